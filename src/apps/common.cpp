@@ -1,0 +1,86 @@
+#include "apps/common.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <system_error>
+
+namespace treize {
+
+namespace {
+
+bool same_name_any_case(std::string a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::filesystem::path executable_folder() {
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path{} : self.parent_path();
+}
+
+}  // namespace
+
+bool holds_pictures(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (same_name_any_case(entry.path().filename().string(), "texte.pcx")) return true;
+    }
+    return false;
+}
+
+std::filesystem::path default_picture_folder() {
+    if (holds_pictures(".")) return ".";
+    const std::filesystem::path candidates[] = {
+        executable_folder() / ".." / "share" / "treize" / "pictures",
+        TREIZE_INSTALLED_PICTURES,
+        TREIZE_SOURCE_PICTURES,
+    };
+    for (const auto& folder : candidates)
+        if (holds_pictures(folder)) return folder.lexically_normal();
+    return ".";
+}
+
+void add_run_options(CLI::App& command, RunOptions& options) {
+    command.add_option("--seed", options.seed,
+                       "the time of day reads N seconds for the whole run (seeds both generators)");
+    command.add_option("--pictures", options.pictures, "folder holding the ten pictures")
+        ->check(CLI::ExistingDirectory);
+    command.add_option("--pace", options.pace, "period (an era PC, the default) or native (this host)")
+        ->check(CLI::IsMember({"period", "native"}));
+}
+
+MachineOptions machine_options(const RunOptions& options) {
+    MachineOptions m;
+    m.seed = options.seed;
+    if (!parse_pace(options.pace, m.pace)) throw CLI::ValidationError("--pace", "period or native");
+    if (!options.pictures.empty()) {
+        m.picture_folder = options.pictures;
+    } else {
+        m.picture_folder = default_picture_folder();
+        if (m.picture_folder != ".")
+            std::cerr << "treize-tool: reading pictures from " << m.picture_folder.string() << '\n';
+    }
+    return m;
+}
+
+std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv) {
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace treize

@@ -1,0 +1,83 @@
+#include "frame/machine.h"
+
+#include "frame/demo.h"
+
+namespace treize {
+
+namespace {
+
+Machine* current_machine = nullptr;
+
+// In native pace the host clock is read every so many charges, and always
+// around waits and samples, so that cheap operations stay cheap.
+constexpr int native_sync_interval = 64;
+
+void sample_refreshes(Machine& m) {
+    while (m.next_refresh_ns <= m.now_ns) {
+        const bool changed = m.vga.generation != m.sampled_generation;
+        m.sampled_generation = m.vga.generation;
+        const MonitorSample sample{m.vga, m.next_refresh, m.next_refresh_ns, changed};
+        for (Backend* b : m.backends) b->on_refresh(sample);
+        ++m.next_refresh;
+        m.next_refresh_ns = refresh_time_ns(m.next_refresh);
+    }
+}
+
+// Native pace: the host time spent since the last mark becomes virtual time.
+// Time spent inside back ends (drawing, encoding, sleeping) is not the demo's and
+// is left out by taking a fresh mark after them.
+void sync_native(Machine& m) {
+    const auto now = std::chrono::steady_clock::now();
+    m.now_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(now - m.host_mark).count();
+    m.host_mark = now;
+    m.ops_since_sync = 0;
+    if (m.next_refresh_ns <= m.now_ns) {
+        sample_refreshes(m);
+        m.host_mark = std::chrono::steady_clock::now();
+    }
+}
+
+}  // namespace
+
+Machine::Machine(MachineOptions opts) : options(std::move(opts)) {
+    host_mark = std::chrono::steady_clock::now();
+}
+
+Machine& machine() { return *current_machine; }
+
+MachineSession::MachineSession(Machine& m) : previous_(current_machine) { current_machine = &m; }
+MachineSession::~MachineSession() { current_machine = previous_; }
+
+void charge(Cost cost, std::int64_t count) {
+    Machine& m = *current_machine;
+    if (m.options.pace == Pace::period) {
+        m.now_ns += period_cost_ns(cost) * count;
+        if (m.next_refresh_ns <= m.now_ns) sample_refreshes(m);
+    } else if (++m.ops_since_sync >= native_sync_interval || cost == Cost::present_frame ||
+               cost == Cost::fill_screen || cost == Cost::mode_set) {
+        sync_native(m);
+    }
+}
+
+void advance_clock(std::int64_t ns) {
+    Machine& m = *current_machine;
+    if (m.options.pace == Pace::native) sync_native(m);
+    m.now_ns += ns;
+    sample_refreshes(m);
+    if (m.options.pace == Pace::native) m.host_mark = std::chrono::steady_clock::now();
+}
+
+int run_on_machine(Machine& m) {
+    MachineSession session(m);
+    m.host_mark = std::chrono::steady_clock::now();
+    int status = 0;
+    try {
+        status = run_demo();
+    } catch (const RunStop& stop) {
+        status = stop.status;
+    }
+    for (Backend* b : m.backends) b->on_run_end(m.now_ns, status);
+    return status;
+}
+
+}  // namespace treize

@@ -1,0 +1,83 @@
+#include "frame/services.h"
+
+#include <cmath>
+#include <climits>
+#include <ctime>
+
+#include "frame/machine.h"
+
+namespace treize {
+
+void wait_ms(std::uint32_t ms) {
+    // The BIOS wait takes at most 4000 ms per call; consecutive calls add up
+    // exactly, so one advance of the clock is the same wait.
+    advance_clock(static_cast<std::int64_t>(ms) * 1'000'000);
+}
+
+std::int64_t time(std::nullptr_t) {
+    const Machine& m = machine();
+    if (m.options.seed) return *m.options.seed;
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void srand(std::uint32_t seed) { machine().rand_state.s = seed; }
+
+std::int32_t rand() {
+    Machine& m = machine();
+    ++m.rand_draws;
+    charge(Cost::rand_draw);
+    m.rand_state.s = m.rand_state.s * 6364136223846793005ULL + 1;
+    return static_cast<std::int32_t>((m.rand_state.s >> 21) & 0x7fffffffU);
+}
+
+namespace {
+
+std::uint32_t step_random(RandomState& r) {
+    r.words[r.front] += r.words[r.rear];
+    const std::uint32_t result = r.words[r.front] >> 1;
+    r.front = (r.front + 1) % 31;
+    r.rear = (r.rear + 1) % 31;
+    return result;
+}
+
+}  // namespace
+
+void srandom(std::uint32_t seed) {
+    RandomState& r = machine().random_state;
+    r.words[0] = seed;
+    for (int i = 1; i < 31; ++i) r.words[i] = 1103515245U * r.words[i - 1] + 12345U;
+    r.rear = 0;
+    r.front = 3;
+    for (int i = 0; i < 310; ++i) step_random(r);
+    machine().random_seeded = true;
+}
+
+std::int32_t random() {
+    Machine& m = machine();
+    ++m.random_draws;
+    charge(Cost::random_draw);
+    return static_cast<std::int32_t>(step_random(m.random_state));
+}
+
+double sin(double x) {
+    charge(Cost::sin_cos);
+    return std::sin(x);
+}
+
+double cos(double x) {
+    charge(Cost::sin_cos);
+    return std::cos(x);
+}
+
+double tan(double x) {
+    charge(Cost::tan);
+    return std::tan(x);
+}
+
+std::int32_t trunc_to_int(double x) {
+    // Out of range or NaN gives the x87's "integer indefinite", as fistp stores it.
+    if (!(x > -2147483649.0 && x < 2147483648.0)) return INT32_MIN;
+    return static_cast<std::int32_t>(x);
+}
+
+}  // namespace treize

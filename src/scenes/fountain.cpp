@@ -1,0 +1,7 @@
+#include "scenes/scenes.h"
+
+namespace treize {
+
+void run_fountain() {}
+
+}  // namespace treize

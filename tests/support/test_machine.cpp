@@ -1,0 +1,28 @@
+#include "support/test_machine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace treize::testing {
+
+MachineOptions TestMachine::default_options() {
+    MachineOptions options;
+    options.seed = 1;
+    options.picture_folder = std::filesystem::path(TREIZE_SOURCE_DIR) / "pictures";
+    return options;
+}
+
+TestMachine::TestMachine(MachineOptions options) : machine(std::move(options)) {}
+
+std::filesystem::path fresh_test_folder() {
+    const char* root = std::getenv("TREIZE_TEST_TMP");
+    std::filesystem::path folder = root ? root : std::filesystem::temp_directory_path() / "treize-tests";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder /= std::string(info->test_suite_name()) + "." + info->name();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+}  // namespace treize::testing
