@@ -18,6 +18,11 @@ void clear_frame(Frame& frame) {
     std::memset(frame.data(), 0, screen_bytes);
 }
 
+void remap_frame(Frame& frame, const std::array<std::uint8_t, 256>& table) {
+    charge(Cost::remap_frame);
+    for (std::uint8_t& v : frame) v = table[v];
+}
+
 void blit_keyed(const Frame& source, std::int32_t source_x, std::int32_t source_y,
                 std::int32_t width, std::int32_t height, Frame& destination,
                 std::int32_t destination_x, std::int32_t destination_y, std::int32_t key) {

@@ -31,7 +31,7 @@ enum class Cost : std::uint8_t {
     sin_cos,
     tan,
     extended_op,
-    fade_frame,
+    remap_frame,
     pcx_byte,
     count_,
 };

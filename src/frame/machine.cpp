@@ -49,6 +49,8 @@ MachineSession::MachineSession(Machine& m) : previous_(current_machine) { curren
 MachineSession::~MachineSession() { current_machine = previous_; }
 
 void charge(Cost cost, std::int64_t count) {
+    // Arithmetic services are also used outside a run (tools, tests): nothing to charge then.
+    if (!current_machine) return;
     Machine& m = *current_machine;
     if (m.options.pace == Pace::period) {
         m.now_ns += period_cost_ns(cost) * count;

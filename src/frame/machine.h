@@ -125,7 +125,8 @@ private:
     Machine* previous_;
 };
 
-// Advances the clock by the pace model's price of `count` units of `cost`.
+// Advances the clock by the pace model's price of `count` units of `cost`
+// (nothing when no machine is current).
 void charge(Cost cost, std::int64_t count = 1);
 // Advances the clock by a wait of `ns` (in every pace).
 void advance_clock(std::int64_t ns);
