@@ -1,12 +1,22 @@
 // treize: the demo itself. Reads no options; its pictures come from the
 // current folder; its exit status is the demo's.
 #include <iostream>
+#include <memory>
 
 #include "frame/machine.h"
-#include "platform/output_file.h"
+#include "platform/interrupt.h"
+#include "platform/window.h"
 
 int main(int, char**) {
-    std::cerr << "treize: no window back end yet, running headless\n";
+    treize::catch_interrupt();
+    std::unique_ptr<treize::WindowBackend> window;
+    try {
+        window = std::make_unique<treize::WindowBackend>(treize::WindowOptions{});
+    } catch (const treize::WindowError& e) {
+        std::cerr << "treize: " << e.what() << '\n';
+        return 1;
+    }
     treize::Machine m;
+    m.backends.push_back(window.get());
     return treize::run_on_machine(m);
 }

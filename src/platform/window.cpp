@@ -1,0 +1,323 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "display/dac.h"
+#include "platform/interrupt.h"
+
+namespace treize {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Room left above the window for a title bar when the default size is chosen.
+constexpr int title_bar_allowance = 48;
+
+// A host too slow to keep up still shows a picture this often, stale or not.
+constexpr auto longest_blank = std::chrono::milliseconds(50);
+
+bool is_set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Why no driver found a display, in the words of the environment it looked at.
+std::string missing_display_cause() {
+    if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) return "DISPLAY and WAYLAND_DISPLAY are not set";
+    std::string cause = "cannot reach";
+    if (is_set("DISPLAY")) cause += std::string(" the X display ") + std::getenv("DISPLAY");
+    if (is_set("DISPLAY") && is_set("WAYLAND_DISPLAY")) cause += " or";
+    if (is_set("WAYLAND_DISPLAY")) cause += std::string(" the Wayland display ") + std::getenv("WAYLAND_DISPLAY");
+    return cause;
+}
+
+// SDL falls back to drivers that draw nowhere (offscreen, dummy) when no
+// display answers; a demo that nobody can see is a failure here, so those are
+// used only when asked for by SDL_VIDEODRIVER.
+bool draws_on_a_display(std::string_view driver) {
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") return false;
+    // Without a runtime folder the Wayland library cannot connect, and says so on stderr.
+    if (driver == "wayland" && !is_set("WAYLAND_DISPLAY") && !is_set("XDG_RUNTIME_DIR")) return false;
+    return true;
+}
+
+struct SdlVideo {
+    SdlVideo() {
+        // Ctrl+C stays ours (status 130); SDL would turn it into a quit event.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        if (is_set("SDL_VIDEODRIVER")) {
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(SDL_GetError());
+            return;
+        }
+        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+            const char* driver = SDL_GetVideoDriver(i);
+            if (!draws_on_a_display(driver)) continue;
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+        }
+        SDL_Quit();
+        throw WindowError(missing_display_cause());
+    }
+    ~SdlVideo() {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+    }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+};
+
+struct DestroyWindow {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct DestroyRenderer {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct DestroyTexture {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, DestroyWindow>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, DestroyRenderer>;
+using TexturePtr = std::unique_ptr<SDL_Texture, DestroyTexture>;
+
+}  // namespace
+
+WindowError::WindowError(const std::string& cause)
+    : std::runtime_error("cannot open a window: " + cause +
+                         " (no display?); treize-tool record renders the demo without one") {}
+
+Size default_window_size(Size usable) {
+    const int k = std::max(1, std::min(usable.width / 320, (usable.height - title_bar_allowance) / 240));
+    return {320 * k, 240 * k};
+}
+
+Box letterbox(Size output) {
+    const std::int64_t w = output.width, h = output.height;
+    if (w * 3 > h * 4) {
+        const int width = static_cast<int>(h * 4 / 3);
+        return {static_cast<int>((w - width) / 2), 0, width, static_cast<int>(h)};
+    }
+    const int height = static_cast<int>(w * 3 / 4);
+    return {0, static_cast<int>((h - height) / 2), static_cast<int>(w), height};
+}
+
+Size prescale_factors(Size box) {
+    return {std::max(1, box.width / screen_width), std::max(1, box.height / screen_height)};
+}
+
+Pacer::Pacer(double speed) : speed_(speed) {}
+
+void Pacer::start(std::int64_t virtual_ns, Clock::time_point wall) {
+    started_ = true;
+    virtual_mark_ = virtual_ns;
+    wall_mark_ = wall;
+}
+
+Pacer::Clock::time_point Pacer::due(std::int64_t virtual_ns) const {
+    const double wall_ns = static_cast<double>(virtual_ns - virtual_mark_) / speed_;
+    return wall_mark_ + std::chrono::duration_cast<Clock::duration>(
+                            std::chrono::nanoseconds(std::llround(wall_ns)));
+}
+
+PresentPlan::PresentPlan(Clock::duration host_period) : host_period_(host_period) {}
+
+bool PresentPlan::should_present(Clock::time_point now, Clock::time_point next_due) const {
+    if (host_period_ <= Clock::duration::zero() || !anchored_) return true;
+    const auto since = now - last_refresh_;
+    const auto periods = std::max<Clock::rep>(1, (since + host_period_ - Clock::duration(1)) / host_period_);
+    const auto next_refresh = last_refresh_ + periods * host_period_;
+    return next_due >= next_refresh;
+}
+
+void PresentPlan::presented(Clock::time_point now) {
+    if (host_period_ <= Clock::duration::zero()) return;
+    anchored_ = true;
+    last_refresh_ = now;
+}
+
+struct WindowBackend::Impl {
+    explicit Impl(const WindowOptions& options);
+
+    void handle_events();
+    void toggle_fullscreen();
+    void render(const VgaState& vga);
+    SDL_Texture* target_for(Size factors);
+
+    SdlVideo video;
+    WindowPtr window;
+    RendererPtr renderer;
+    TexturePtr screen;
+    TexturePtr target;
+    Size target_factors{0, 0};
+    std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(screen_bytes);
+
+    Pacer pacer;
+    PresentPlan plan{Clock::duration::zero()};
+    Clock::time_point last_present{};
+    std::uint64_t uploaded_generation = ~std::uint64_t{0};
+    std::uint64_t shown_generation = ~std::uint64_t{0};
+    bool redraw = true;
+    std::int64_t presents = 0;
+    std::int64_t dropped = 0;
+};
+
+WindowBackend::Impl::Impl(const WindowOptions& options) : pacer(options.speed) {
+    Size size{options.width, options.height};
+    if (size.width <= 0 || size.height <= 0) {
+        SDL_Rect usable{0, 0, 1280, 1008};
+        SDL_GetDisplayUsableBounds(0, &usable);
+        size = default_window_size({usable.w, usable.h});
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window.reset(SDL_CreateWindow("treize", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                  size.height, flags));
+    if (!window) throw WindowError(SDL_GetError());
+    renderer.reset(SDL_CreateRenderer(window.get(), -1,
+                                      SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+    if (!renderer) throw WindowError(SDL_GetError());
+    screen.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   screen_width, screen_height));
+    if (!screen) throw WindowError(SDL_GetError());
+    SDL_SetTextureScaleMode(screen.get(), SDL_ScaleModeNearest);
+
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer.get(), &info);
+    if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
+        // SDL paces a present to the display's refresh, or to 60 Hz where it
+        // cannot tell; plan for the same.
+        SDL_DisplayMode mode{};
+        const int hz = SDL_GetWindowDisplayMode(window.get(), &mode) == 0 && mode.refresh_rate > 0
+                           ? mode.refresh_rate
+                           : 60;
+        plan = PresentPlan(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(1'000'000'000 / hz)));
+    }
+    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer.get());
+    SDL_RenderPresent(renderer.get());
+}
+
+void WindowBackend::Impl::toggle_fullscreen() {
+    const bool full = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw = true;
+}
+
+void WindowBackend::Impl::handle_events() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+        case SDL_QUIT:
+            throw RunStop{0};
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunStop{0};
+            redraw = true;
+            break;
+        case SDL_KEYDOWN: {
+            if (event.key.repeat) break;
+            const SDL_Keycode key = event.key.keysym.sym;
+            if (key == SDLK_ESCAPE) throw RunStop{0};
+            const bool alt_enter =
+                (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
+            if (key == SDLK_F11 || alt_enter) toggle_fullscreen();
+            break;
+        }
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            target.reset();
+            target_factors = {0, 0};
+            uploaded_generation = ~std::uint64_t{0};
+            redraw = true;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+SDL_Texture* WindowBackend::Impl::target_for(Size factors) {
+    // A size the renderer refuses stays refused: the picture then goes straight
+    // to the window, nearest.
+    if (target_factors == factors) return target.get();
+    target.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   screen_width * factors.width, screen_height * factors.height));
+    target_factors = factors;
+    // Linear filtering only ever spans less than one whole pixel of the
+    // magnified picture, so edges stay sharp without the shimmer of nearest.
+    if (target) SDL_SetTextureScaleMode(target.get(), SDL_ScaleModeLinear);
+    return target.get();
+}
+
+void WindowBackend::Impl::render(const VgaState& vga) {
+    SDL_Renderer* r = renderer.get();
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    if (vga.mode == DisplayMode::graphics) {
+        if (uploaded_generation != vga.generation) {
+            screen_to_argb(vga.screen, vga.dac, argb.data());
+            SDL_UpdateTexture(screen.get(), nullptr, argb.data(), screen_width * 4);
+            uploaded_generation = vga.generation;
+        }
+        Size output{0, 0};
+        SDL_GetRendererOutputSize(r, &output.width, &output.height);
+        const Box box = letterbox(output);
+        const SDL_Rect dest{box.x, box.y, box.width, box.height};
+        SDL_Texture* magnified = SDL_RenderTargetSupported(r) ? target_for(prescale_factors({box.width, box.height})) : nullptr;
+        if (magnified && SDL_SetRenderTarget(r, magnified) == 0) {
+            SDL_RenderCopy(r, screen.get(), nullptr, nullptr);
+            SDL_SetRenderTarget(r, nullptr);
+            SDL_RenderCopy(r, magnified, nullptr, &dest);
+        } else {
+            SDL_RenderCopy(r, screen.get(), nullptr, &dest);
+        }
+    }
+    SDL_RenderPresent(r);
+    shown_generation = vga.generation;
+    redraw = false;
+    ++presents;
+}
+
+WindowBackend::WindowBackend(const WindowOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+
+WindowBackend::~WindowBackend() = default;
+
+void WindowBackend::on_scene_begin(int, std::string_view, std::int64_t time_ns) {
+    if (!impl_->pacer.started()) impl_->pacer.start(time_ns, Clock::now());
+}
+
+void WindowBackend::on_refresh(const MonitorSample& sample) {
+    Impl& w = *impl_;
+    if (!w.pacer.started()) w.pacer.start(sample.time_ns, Clock::now());
+    stop_if_interrupted();
+    const auto due = w.pacer.due(sample.time_ns);
+    const auto next_due = w.pacer.due(refresh_time_ns(sample.refresh + 1));
+    if (Clock::now() < due) std::this_thread::sleep_until(due);
+    stop_if_interrupted();
+    w.handle_events();
+
+    if (!w.redraw && sample.vga.generation == w.shown_generation) return;
+    const auto now = Clock::now();
+    if (now >= next_due && now - w.last_present < longest_blank) {
+        ++w.dropped;
+        return;
+    }
+    if (!w.plan.should_present(now, next_due)) return;
+    w.render(sample.vga);
+    w.last_present = Clock::now();
+    w.plan.presented(w.last_present);
+}
+
+SDL_Window* WindowBackend::window() const { return impl_->window.get(); }
+std::int64_t WindowBackend::presents() const { return impl_->presents; }
+std::int64_t WindowBackend::dropped() const { return impl_->dropped; }
+
+}  // namespace treize

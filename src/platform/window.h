@@ -1,0 +1,122 @@
+// The window back end: the emulated VGA shown in an SDL2 window at 4:3 with
+// crisp pixels, virtual time kept in step with wall time by sleeping.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "frame/machine.h"
+
+struct SDL_Window;
+
+namespace treize {
+
+struct WindowOptions {
+    double speed = 1.0;  // virtual time runs this many times faster than wall time
+    int width = 0;       // 0 x 0: the default size for the screen
+    int height = 0;
+    bool fullscreen = false;
+};
+
+// No window could be opened (most often: no display). what() is one line that
+// names the cause and the way to render the demo without a window.
+struct WindowError : std::runtime_error {
+    explicit WindowError(const std::string& cause);
+};
+
+struct Size {
+    int width;
+    int height;
+    friend bool operator==(const Size&, const Size&) = default;
+};
+
+struct Box {
+    int x, y, width, height;
+    friend bool operator==(const Box&, const Box&) = default;
+};
+
+// The largest whole multiple of 320 x 240 that fits a screen area of `usable`
+// with room for the window's title bar; 320 x 240 at the least.
+Size default_window_size(Size usable);
+
+// The centred 4:3 area of an output of `output` pixels; the rest is black bars.
+Box letterbox(Size output);
+
+// The whole-pixel magnification of the 320 x 200 screen that the picture is
+// first scaled to (nearest), before linear filtering takes it to `box`: the
+// largest that does not exceed `box` on either axis, 1 at the least.
+Size prescale_factors(Size box);
+
+// When each monitor sample is due on the host clock: the sample of virtual
+// time t is due at mark + (t - t0) / speed. Absolute deadlines, so rounding
+// never accumulates over a run.
+class Pacer {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit Pacer(double speed);
+    // Makes virtual time `virtual_ns` due at `wall`.
+    void start(std::int64_t virtual_ns, Clock::time_point wall);
+    bool started() const { return started_; }
+    Clock::time_point due(std::int64_t virtual_ns) const;
+
+private:
+    double speed_;
+    bool started_ = false;
+    std::int64_t virtual_mark_ = 0;
+    Clock::time_point wall_mark_{};
+};
+
+// Decides whether a sample that is due now goes on screen, given the host
+// refresh. With vsync a present waits for the host's next refresh, so a sample
+// whose successor is due before that refresh is left for the successor: the
+// newest sample is shown at every host refresh, and presenting never holds
+// virtual time back.
+class PresentPlan {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // `host_period` zero: the host refresh is unknown or presents do not wait for it.
+    explicit PresentPlan(Clock::duration host_period);
+    // `now`: the sample's due time has passed; `next_due`: when its successor is due.
+    bool should_present(Clock::time_point now, Clock::time_point next_due) const;
+    // A present returned at `now`: with vsync, a host refresh has just happened.
+    void presented(Clock::time_point now);
+
+private:
+    Clock::duration host_period_;
+    bool anchored_ = false;
+    Clock::time_point last_refresh_{};
+};
+
+class WindowBackend : public Backend {
+public:
+    // Opens the window (shown black) before the run starts; throws WindowError.
+    explicit WindowBackend(const WindowOptions& options);
+    ~WindowBackend() override;
+    WindowBackend(const WindowBackend&) = delete;
+    WindowBackend& operator=(const WindowBackend&) = delete;
+
+    // Sleeps until the sample is due, handles the window's events (Esc or
+    // closing the window: RunStop{0}; Ctrl+C: RunStop{130}; F11, Alt+Enter: full
+    // screen) and shows the VGA state if it changed.
+    void on_refresh(const MonitorSample& sample) override;
+    // The first scene seen starts the clock: a run that begins at a later
+    // scene starts it at once.
+    void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
+
+    SDL_Window* window() const;
+    // How many samples went on screen, and how many were dropped because wall
+    // time had already passed their successor's due time.
+    std::int64_t presents() const;
+    std::int64_t dropped() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace treize
