@@ -10,10 +10,14 @@
 namespace treize {
 
 struct Extended {
-    // sign, exponent and 64-bit significand; see extended.cpp
+    enum class Kind : std::uint8_t { zero, finite, infinity, nan };
+    Kind kind = Kind::zero;
     bool negative = false;
-    std::int32_t exponent = 0;      // value = significand * 2^(exponent - 63)
-    std::uint64_t significand = 0;  // top bit set unless the value is zero
+    // finite only: value = significand * 2^(exponent - 63). The top bit of the
+    // significand is set, except below the normal range (exponent -16382),
+    // where the format keeps fewer bits as the x87 does.
+    std::int32_t exponent = 0;
+    std::uint64_t significand = 0;
 };
 
 Extended to_extended(double value);  // exact
@@ -21,10 +25,14 @@ Extended to_extended(std::int32_t value);  // exact
 double to_double(Extended value);   // rounded to nearest even
 float to_float(Extended value);     // rounded to nearest even, once
 
+// The four operations charge the machine clock one extended_op each.
+// Results beyond the format's range are infinities; x / 0 is an infinity and
+// 0 / 0, inf - inf, 0 * inf are NaN: nothing traps.
 Extended operator+(Extended a, Extended b);
 Extended operator-(Extended a, Extended b);
 Extended operator*(Extended a, Extended b);
 Extended operator/(Extended a, Extended b);
+// IEEE comparisons: -0 == +0, and NaN compares false with everything.
 bool operator==(Extended a, Extended b);
 bool operator<(Extended a, Extended b);
 bool operator<=(Extended a, Extended b);
@@ -32,15 +40,41 @@ bool operator>(Extended a, Extended b);
 bool operator>=(Extended a, Extended b);
 
 // whole degrees times 0.017453292519943295, the product rounded to extended
+// (one multiplication, charged as such)
 Extended degrees_to_radians(std::int32_t degrees);
 
-// sine, cosine and tangent of an extended argument, to extended precision;
-// charged to the machine clock like the double-precision services
+// sine, cosine and tangent of an extended argument, to extended precision,
+// also near their zeros; charged to the machine clock like the
+// double-precision services. Arguments of magnitude 2^62 or more, and
+// infinities, give NaN.
 Extended sin(Extended x);
 Extended cos(Extended x);
 Extended tan(Extended x);
 
 // toward zero; out of range or NaN gives INT32_MIN as fistp stores it
 std::int32_t trunc_to_int(Extended value);
+
+// The two arithmetics behind the operators, uncharged, so that they can be
+// held against each other. The software one is built everywhere; the native
+// one uses `long double` where that is the x87 format (native_available())
+// and is otherwise the software one again.
+namespace extended_software {
+Extended add(Extended a, Extended b);
+Extended subtract(Extended a, Extended b);
+Extended multiply(Extended a, Extended b);
+Extended divide(Extended a, Extended b);
+double to_double(Extended value);
+float to_float(Extended value);
+}  // namespace extended_software
+
+namespace extended_native {
+bool native_available();
+Extended add(Extended a, Extended b);
+Extended subtract(Extended a, Extended b);
+Extended multiply(Extended a, Extended b);
+Extended divide(Extended a, Extended b);
+double to_double(Extended value);
+float to_float(Extended value);
+}  // namespace extended_native
 
 }  // namespace treize

@@ -1,0 +1,582 @@
+#include "frame/extended.h"
+
+#include <array>
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cstring>
+
+#include "frame/clock.h"
+#include "frame/machine.h"
+
+namespace treize {
+namespace {
+
+using u128 = unsigned __int128;
+using Kind = Extended::Kind;
+
+constexpr int min_exponent = -16382;
+constexpr int max_exponent = 16383;
+
+Extended make_zero(bool negative) { return Extended{Kind::zero, negative, 0, 0}; }
+Extended make_infinity(bool negative) { return Extended{Kind::infinity, negative, 0, 0}; }
+Extended make_nan() { return Extended{Kind::nan, false, 0, 0}; }
+
+// An exact or nearly exact intermediate before its one rounding:
+// value = mant * 2^(exponent - 127), top bit of mant set. Bits that a step
+// shifts out are folded into bit 0, far below any rounding position.
+struct Wide {
+    bool negative;
+    int exponent;
+    u128 mant;
+};
+
+int leading_zeros(u128 v) {
+    const auto high = static_cast<std::uint64_t>(v >> 64);
+    if (high != 0) return std::countl_zero(high);
+    return 64 + std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+Wide normalised(bool negative, int exponent, u128 mant) {
+    const int shift = leading_zeros(mant);
+    return Wide{negative, exponent - shift, mant << shift};
+}
+
+// For finite values: the significand normalised to bit 63 (values below the
+// normal range are brought up too, with a smaller exponent).
+Wide unpack(Extended x) {
+    const int shift = std::countl_zero(x.significand);
+    return Wide{x.negative, x.exponent - shift, static_cast<u128>(x.significand << shift) << 64};
+}
+
+struct Rounded {
+    bool overflow;
+    int exponent;
+    std::uint64_t significand;  // value = significand * 2^(exponent - precision + 1)
+};
+
+// Round to nearest even with `precision` bits; below `lowest` the format has
+// fewer bits (gradual underflow), so the value is shifted down first and
+// rounded once at the format's last place.
+Rounded round_wide(Wide w, int precision, int lowest, int highest) {
+    u128 mant = w.mant;
+    int exponent = w.exponent;
+    if (exponent < lowest) {
+        const int shift = lowest - exponent;
+        if (shift >= 128) {
+            mant = mant != 0;
+        } else {
+            const bool lost = (mant & ((static_cast<u128>(1) << shift) - 1)) != 0;
+            mant = (mant >> shift) | static_cast<u128>(lost);
+        }
+        exponent = lowest;
+    }
+    const int dropped = 128 - precision;
+    u128 kept = mant >> dropped;
+    const u128 rest = mant & ((static_cast<u128>(1) << dropped) - 1);
+    const u128 half = static_cast<u128>(1) << (dropped - 1);
+    if (rest > half || (rest == half && (kept & 1) != 0)) ++kept;
+    if ((kept >> precision) != 0) {
+        kept >>= 1;
+        ++exponent;
+    }
+    return Rounded{exponent > highest, exponent, static_cast<std::uint64_t>(kept)};
+}
+
+Extended round_to_extended(Wide w) {
+    const Rounded r = round_wide(w, 64, min_exponent, max_exponent);
+    if (r.overflow) return make_infinity(w.negative);
+    if (r.significand == 0) return make_zero(w.negative);
+    return Extended{Kind::finite, w.negative, r.exponent, r.significand};
+}
+
+// to_double and to_float share this: an IEEE binary format with `precision`
+// significand bits (the leading one implicit) and `exponent_bits`.
+std::uint64_t round_to_binary(Extended x, int precision, int exponent_bits) {
+    const std::uint64_t sign = static_cast<std::uint64_t>(x.negative) << (precision + exponent_bits - 1);
+    const std::uint64_t all_ones = (std::uint64_t{1} << exponent_bits) - 1;
+    const int bias = static_cast<int>(all_ones >> 1);
+    const int fraction_bits = precision - 1;
+    switch (x.kind) {
+    case Kind::zero: return sign;
+    case Kind::infinity: return sign | (all_ones << fraction_bits);
+    case Kind::nan: return (all_ones << fraction_bits) | (std::uint64_t{1} << (fraction_bits - 1));
+    case Kind::finite: break;
+    }
+    const Rounded r = round_wide(unpack(x), precision, 1 - bias, bias);
+    if (r.overflow) return sign | (all_ones << fraction_bits);
+    if ((r.significand >> fraction_bits) == 0) return sign | r.significand;  // below normal, or zero
+    const auto biased = static_cast<std::uint64_t>(r.exponent + bias);
+    return sign | (biased << fraction_bits) | (r.significand & ((std::uint64_t{1} << fraction_bits) - 1));
+}
+
+}  // namespace
+
+Extended to_extended(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7ff) return fraction != 0 ? make_nan() : make_infinity(negative);
+    if (biased == 0) {
+        if (fraction == 0) return make_zero(negative);
+        // below double's normal range: value = fraction * 2^-1074
+        const int shift = std::countl_zero(fraction);
+        return Extended{Kind::finite, negative, -1011 - shift, fraction << shift};
+    }
+    return Extended{Kind::finite, negative, biased - 1023, (fraction | (std::uint64_t{1} << 52)) << 11};
+}
+
+Extended to_extended(std::int32_t value) {
+    if (value == 0) return make_zero(false);
+    const bool negative = value < 0;
+    const auto magnitude = static_cast<std::uint64_t>(negative ? -static_cast<std::int64_t>(value) : value);
+    const int shift = std::countl_zero(magnitude);
+    return Extended{Kind::finite, negative, 63 - shift, magnitude << shift};
+}
+
+namespace extended_software {
+
+double to_double(Extended value) { return std::bit_cast<double>(round_to_binary(value, 53, 11)); }
+
+float to_float(Extended value) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(round_to_binary(value, 24, 8)));
+}
+
+Extended add(Extended a, Extended b) {
+    if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
+    if (a.kind == Kind::infinity) {
+        if (b.kind == Kind::infinity && a.negative != b.negative) return make_nan();
+        return a;
+    }
+    if (b.kind == Kind::infinity) return b;
+    if (a.kind == Kind::zero) return b.kind == Kind::zero ? make_zero(a.negative && b.negative) : b;
+    if (b.kind == Kind::zero) return a;
+
+    Wide x = unpack(a);
+    Wide y = unpack(b);
+    if (y.exponent > x.exponent || (y.exponent == x.exponent && y.mant > x.mant)) std::swap(x, y);
+    // One bit of headroom for the carry; the low 64 bits are zero, so nothing is lost.
+    const u128 larger = x.mant >> 1;
+    u128 smaller = y.mant >> 1;
+    const int distance = x.exponent - y.exponent;
+    if (distance >= 127) {
+        smaller = smaller != 0;
+    } else if (distance > 0) {
+        const bool lost = (smaller & ((static_cast<u128>(1) << distance) - 1)) != 0;
+        smaller = (smaller >> distance) | static_cast<u128>(lost);
+    }
+    const u128 sum = x.negative == y.negative ? larger + smaller : larger - smaller;
+    if (sum == 0) return make_zero(false);  // exact cancellation is +0 when rounding to nearest
+    return round_to_extended(normalised(x.negative, x.exponent + 1, sum));
+}
+
+Extended subtract(Extended a, Extended b) {
+    b.negative = !b.negative;
+    return add(a, b);
+}
+
+Extended multiply(Extended a, Extended b) {
+    const bool negative = a.negative != b.negative;
+    if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
+    if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
+        if (a.kind == Kind::zero || b.kind == Kind::zero) return make_nan();
+        return make_infinity(negative);
+    }
+    if (a.kind == Kind::zero || b.kind == Kind::zero) return make_zero(negative);
+    const Wide x = unpack(a);
+    const Wide y = unpack(b);
+    // 64 x 64 bits: the product is exact in 128.
+    const u128 product = (x.mant >> 64) * (y.mant >> 64);
+    return round_to_extended(normalised(negative, x.exponent + y.exponent + 1, product));
+}
+
+Extended divide(Extended a, Extended b) {
+    const bool negative = a.negative != b.negative;
+    if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
+    if (a.kind == Kind::infinity) return b.kind == Kind::infinity ? make_nan() : make_infinity(negative);
+    if (b.kind == Kind::infinity) return make_zero(negative);
+    if (b.kind == Kind::zero) return a.kind == Kind::zero ? make_nan() : make_infinity(negative);
+    if (a.kind == Kind::zero) return make_zero(negative);
+    const Wide x = unpack(a);
+    const Wide y = unpack(b);
+    const auto dividend = static_cast<std::uint64_t>(x.mant >> 64);
+    const auto divisor = static_cast<std::uint64_t>(y.mant >> 64);
+    // Scale the dividend so that the first quotient word has exactly 64 bits,
+    // then a second word of 64 more bits and a sticky bit for the remainder.
+    const bool at_least = dividend >= divisor;
+    const u128 numerator = static_cast<u128>(dividend) << (at_least ? 63 : 64);
+    const auto high = static_cast<std::uint64_t>(numerator / divisor);
+    const u128 remainder = (numerator % divisor) << 64;
+    const auto low = static_cast<std::uint64_t>(remainder / divisor);
+    const bool inexact = remainder % divisor != 0;
+    const u128 quotient = (static_cast<u128>(high) << 64) | low | static_cast<u128>(inexact);
+    const int exponent = x.exponent - y.exponent - (at_least ? 0 : 1);
+    return round_to_extended(Wide{negative, exponent, quotient});
+}
+
+}  // namespace extended_software
+
+namespace {
+
+#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
+#define TREIZE_NATIVE_EXTENDED 1
+
+// The x87 register format: 64-bit significand with an explicit integer bit,
+// then 15 bits of exponent biased by 16383 and the sign.
+long double to_native(Extended x) {
+    std::uint64_t significand = 0;
+    std::uint16_t sign_exponent = 0;
+    switch (x.kind) {
+    case Kind::zero: break;
+    case Kind::infinity:
+        significand = std::uint64_t{1} << 63;
+        sign_exponent = 0x7fff;
+        break;
+    case Kind::nan:
+        significand = std::uint64_t{3} << 62;
+        sign_exponent = 0x7fff;
+        break;
+    case Kind::finite:
+        significand = x.significand;
+        if ((significand >> 63) != 0) sign_exponent = static_cast<std::uint16_t>(x.exponent + 16383);
+        break;
+    }
+    if (x.negative) sign_exponent |= 0x8000;
+    long double value = 0;
+    std::memcpy(&value, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<unsigned char*>(&value) + sizeof significand, &sign_exponent, sizeof sign_exponent);
+    return value;
+}
+
+Extended from_native(long double value) {
+    std::uint64_t significand = 0;
+    std::uint16_t sign_exponent = 0;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&value) + sizeof significand,
+                sizeof sign_exponent);
+    const bool negative = (sign_exponent >> 15) != 0;
+    const int biased = sign_exponent & 0x7fff;
+    if (biased == 0x7fff) return (significand << 1) == 0 ? make_infinity(negative) : make_nan();
+    if (significand == 0) return make_zero(negative);
+    if (biased == 0) return Extended{Kind::finite, negative, min_exponent, significand};
+    return Extended{Kind::finite, negative, biased - 16383, significand};
+}
+#else
+#define TREIZE_NATIVE_EXTENDED 0
+#endif
+
+}  // namespace
+
+namespace extended_native {
+
+bool native_available() { return TREIZE_NATIVE_EXTENDED != 0; }
+
+#if TREIZE_NATIVE_EXTENDED
+Extended add(Extended a, Extended b) { return from_native(to_native(a) + to_native(b)); }
+Extended subtract(Extended a, Extended b) { return from_native(to_native(a) - to_native(b)); }
+Extended multiply(Extended a, Extended b) { return from_native(to_native(a) * to_native(b)); }
+Extended divide(Extended a, Extended b) { return from_native(to_native(a) / to_native(b)); }
+double to_double(Extended value) { return static_cast<double>(to_native(value)); }
+float to_float(Extended value) { return static_cast<float>(to_native(value)); }
+#else
+Extended add(Extended a, Extended b) { return extended_software::add(a, b); }
+Extended subtract(Extended a, Extended b) { return extended_software::subtract(a, b); }
+Extended multiply(Extended a, Extended b) { return extended_software::multiply(a, b); }
+Extended divide(Extended a, Extended b) { return extended_software::divide(a, b); }
+double to_double(Extended value) { return extended_software::to_double(value); }
+float to_float(Extended value) { return extended_software::to_float(value); }
+#endif
+
+}  // namespace extended_native
+
+double to_double(Extended value) { return extended_native::to_double(value); }
+float to_float(Extended value) { return extended_native::to_float(value); }
+
+Extended operator+(Extended a, Extended b) {
+    charge(Cost::extended_op);
+    return extended_native::add(a, b);
+}
+
+Extended operator-(Extended a, Extended b) {
+    charge(Cost::extended_op);
+    return extended_native::subtract(a, b);
+}
+
+Extended operator*(Extended a, Extended b) {
+    charge(Cost::extended_op);
+    return extended_native::multiply(a, b);
+}
+
+Extended operator/(Extended a, Extended b) {
+    charge(Cost::extended_op);
+    return extended_native::divide(a, b);
+}
+
+namespace {
+
+// -1, 0 or +1 for a < b, a == b, a > b; NaN has been ruled out.
+int compare(Extended a, Extended b) {
+    const int sign_a = a.kind == Kind::zero ? 0 : (a.negative ? -1 : 1);
+    const int sign_b = b.kind == Kind::zero ? 0 : (b.negative ? -1 : 1);
+    if (sign_a != sign_b) return sign_a < sign_b ? -1 : 1;
+    if (sign_a == 0) return 0;
+    int magnitude = 0;
+    if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
+        magnitude = (a.kind == Kind::infinity) - (b.kind == Kind::infinity);
+    } else if (a.exponent != b.exponent) {
+        magnitude = a.exponent < b.exponent ? -1 : 1;
+    } else if (a.significand != b.significand) {
+        magnitude = a.significand < b.significand ? -1 : 1;
+    }
+    return sign_a * magnitude;
+}
+
+bool unordered(Extended a, Extended b) { return a.kind == Kind::nan || b.kind == Kind::nan; }
+
+}  // namespace
+
+bool operator==(Extended a, Extended b) { return !unordered(a, b) && compare(a, b) == 0; }
+bool operator<(Extended a, Extended b) { return !unordered(a, b) && compare(a, b) < 0; }
+bool operator<=(Extended a, Extended b) { return !unordered(a, b) && compare(a, b) <= 0; }
+bool operator>(Extended a, Extended b) { return !unordered(a, b) && compare(a, b) > 0; }
+bool operator>=(Extended a, Extended b) { return !unordered(a, b) && compare(a, b) >= 0; }
+
+Extended degrees_to_radians(std::int32_t degrees) {
+    return to_extended(degrees) * to_extended(0.017453292519943295);
+}
+
+std::int32_t trunc_to_int(Extended value) {
+    if (value.kind == Kind::zero) return 0;
+    if (value.kind != Kind::finite || value.exponent >= 31) return INT32_MIN;
+    if (value.exponent < 0) return 0;
+    const auto magnitude = static_cast<std::int32_t>(value.significand >> (63 - value.exponent));
+    return value.negative ? -magnitude : magnitude;
+}
+
+// Trigonometry, with no help from the platform's long double: the argument is
+// reduced by quarter turns exactly enough in 256-bit fixed point, and the
+// series are summed in 128-bit fixed point, so the result carries about 120
+// good bits before its one rounding to extended, also where it is tiny.
+namespace {
+
+// The 256 x 256 -> 256-bit fixed point of the reduction: value = words / 2^192.
+using Fixed256 = std::array<std::uint64_t, 4>;  // least significant first
+
+// pi/2 * 2^192, rounded (tools/extended_reference.py constants)
+constexpr Fixed256 half_pi = {0x52049c1114cf98e8, 0x898cc51701b839a2, 0x921fb54442d18469, 0x1};
+
+Fixed256 multiply_small(const Fixed256& a, std::uint64_t k) {
+    Fixed256 result{};
+    u128 carry = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const u128 t = static_cast<u128>(a[i]) * k + carry;
+        result[i] = static_cast<std::uint64_t>(t);
+        carry = t >> 64;
+    }
+    return result;
+}
+
+bool less_than(const Fixed256& a, const Fixed256& b) {
+    for (std::size_t i = 4; i-- > 0;) {
+        if (a[i] != b[i]) return a[i] < b[i];
+    }
+    return false;
+}
+
+Fixed256 minus(const Fixed256& a, const Fixed256& b) {
+    Fixed256 result{};
+    std::uint64_t borrow = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::uint64_t d = a[i] - b[i];
+        const std::uint64_t next = (a[i] < b[i]) || (d < borrow);
+        result[i] = d - borrow;
+        borrow = next;
+    }
+    return result;
+}
+
+// The top 128 bits of a nonzero 256-bit value, as a Wide of value / 2^192.
+Wide fixed_to_wide(const Fixed256& a, bool negative) {
+    int top = 3;
+    while (a[top] == 0) --top;
+    const int shift = std::countl_zero(a[top]);
+    const int bit = top * 64 + 63 - shift;  // position of the leading one
+    // gather the 192 bits at and below `top` (missing words are zero), then normalise
+    const std::uint64_t w2 = a[top];
+    const std::uint64_t w1 = top >= 1 ? a[top - 1] : 0;
+    const std::uint64_t w0 = top >= 2 ? a[top - 2] : 0;
+    u128 mant = (static_cast<u128>(w2) << 64) | w1;
+    if (shift != 0) mant = (mant << shift) | (w0 >> (64 - shift));
+    return Wide{negative, bit - 192, mant};
+}
+
+// 128 x 128 -> 256 bits.
+void multiply_full(u128 a, u128 b, u128& high, u128& low) {
+    const auto a0 = static_cast<std::uint64_t>(a), a1 = static_cast<std::uint64_t>(a >> 64);
+    const auto b0 = static_cast<std::uint64_t>(b), b1 = static_cast<std::uint64_t>(b >> 64);
+    const u128 p00 = static_cast<u128>(a0) * b0;
+    const u128 p01 = static_cast<u128>(a0) * b1;
+    const u128 p10 = static_cast<u128>(a1) * b0;
+    const u128 p11 = static_cast<u128>(a1) * b1;
+    const u128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+    low = (middle << 64) | static_cast<std::uint64_t>(p00);
+    high = p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+}
+
+// Unsigned fixed point with 127 fractional bits (1.0 = 2^127).
+constexpr u128 fixed_one = static_cast<u128>(1) << 127;
+
+u128 multiply_fixed(u128 a, u128 b) {
+    u128 high = 0, low = 0;
+    multiply_full(a, b, high, low);
+    return (high << 1) | (low >> 127);
+}
+
+Wide multiply_wide(Wide a, Wide b) {
+    u128 high = 0, low = 0;
+    multiply_full(a.mant, b.mant, high, low);
+    int exponent = a.exponent + b.exponent + 1;
+    if ((high >> 127) == 0) {
+        high = (high << 1) | (low >> 127);
+        --exponent;
+    }
+    return Wide{a.negative != b.negative, exponent, high};
+}
+
+// 2^127 / (m / 2^127) for m in [2^127, 2^128): Newton's iteration from a double
+// start, each step doubling the good bits (53, 106, then the width).
+u128 reciprocal_fixed(u128 m) {
+    const double start = 1.0 / (static_cast<double>(static_cast<std::uint64_t>(m >> 64)) * 0x1p-63);
+    u128 y = static_cast<u128>(static_cast<std::uint64_t>(start * 0x1p63)) << 64;
+    for (int step = 0; step < 2; ++step) {
+        const u128 product = multiply_fixed(m, y);
+        if (product <= fixed_one) {
+            y += multiply_fixed(y, fixed_one - product);
+        } else {
+            y -= multiply_fixed(y, product - fixed_one);
+        }
+    }
+    return y;
+}
+
+Wide divide_wide(Wide a, Wide b) {
+    Wide quotient = multiply_wide(a, normalised(b.negative, 0, reciprocal_fixed(b.mant)));
+    quotient.exponent -= b.exponent;
+    return quotient;
+}
+
+// 1/n! in fixed point, for the series terms up to z^16 / 33!, whose last term
+// lies below 2^-130 for |r| <= pi/4.
+constexpr int last_factorial = 33;
+
+constexpr std::array<u128, last_factorial + 1> make_reciprocal_factorials() {
+    std::array<u128, last_factorial + 1> table{};
+    u128 factorial = 1;
+    for (int n = 0; n <= last_factorial; ++n) {
+        if (n > 0) factorial *= static_cast<u128>(n);
+        table[static_cast<std::size_t>(n)] = fixed_one / factorial;
+    }
+    return table;
+}
+
+constexpr std::array<u128, last_factorial + 1> reciprocal_factorial = make_reciprocal_factorials();
+
+// sum (-1)^n z^n / (2n + first)!, by Horner's rule from the smallest term;
+// every partial value stays positive and below 1.
+u128 alternating_series(u128 z, int first) {
+    std::size_t n = 16;
+    u128 t = reciprocal_factorial[2 * n + static_cast<std::size_t>(first)];
+    while (n-- > 0) t = reciprocal_factorial[2 * n + static_cast<std::size_t>(first)] - multiply_fixed(z, t);
+    return t;
+}
+
+Wide fixed_to_positive_wide(u128 t) { return normalised(false, 0, t); }
+
+// sin and cos of a reduced argument |r| <= pi/4 + a little, and the quadrant.
+struct Octant {
+    int quadrant;
+    Wide sin;  // carries the sign of r
+    Wide cos;
+};
+
+Octant reduce_and_sum(Extended x) {
+    // x is finite, positive, below 2^62
+    const double approximate = extended_software::to_double(x);
+    const auto k = static_cast<std::uint64_t>(approximate * 0.63661977236758134 + 0.5);
+    Wide r = unpack(x);
+    if (k != 0) {
+        // x >= pi/4 here, so its last bit lies at or above 2^-64 and fits 192 fractional bits
+        Fixed256 exact{};
+        const int shift = 129 + x.exponent;  // x = significand * 2^(exponent - 63)
+        const std::size_t word = static_cast<std::size_t>(shift / 64);
+        const int bit = shift % 64;
+        exact[word] = x.significand << bit;
+        if (bit != 0 && word + 1 < 4) exact[word + 1] = x.significand >> (64 - bit);
+        const Fixed256 turns = multiply_small(half_pi, k);
+        const bool below = less_than(exact, turns);
+        r = fixed_to_wide(below ? minus(turns, exact) : minus(exact, turns), below);
+    }
+    // z = r^2 in fixed point; r < 1, so the shift is at least one place
+    u128 high = 0, low = 0;
+    multiply_full(r.mant, r.mant, high, low);
+    const int shift = -(2 * r.exponent + 1);
+    const u128 z = shift >= 128 ? 0 : high >> shift;
+    const Wide sine = multiply_wide(r, fixed_to_positive_wide(alternating_series(z, 1)));
+    const Wide cosine = fixed_to_positive_wide(alternating_series(z, 0));
+    return Octant{static_cast<int>(k & 3), sine, cosine};
+}
+
+Wide negated(Wide w) {
+    w.negative = !w.negative;
+    return w;
+}
+
+enum class Trig { sin, cos, tan };
+
+Extended trig(Trig function, Extended x) {
+    if (x.kind == Kind::nan || x.kind == Kind::infinity) return make_nan();
+    if (x.kind == Kind::zero) return function == Trig::cos ? to_extended(1) : x;
+    if (x.exponent >= 62) return make_nan();
+    const bool negative = x.negative;
+    x.negative = false;
+    const Octant o = reduce_and_sum(x);
+    Wide result{};
+    switch (function) {
+    case Trig::sin: {
+        const Wide quadrants[4] = {o.sin, o.cos, negated(o.sin), negated(o.cos)};
+        result = quadrants[o.quadrant];
+        if (negative) result = negated(result);
+        break;
+    }
+    case Trig::cos: {
+        const Wide quadrants[4] = {o.cos, negated(o.sin), negated(o.cos), o.sin};
+        result = quadrants[o.quadrant];
+        break;
+    }
+    case Trig::tan:
+        result = (o.quadrant & 1) == 0 ? divide_wide(o.sin, o.cos) : negated(divide_wide(o.cos, o.sin));
+        if (negative) result = negated(result);
+        break;
+    }
+    return round_to_extended(result);
+}
+
+}  // namespace
+
+Extended sin(Extended x) {
+    charge(Cost::sin_cos);
+    return trig(Trig::sin, x);
+}
+
+Extended cos(Extended x) {
+    charge(Cost::sin_cos);
+    return trig(Trig::cos, x);
+}
+
+Extended tan(Extended x) {
+    charge(Cost::tan);
+    return trig(Trig::tan, x);
+}
+
+}  // namespace treize
