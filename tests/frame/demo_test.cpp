@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "display/display.h"
+#include "frame/demo.h"
+#include "frame/machine.h"
+#include "frame/services.h"
+#include "support/test_machine.h"
+
+namespace treize {
+namespace {
+
+bool all_zero(const Frame& f) {
+    return std::all_of(f.begin(), f.end(), [](std::uint8_t v) { return v == 0; });
+}
+
+Palette with_white_entry_one(Palette p) {
+    p[3] = p[4] = p[5] = 63;
+    return p;
+}
+
+TEST(Transition, ClearsTheScreenAndRampsEntryOneToWhite) {
+    testing::TestMachine tm;
+    set_graphics_mode();
+    Palette palette;
+    for (int i = 0; i < palette_bytes; ++i) palette[i] = static_cast<std::uint8_t>(i % 64);
+    palette[3] = 40;
+    set_palette(palette);
+    fill_screen(9);
+
+    struct EntryOneLog : Backend {
+        std::vector<std::uint8_t> reds;
+        void on_refresh(const MonitorSample& s) override { reds.push_back(s.vga.dac[3]); }
+    } log;
+    tm.machine.backends.push_back(&log);
+
+    const std::int64_t start = tm.machine.now_ns;
+    begin_scene();
+    EXPECT_GE(tm.machine.now_ns - start, 512'000'000);
+    EXPECT_TRUE(all_zero(tm.machine.vga.screen));
+    EXPECT_EQ(tm.machine.vga.dac, with_white_entry_one(palette));
+    // The ramp rises from black: after the first wait the monitor sees entry 1
+    // climb, never fall.
+    while (!log.reds.empty() && log.reds.front() == palette[3]) log.reds.erase(log.reds.begin());
+    ASSERT_FALSE(log.reds.empty());
+    EXPECT_LE(log.reds.front(), 1);
+    EXPECT_TRUE(std::is_sorted(log.reds.begin() + 1, log.reds.end()));
+}
+
+TEST(SceneTable, NamesAndNumbersFindTheirScene) {
+    EXPECT_EQ(find_scene("show_title_card"), 1);
+    EXPECT_EQ(find_scene("run_fountain"), 11);
+    EXPECT_EQ(find_scene("7"), 7);
+    EXPECT_EQ(find_scene("0"), 0);
+    EXPECT_EQ(find_scene("12"), 0);
+    EXPECT_EQ(find_scene("run_nothing"), 0);
+    EXPECT_EQ(find_scene(""), 0);
+}
+
+// What each scene finds on the display when it begins, and the order of scenes.
+struct StateLog : Backend {
+    struct Entry {
+        int index;
+        std::string name;
+        DisplayMode mode;
+        bool screen_clear;
+        Frame screen;
+        Palette dac;
+    };
+    std::vector<Entry> begins;
+    std::vector<Entry> ends;
+    std::int64_t last_end_ns = 0;
+    std::vector<std::int64_t> gaps;
+    void on_scene_begin(int index, std::string_view name, std::int64_t time_ns) override {
+        const VgaState& v = machine().vga;
+        begins.push_back({index, std::string(name), v.mode, all_zero(v.screen), v.screen, v.dac});
+        gaps.push_back(time_ns - last_end_ns);
+    }
+    void on_scene_end(const SceneReport& r, const VgaState& v) override {
+        ends.push_back({r.index, std::string(r.scene), v.mode, all_zero(v.screen), v.screen, v.dac});
+        last_end_ns = r.virtual_ns;
+    }
+};
+
+TEST(RunDemo, GivesEachSceneTheDisplayStateItExpects) {
+    testing::TestMachine tm;
+    StateLog log;
+    tm.machine.backends.push_back(&log);
+    ASSERT_EQ(run_demo(), 0);
+    EXPECT_EQ(tm.machine.vga.mode, DisplayMode::text);
+
+    ASSERT_EQ(log.begins.size(), demo_scenes.size());
+    for (std::size_t i = 0; i < log.begins.size(); ++i) {
+        EXPECT_EQ(log.begins[i].index, static_cast<int>(i) + 1);
+        EXPECT_EQ(log.begins[i].name, demo_scenes[i].name);
+        EXPECT_EQ(log.begins[i].mode, DisplayMode::graphics) << log.begins[i].name;
+    }
+    // The title card starts on a clear screen in the default palette; the sun
+    // intro on whatever the title card left.
+    EXPECT_TRUE(log.begins[0].screen_clear);
+    EXPECT_EQ(log.begins[0].dac, vga_default_palette);
+    EXPECT_EQ(log.begins[1].screen, log.ends[0].screen);
+    EXPECT_EQ(log.begins[1].dac, log.ends[0].dac);
+    // The pixel scenes and the slide show: default palette, entry 1 white, a
+    // clear screen, whatever the sun intro wrote.
+    for (std::size_t i = 2; i <= 9; ++i) {
+        EXPECT_TRUE(log.begins[i].screen_clear) << log.begins[i].name;
+        EXPECT_EQ(log.begins[i].dac, with_white_entry_one(vga_default_palette)) << log.begins[i].name;
+    }
+    // The fountain: the last slide's palette with entry 1 white.
+    EXPECT_TRUE(log.begins[10].screen_clear);
+    EXPECT_EQ(log.begins[10].dac, with_white_entry_one(log.ends[9].dac));
+    // Each of the nine transitions takes at least 64 waits of 8 ms.
+    for (std::size_t i = 2; i < log.gaps.size(); ++i) EXPECT_GE(log.gaps[i], 512'000'000);
+}
+
+TEST(RunDemo, EndsEarlyWithTheStatusOfARunStop) {
+    testing::TestMachine tm;
+    struct Stopper : Backend {
+        void on_scene_begin(int index, std::string_view, std::int64_t) override {
+            if (index == 4) throw RunStop{1};
+        }
+        int ended_with = -1;
+        void on_run_end(std::int64_t, int status) override { ended_with = status; }
+    } stopper;
+    tm.machine.backends.push_back(&stopper);
+    EXPECT_EQ(run_on_machine(tm.machine), 1);
+    EXPECT_EQ(stopper.ended_with, 1);
+    // Ended before the final mode switch: the display stays in graphics mode.
+    EXPECT_EQ(tm.machine.vga.mode, DisplayMode::graphics);
+}
+
+}  // namespace
+}  // namespace treize

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "frame/machine.h"
+#include "frame/services.h"
+#include "support/test_machine.h"
+
+namespace treize {
+namespace {
+
+// Expected values come from a separate program: for rand, Python's big
+// integers on the 64-bit recurrence; for random, the lagged form
+// r[i] = r[i-3] + r[i-31] (mod 2^32) with r[31..33] = r[0..2] and output k =
+// r[344 + k] >> 1, checked first against the C library's own additive
+// generator with its own seeding.
+struct SequenceCase {
+    std::uint32_t seed;
+    std::vector<std::int32_t> values;
+};
+
+TEST(Generators, RandFollowsTheReferenceSequence) {
+    const SequenceCase cases[] = {
+        {0, {0, 262236772, 208042609, 800207362, 428428949}},
+        {1, {262236772, 208042609, 800207362, 428428949, 47718728}},
+        {42, {276526212, 133565553, 1456642113, 217899576, 1618468845}},
+        {1766400000, {1317727045, 1688560470, 1705756913, 1104809503, 1660132431}},
+    };
+    testing::TestMachine tm;
+    for (const auto& c : cases) {
+        srand(c.seed);
+        for (std::int32_t expected : c.values) EXPECT_EQ(rand(), expected) << "seed " << c.seed;
+    }
+}
+
+TEST(Generators, RandomFollowsTheReferenceSequence) {
+    const SequenceCase cases[] = {
+        {0, {1990395451, 1950343301, 404384196, 1972190027, 2046836396}},
+        {1, {2078917053, 143302914, 1027100827, 1953210302, 755253631}},
+        {42, {1413335460, 1216574727, 788678943, 1175041577, 1487451466}},
+        {1766400000, {1288295995, 1962180741, 199809476, 300325707, 1401265836}},
+    };
+    testing::TestMachine tm;
+    for (const auto& c : cases) {
+        srandom(c.seed);
+        for (std::int32_t expected : c.values) EXPECT_EQ(random(), expected) << "seed " << c.seed;
+    }
+}
+
+TEST(Generators, AreIndependentAndCounted) {
+    testing::TestMachine tm;
+    srand(5);
+    srandom(5);
+    const std::int32_t first_rand = rand();
+    for (int i = 0; i < 100; ++i) random();
+    srand(5);
+    EXPECT_EQ(rand(), first_rand);
+    EXPECT_EQ(tm.machine.rand_draws, 2);
+    EXPECT_EQ(tm.machine.random_draws, 100);
+}
+
+TEST(Generators, StayInThirtyOneBitsOverALongRun) {
+    testing::TestMachine tm;
+    srand(0xffffffffU);
+    srandom(0xffffffffU);
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_GE(rand(), 0);
+        ASSERT_GE(random(), 0);
+    }
+}
+
+TEST(Services, TimeOfDayReadsTheFixedSeed) {
+    MachineOptions options;
+    options.seed = 1234567;
+    testing::TestMachine tm(options);
+    EXPECT_EQ(time(nullptr), 1234567);
+}
+
+TEST(Services, WaitsAdvanceTheClockExactly) {
+    testing::TestMachine tm;
+    wait_ms(0);
+    EXPECT_EQ(tm.machine.now_ns, 0);
+    wait_ms(9000);
+    EXPECT_EQ(tm.machine.now_ns, 9'000'000'000);
+    wait_ms(4001);
+    EXPECT_EQ(tm.machine.now_ns, 13'001'000'000);
+}
+
+TEST(Services, TruncationGoesTowardZero) {
+    const struct {
+        double in;
+        std::int32_t out;
+    } cases[] = {{223.99, 223}, {-0.5, 0}, {2.7, 2}, {-2.7, -2}, {-0.0, 0},
+                 {2147483647.9, 2147483647}, {-2147483648.9, INT32_MIN},
+                 {1e300, INT32_MIN}, {-1e300, INT32_MIN}, {std::nan(""), INT32_MIN}};
+    for (const auto& c : cases) EXPECT_EQ(trunc_to_int(c.in), c.out) << c.in;
+}
+
+}  // namespace
+}  // namespace treize
