@@ -1,0 +1,335 @@
+#include "platform/window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "display/dac.h"
+#include "platform/scene_range.h"
+#include "support/test_machine.h"
+
+// Xlib's macros (None, Bool, ...) would break GoogleTest's headers: last.
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include "platform/window_xvfb.h"
+
+namespace treize {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+TEST(WindowLayout, DefaultSizeIsTheLargestWholeMultipleThatFits) {
+    const struct {
+        Size usable;
+        Size expected;
+    } cases[] = {
+        {{1920, 1040}, {1280, 960}},  // a 1080p desktop less its panel
+        {{2560, 1400}, {1600, 1200}},
+        {{1366, 728}, {640, 480}},  // 960 x 720 and a title bar would not fit
+        {{1024, 768}, {960, 720}},
+        {{300, 200}, {320, 240}},  // never below one multiple
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(default_window_size(c.usable), c.expected) << c.usable.width << 'x' << c.usable.height;
+}
+
+TEST(WindowLayout, LetterboxIsCentredFourThree) {
+    const struct {
+        Size output;
+        Box expected;
+    } cases[] = {
+        {{1280, 960}, {0, 0, 1280, 960}},
+        {{1920, 1080}, {240, 0, 1440, 1080}},  // bars left and right
+        {{1000, 1000}, {0, 125, 1000, 750}},   // bars above and below
+        {{1000, 500}, {167, 0, 666, 500}},
+        {{1, 1}, {0, 0, 1, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(letterbox(c.output), c.expected) << c.output.width << 'x' << c.output.height;
+}
+
+TEST(WindowLayout, PrescaleIsTheLargestWholeMultipleWithinTheBox) {
+    EXPECT_EQ(prescale_factors({1600, 1200}), (Size{5, 6}));  // exact: no filtering left to do
+    EXPECT_EQ(prescale_factors({1280, 960}), (Size{4, 4}));
+    EXPECT_EQ(prescale_factors({1440, 1080}), (Size{4, 5}));
+    EXPECT_EQ(prescale_factors({200, 150}), (Size{1, 1}));
+}
+
+TEST(WindowPacing, DeadlinesAreAbsoluteSoWaitsAddUp) {
+    const auto mark = Clock::time_point{} + 1h;
+    Pacer real_time(1.0);
+    real_time.start(500'000'000, mark);
+    // 64 waits of 8 ms after the mark end exactly 512 ms later, however they are split.
+    EXPECT_EQ(real_time.due(500'000'000 + 64 * 8'000'000), mark + 512ms);
+    EXPECT_EQ(real_time.due(500'000'000 + 6'000'000'000), mark + 6s);
+
+    Pacer fast(20.0);
+    fast.start(0, mark);
+    EXPECT_EQ(fast.due(6'000'000'000), mark + 300ms);
+    EXPECT_EQ(fast.due(20'000'000'000), mark + 1s);
+}
+
+// A 60 Hz host whose presents block until its next refresh, fed the monitor's
+// 70.086 Hz samples: every host refresh shows the newest sample due by then,
+// and presenting never makes a sample late.
+TEST(WindowPacing, SixtyHertzHostShowsTheNewestSampleAtEveryRefresh) {
+    const auto host_period = std::chrono::duration_cast<Clock::duration>(1s) / 60;
+    const auto start = Clock::time_point{} + 1h;
+    Pacer pacer(1.0);
+    pacer.start(0, start);
+    PresentPlan plan(host_period);
+    // The host's refreshes lie at start + 3 ms + k periods.
+    const auto first_refresh = start + 3ms;
+    auto refresh_after = [&](Clock::time_point t) {
+        const auto k = (t - first_refresh + host_period - Clock::duration(1)) / host_period;
+        return first_refresh + std::max<Clock::rep>(0, k) * host_period;
+    };
+    Clock::time_point now = start;
+    std::vector<std::pair<Clock::time_point, std::int64_t>> shown;  // refresh time, sample
+    for (std::int64_t k = 0; k < 700; ++k) {
+        const auto due = pacer.due(refresh_time_ns(k));
+        const auto next_due = pacer.due(refresh_time_ns(k + 1));
+        ASSERT_LE(now, due) << "sample " << k << " is late";
+        now = due;
+        if (plan.should_present(now, next_due)) {
+            now = refresh_after(now);
+            shown.emplace_back(now, k);
+            plan.presented(now);
+        }
+    }
+    ASSERT_GT(shown.size(), 580u);
+    for (std::size_t i = 0; i + 1 < shown.size(); ++i) {
+        const auto [refresh, sample] = shown[i];
+        EXPECT_EQ(refresh_after(shown[i].first + 1ns), shown[i + 1].first) << "a host refresh was missed";
+        EXPECT_LE(pacer.due(refresh_time_ns(sample)), refresh);
+        EXPECT_GT(pacer.due(refresh_time_ns(sample + 1)), refresh) << "a newer sample was due";
+    }
+}
+
+TEST(WindowPacing, UnknownHostRefreshPresentsEverySample) {
+    PresentPlan plan(Clock::duration::zero());
+    const auto t = Clock::time_point{} + 1h;
+    plan.presented(t);
+    EXPECT_TRUE(plan.should_present(t + 1ms, t + 2ms));
+}
+
+// The window under a real X server of the test's own.
+class WindowOnX : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server_ = new testing::XvfbServer();
+        setenv("DISPLAY", server_->display().c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    static Window x_window(WindowBackend& w) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        EXPECT_TRUE(SDL_GetWindowWMInfo(w.window(), &info));
+        return info.info.x11.window;
+    }
+
+    // Hands the window samples until it has shown one more picture.
+    static void show(WindowBackend& w, const VgaState& vga) {
+        const std::int64_t before = w.presents();
+        for (int i = 0; i < 100 && w.presents() == before; ++i) {
+            w.on_refresh(MonitorSample{vga, refresh_, refresh_time_ns(refresh_), true});
+            ++refresh_;
+        }
+        ASSERT_GT(w.presents(), before);
+    }
+
+    static inline testing::XvfbServer* server_ = nullptr;
+    static inline std::int64_t refresh_ = 0;
+};
+
+// A screen where neighbouring pixels differ and a DAC that uses all six bits.
+VgaState test_pattern() {
+    VgaState vga;
+    vga.mode = DisplayMode::graphics;
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x)
+            vga.screen[static_cast<std::size_t>(y * screen_width + x)] = static_cast<std::uint8_t>(x * 7 + y * 13);
+    for (int i = 0; i < 256; ++i) {
+        vga.dac[3 * i] = static_cast<std::uint8_t>(i & 63);
+        vga.dac[3 * i + 1] = static_cast<std::uint8_t>((i * 5) & 63);
+        vga.dac[3 * i + 2] = static_cast<std::uint8_t>(63 - (i >> 2));
+    }
+    vga.generation = 1;
+    return vga;
+}
+
+std::uint32_t shown_colour(const VgaState& vga, int x, int y) {
+    const unsigned index = vga.screen[static_cast<std::size_t>(y * screen_width + x)];
+    return std::uint32_t{expand_component(vga.dac[3 * index])} << 16 |
+           std::uint32_t{expand_component(vga.dac[3 * index + 1])} << 8 | expand_component(vga.dac[3 * index + 2]);
+}
+
+TEST_F(WindowOnX, ShowsEachPixelFiveWideSixTallInItsDacColour) {
+    WindowOptions options;
+    options.width = 1600;
+    options.height = 1200;
+    WindowBackend w(options);
+    const VgaState vga = test_pattern();
+    show(w, vga);
+
+    testing::XConnection x(server_->display());
+    const testing::Capture c = testing::capture_window(x.get(), x_window(w));
+    ASSERT_EQ(c.width, 1600);
+    ASSERT_EQ(c.height, 1200);
+    int wrong = 0;
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+            if (c.at(x, y) != shown_colour(vga, x / 5, y / 6) && ++wrong <= 5)
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << c.at(x, y) << ", not "
+                              << shown_colour(vga, x / 5, y / 6);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(WindowOnX, ResizedWindowKeepsFourThreeBetweenBlackBars) {
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    WindowBackend w(options);
+    VgaState vga = test_pattern();
+    show(w, vga);
+    SDL_SetWindowSize(w.window(), 1000, 500);
+    ++vga.generation;
+    testing::XConnection x(server_->display());
+    for (int i = 0; i < 50; ++i) {
+        show(w, vga);
+        if (testing::capture_window(x.get(), x_window(w)).width == 1000) break;
+        ++vga.generation;
+    }
+    ++vga.generation;
+    show(w, vga);
+    const testing::Capture c = testing::capture_window(x.get(), x_window(w));
+    ASSERT_EQ(c.width, 1000);
+    ASSERT_EQ(c.height, 500);
+    const Box box = letterbox({1000, 500});
+    for (int y = 0; y < c.height; y += 7) {
+        EXPECT_EQ(c.at(box.x - 1, y), 0u) << "left bar, row " << y;
+        EXPECT_EQ(c.at(box.x + box.width, y), 0u) << "right bar, row " << y;
+    }
+    EXPECT_NE(c.at(box.x, 250) | c.at(box.x + box.width - 1, 250), 0u) << "the picture reaches the bars";
+    // Between its edges, where filtering blends nothing, each pixel shows its own colour.
+    int wrong = 0;
+    for (int vy = 0; vy < screen_height; vy += 3)
+        for (int vx = 0; vx < screen_width; vx += 3) {
+            const int px = box.x + static_cast<int>((vx + 0.5) * box.width / screen_width);
+            const int py = box.y + static_cast<int>((vy + 0.5) * box.height / screen_height);
+            if (c.at(px, py) != shown_colour(vga, vx, vy) && ++wrong <= 5)
+                ADD_FAILURE() << "VGA pixel (" << vx << ", " << vy << ") shows " << std::hex << c.at(px, py)
+                              << ", not " << shown_colour(vga, vx, vy);
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(WindowOnX, TextModeShowsBlack) {
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    WindowBackend w(options);
+    VgaState vga = test_pattern();
+    show(w, vga);
+    vga.mode = DisplayMode::text;
+    ++vga.generation;
+    show(w, vga);
+    testing::XConnection x(server_->display());
+    const testing::Capture c = testing::capture_window(x.get(), x_window(w));
+    for (const std::uint32_t pixel : c.rgb) ASSERT_EQ(pixel, 0u);
+}
+
+TEST_F(WindowOnX, EscAndClosingTheWindowEndTheRunWithStatusZero) {
+    for (const bool by_key : {false, true}) {
+        WindowOptions options;
+        options.width = 640;
+        options.height = 480;
+        WindowBackend w(options);
+        const VgaState vga = test_pattern();
+        show(w, vga);
+        testing::XConnection x(server_->display());
+        if (by_key)
+            testing::send_key(x.get(), x_window(w), XK_Escape);
+        else
+            testing::send_close(x.get(), x_window(w));
+        int status = -1;
+        try {
+            for (int i = 0; i < 200; ++i) {
+                w.on_refresh(MonitorSample{vga, refresh_, refresh_time_ns(refresh_), false});
+                ++refresh_;
+            }
+        } catch (const RunStop& stop) {
+            status = stop.status;
+        }
+        EXPECT_EQ(status, 0) << (by_key ? "Esc" : "close");
+    }
+}
+
+TEST_F(WindowOnX, F11AndAltEnterToggleFullScreen) {
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    WindowBackend w(options);
+    VgaState vga = test_pattern();
+    show(w, vga);
+    testing::XConnection x(server_->display());
+    auto full_screen_after = [&](auto press) {
+        press();
+        for (int i = 0; i < 10; ++i) {
+            ++vga.generation;
+            show(w, vga);
+        }
+        return (SDL_GetWindowFlags(w.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+    };
+    EXPECT_TRUE(full_screen_after([&] { testing::send_key(x.get(), x_window(w), XK_F11); }));
+    EXPECT_FALSE(full_screen_after([&] {
+        testing::send_key(x.get(), x_window(w), XK_Return, Mod1Mask, XK_Alt_L);
+    }));
+}
+
+// The pixel-shape scenes and their transitions through the window at fifty
+// times the speed of time, after the earlier scenes ran unseen.
+TEST_F(WindowOnX, RunsScenesAtHighSpeedWithoutFallingBehindWallTime) {
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.speed = 50;
+    WindowBackend w(options);
+    Machine m(testing::TestMachine::default_options());
+    struct LastScene : Backend {
+        void on_scene_end(const SceneReport& report, const VgaState&) override {
+            last = report.index;
+            end_ns = report.virtual_ns;
+        }
+        void on_scene_begin(int index, std::string_view, std::int64_t time_ns) override {
+            if (index >= 3 && !first) first = index, begin_ns = time_ns;
+        }
+        int first = 0, last = 0;
+        std::int64_t begin_ns = 0, end_ns = 0;
+    } scenes;
+    SceneRange range(3, 9, w);
+    m.backends = {&scenes, &range};
+    const auto start = Clock::now();
+    const int status = run_on_machine(m);
+    const auto wall = Clock::now() - start;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(scenes.first, 3);
+    EXPECT_EQ(scenes.last, 9);
+    EXPECT_GT(w.presents(), 0);
+    // Sleeping to each sample's due time: the scenes never finish before their
+    // waits, shortened fifty times, allow.
+    EXPECT_GE(wall, std::chrono::nanoseconds((scenes.end_ns - scenes.begin_ns) / 50) - 1ms);
+}
+
+}  // namespace
+}  // namespace treize
