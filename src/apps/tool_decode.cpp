@@ -1,7 +1,63 @@
+// treize-tool decode: one PCX picture to an indexed PNG, exactly as the demo
+// decodes it into a Frame that starts all 0.
+#include <iostream>
+#include <memory>
+#include <string>
+
 #include "apps/tool_commands.h"
+#include "pictures/pcx.h"
+#include "platform/output_file.h"
+#include "platform/png_writer.h"
 
 namespace treize {
 
-void add_decode_command(CLI::App& tool, int& status) { (void)tool, (void)status; }
+namespace {
+
+struct DecodeOptions {
+    std::string input;
+    std::string output;
+};
+
+int run_decode(const DecodeOptions& options) {
+    const auto frame = std::make_unique<Frame>();
+    frame->fill(0);
+    Palette palette{};
+    const PcxInfo info = inspect_pcx(options.input, *frame, palette);
+    if (info.status == PcxStatus::cannot_open) {
+        std::cerr << "treize-tool: " << describe_errno(options.input) << '\n';
+        return 1;
+    }
+    if (info.status == PcxStatus::not_8_bit) {
+        std::cerr << "treize-tool: " << options.input << ": not an 8-bit picture the demo can read";
+        if (!info.regular_file)
+            std::cerr << " (not a regular file)";
+        else if (info.file_size < 896)
+            std::cerr << " (" << info.file_size << " bytes, shorter than header and palette)";
+        else
+            std::cerr << " (" << int{info.bits_per_pixel} << " bits per pixel)";
+        std::cerr << '\n';
+        return 1;
+    }
+    for (const std::string& warning : pcx_warnings(info))
+        std::cerr << "treize-tool: " << options.input << ": warning: " << warning << '\n';
+    try {
+        write_indexed_png(options.output, *frame, palette);
+    } catch (const OutputError& e) {
+        std::cerr << "treize-tool: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void add_decode_command(CLI::App& tool, int& status) {
+    auto options = std::make_shared<DecodeOptions>();
+    CLI::App* command =
+        tool.add_subcommand("decode", "decode a PCX picture as the demo does, into an indexed PNG");
+    command->add_option("IN", options->input, "the PCX picture")->required();
+    command->add_option("OUT", options->output, "the PNG to write")->required();
+    command->callback([options, &status] { status = run_decode(*options); });
+}
 
 }  // namespace treize
