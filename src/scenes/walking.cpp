@@ -59,6 +59,7 @@ void run_drifting_diamond() {
     shape_heading = 90;
     for (int frame = 0; frame < drifting_frames; ++frame) {
         const std::int32_t colour = draw_frame_colour();
+        // The heading holds for the whole point loop: one cosine and one sine serve every point.
         const DriftStep step = drift_step(shape_heading);
         bool left = false;
         for (std::size_t i = 0; i < diamond_outline.size() && !left; ++i) {
