@@ -2,7 +2,7 @@
 """Expected values for the x87-extended arithmetic, worked out independently
 of the C++ code with exact rationals (fractions) and 90-digit decimals.
 
-  extended_reference.py constants   the 256-bit fixed-point pi/2 of the reduction
+  extended_reference.py constants   the fixed-point pi/2 and 2/pi of the reduction
   extended_reference.py table       a C++ table: for every whole degree 0..359,
                                     cos/sin/tan of the extended angle, correctly
                                     rounded to extended, and cos/tan to float
@@ -143,6 +143,9 @@ def print_constants():
     words = round(fixed)
     print("pi/2 * 2^192 rounded, four words from least significant:")
     print(", ".join("0x%016x" % ((words >> (64 * i)) & (2**64 - 1)) for i in range(4)))
+    inverse = round(Fraction(2 / Decimal(pi())) * (1 << 128))
+    print("2/pi * 2^128 rounded, two words from least significant:")
+    print(", ".join("0x%016x" % ((inverse >> (64 * i)) & (2**64 - 1)) for i in range(2)))
 
 
 def print_table():

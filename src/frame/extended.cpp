@@ -219,8 +219,17 @@ Extended divide(Extended a, Extended b) {
 
 namespace {
 
+// A build may set TREIZE_NATIVE_EXTENDED=0 to run on the software path alone,
+// as a platform without the x87 format would.
+#ifndef TREIZE_NATIVE_EXTENDED
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 #define TREIZE_NATIVE_EXTENDED 1
+#else
+#define TREIZE_NATIVE_EXTENDED 0
+#endif
+#endif
+
+#if TREIZE_NATIVE_EXTENDED
 
 // The x87 register format: 64-bit significand with an explicit integer bit,
 // then 15 bits of exponent biased by 16383 and the sign.
@@ -262,8 +271,6 @@ Extended from_native(long double value) {
     if (biased == 0) return Extended{Kind::finite, negative, min_exponent, significand};
     return Extended{Kind::finite, negative, biased - 16383, significand};
 }
-#else
-#define TREIZE_NATIVE_EXTENDED 0
 #endif
 
 }  // namespace
@@ -354,10 +361,11 @@ std::int32_t trunc_to_int(Extended value) {
     return value.negative ? -magnitude : magnitude;
 }
 
-// Trigonometry, with no help from the platform's long double: the argument is
-// reduced by quarter turns exactly enough in 256-bit fixed point, and the
-// series are summed in 128-bit fixed point, so the result carries about 120
-// good bits before its one rounding to extended, also where it is tiny.
+// Trigonometry in integer arithmetic alone, so that every platform and every
+// floating-point mode gives the same bits: the argument is reduced by quarter
+// turns in 256-bit fixed point, and the series are summed in 128-bit fixed
+// point, so the result carries about 120 good bits before its one rounding
+// to extended, also where it is tiny.
 namespace {
 
 // The 256 x 256 -> 256-bit fixed point of the reduction: value = words / 2^192.
@@ -365,6 +373,8 @@ using Fixed256 = std::array<std::uint64_t, 4>;  // least significant first
 
 // pi/2 * 2^192, rounded (tools/extended_reference.py constants)
 constexpr Fixed256 half_pi = {0x52049c1114cf98e8, 0x898cc51701b839a2, 0x921fb54442d18469, 0x1};
+// 2/pi * 2^128, rounded (the same tool)
+constexpr u128 two_over_pi = (static_cast<u128>(0xa2f9836e4e441529) << 64) | 0xfc2757d1f534ddc1;
 
 Fixed256 multiply_small(const Fixed256& a, std::uint64_t k) {
     Fixed256 result{};
@@ -444,11 +454,10 @@ Wide multiply_wide(Wide a, Wide b) {
     return Wide{a.negative != b.negative, exponent, high};
 }
 
-// 2^127 / (m / 2^127) for m in [2^127, 2^128): Newton's iteration from a double
-// start, each step doubling the good bits (53, 106, then the width).
+// 2^127 / (m / 2^127) for m in [2^127, 2^128): Newton's iteration from a
+// start good to 63 bits, each step doubling the good bits up to the width.
 u128 reciprocal_fixed(u128 m) {
-    const double start = 1.0 / (static_cast<double>(static_cast<std::uint64_t>(m >> 64)) * 0x1p-63);
-    u128 y = static_cast<u128>(static_cast<std::uint64_t>(start * 0x1p63)) << 64;
+    u128 y = (fixed_one / static_cast<std::uint64_t>(m >> 64)) << 63;
     for (int step = 0; step < 2; ++step) {
         const u128 product = multiply_fixed(m, y);
         if (product <= fixed_one) {
@@ -502,9 +511,15 @@ struct Octant {
 
 Octant reduce_and_sum(Extended x) {
     // x is finite, positive, below 2^62
-    const double approximate = extended_software::to_double(x);
-    const auto k = static_cast<std::uint64_t>(approximate * 0.63661977236758134 + 0.5);
+    std::uint64_t k = 0;
     Wide r = unpack(x);
+    if (x.exponent >= -1) {
+        // k = x * 2/pi rounded, from x * 2^64 (exact here) times 2/pi * 2^128
+        const u128 scaled = static_cast<u128>(x.significand) << (x.exponent + 1);
+        u128 high = 0, low = 0;
+        multiply_full(scaled, two_over_pi, high, low);
+        k = static_cast<std::uint64_t>((high + (static_cast<u128>(1) << 63)) >> 64);
+    }
     if (k != 0) {
         // x >= pi/4 here, so its last bit lies at or above 2^-64 and fits 192 fractional bits
         Fixed256 exact{};

@@ -1,3 +1,5 @@
+#include "frame/extended.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -5,10 +7,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
-#include "frame/extended.h"
 #include "frame/machine.h"
 #include "support/test_machine.h"
 
@@ -48,10 +50,14 @@ bool same(Extended a, Extended b) {
 
 std::string show(Extended x) {
     switch (x.kind) {
-    case Kind::zero: return x.negative ? "-0" : "+0";
-    case Kind::infinity: return x.negative ? "-inf" : "+inf";
-    case Kind::nan: return "nan";
-    case Kind::finite: break;
+        case Kind::zero:
+            return x.negative ? "-0" : "+0";
+        case Kind::infinity:
+            return x.negative ? "-inf" : "+inf";
+        case Kind::nan:
+            return "nan";
+        case Kind::finite:
+            break;
     }
     char text[80];
     std::snprintf(text, sizeof text, "%c0x%016llx * 2^(%d - 63)", x.negative ? '-' : '+',
@@ -59,22 +65,23 @@ std::string show(Extended x) {
     return text;
 }
 
-#define EXPECT_SAME(actual, expected) \
-    EXPECT_PRED_FORMAT2(same_format, actual, expected)
+#define EXPECT_SAME(actual, expected) EXPECT_PRED_FORMAT2(same_format, actual, expected)
 
-::testing::AssertionResult same_format(const char* actual_text, const char* expected_text,
-                                       Extended actual, Extended expected) {
+::testing::AssertionResult same_format(const char* actual_text, const char* expected_text, Extended actual,
+                                       Extended expected) {
     if (same(actual, expected)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual_text << " is " << show(actual) << ", " << expected_text
-                                         << " is " << show(expected);
+    return ::testing::AssertionFailure()
+           << actual_text << " is " << show(actual) << ", " << expected_text << " is " << show(expected);
 }
 
 bool same_double(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
 }
 
 bool same_float(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
 }
 
 constexpr std::uint64_t top = std::uint64_t{1} << 63;
@@ -111,7 +118,8 @@ TEST(ExtendedConversion, ToDoubleAndFloatRoundOnceToNearestEven) {
         {ext(false, 0, top | (std::uint64_t{3} << 10)), 1.0 + 0x1p-51, 1.0f},
         // 1 + 2^-24 + 2^-60: just above a float tie, so float rounds up; through
         // double it would first become the tie 1 + 2^-24 and then go to even (1)
-        {ext(false, 0, top | (std::uint64_t{1} << 39) | (std::uint64_t{1} << 3)), 1.0 + 0x1p-24, 1.0f + 0x1p-23f},
+        {ext(false, 0, top | (std::uint64_t{1} << 39) | (std::uint64_t{1} << 3)), 1.0 + 0x1p-24,
+         1.0f + 0x1p-23f},
         // all ones carry into the next binade
         {ext(false, 0, ~std::uint64_t{0}), 2.0, 2.0f},
         {ext(true, 0, ~std::uint64_t{0}), -2.0, -2.0f},
@@ -120,76 +128,115 @@ TEST(ExtendedConversion, ToDoubleAndFloatRoundOnceToNearestEven) {
         {ext(true, 200, top), -1.6069380442589903e60, -HUGE_VALF},
         {ext(false, -2000, top), 0.0, 0.0f},
         {ext(true, -2000, top), -0.0, -0.0f},
-        {ext(false, -1075, top | 1), 0x1p-1074, 0.0f},   // above half the least double: up
-        {ext(false, -1075, top), 0.0, 0.0f},             // exactly half: to even, zero
-        {ext(false, -150, top | 1), 0x1p-150, 0x1p-149f},  // float: above half its least value
+        {ext(false, -1075, top | 1), 0x1p-1074, 0.0f},                    // above half the least double: up
+        {ext(false, -1075, top), 0.0, 0.0f},                              // exactly half: to even, zero
+        {ext(false, -150, top | 1), 0x1p-150, 0x1p-149f},                 // float: above half its least value
         {ext(false, -127, 0xc000000000000000), 0x1.8p-127, 0x1.8p-127f},  // below float's normal range, exact
         {infinity, HUGE_VAL, HUGE_VALF},
         {nan_value, std::nan(""), std::nanf("")},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(same_double(to_double(c.value), c.as_double)) << show(c.value) << " gives " << to_double(c.value);
-        EXPECT_TRUE(same_float(to_float(c.value), c.as_float)) << show(c.value) << " gives " << to_float(c.value);
+        EXPECT_TRUE(same_double(to_double(c.value), c.as_double))
+            << show(c.value) << " gives " << to_double(c.value);
+        EXPECT_TRUE(same_float(to_float(c.value), c.as_float))
+            << show(c.value) << " gives " << to_float(c.value);
         EXPECT_TRUE(same_double(extended_software::to_double(c.value), c.as_double)) << show(c.value);
         EXPECT_TRUE(same_float(extended_software::to_float(c.value), c.as_float)) << show(c.value);
     }
 }
 
 TEST(ExtendedArithmetic, RoundsToNearestEvenAtTheLastPlace) {
-    const Extended two_63 = ext(false, 63, top);       // last place 1
+    const Extended two_63 = ext(false, 63, top);  // last place 1
     const Extended half = to_extended(0.5);
     const Extended one = to_extended(1.0);
     struct Case {
         const char* what;
-        Extended actual;
+        Extended a;
+        char op;
+        Extended b;
         Extended expected;
     };
     const Case cases[] = {
-        {"2^63 + 1/2, tie to even", two_63 + half, two_63},
-        {"(2^63 + 1) + 1/2, tie to even", ext(false, 63, top | 1) + half, ext(false, 63, top | 2)},
-        {"(2^63 + 1) + 0.5000001, above the tie", ext(false, 63, top | 1) + to_extended(0.5000001),
+        {"2^63 + 1/2, tie to even", two_63, '+', half, two_63},
+        {"(2^63 + 1) + 1/2, tie to even", ext(false, 63, top | 1), '+', half, ext(false, 63, top | 2)},
+        {"(2^63 + 1) + 0.5000001, above the tie", ext(false, 63, top | 1), '+', to_extended(0.5000001),
          ext(false, 63, top | 2)},
-        {"(2^64 - 1) + 1/2 carries into the next binade", ext(false, 63, ~std::uint64_t{0}) + half,
+        {"(2^64 - 1) + 1/2 carries into the next binade", ext(false, 63, ~std::uint64_t{0}), '+', half,
          ext(false, 64, top)},
-        {"(1 + 2^-63) - 1 cancels exactly", ext(false, 0, top | 1) - one, ext(false, -63, top)},
-        {"1 - 2^-65 is a tie between 1 - 2^-64 and 1: to even", one - to_extended(0x1p-65), one},
-        {"1 - 3 * 2^-66 goes to 1 - 2^-64", one - to_extended(3 * 0x1p-66), ext(false, -1, ~std::uint64_t{0})},
-        {"1 - 2^-70 rounds back to 1", one - to_extended(0x1p-70), one},
-        {"a far smaller operand only marks the sum", one + to_extended(0x1p-200), one},
-        {"1 - 2^-200 is just below 1, nearer 1", one - to_extended(0x1p-200), one},
-        {"x - x is +0", to_extended(2.5) - to_extended(2.5), to_extended(0.0)},
-        {"-0 + -0 is -0", to_extended(-0.0) + to_extended(-0.0), to_extended(-0.0)},
-        {"-0 + +0 is +0", to_extended(-0.0) + to_extended(0.0), to_extended(0.0)},
-        {"(2^32 + 1)^2 = 2^64 + 2^33 + 1, a tie, to even",
-         to_extended(4294967297.0) * to_extended(4294967297.0), ext(false, 64, top | (std::uint64_t{1} << 32))},
-        {"(2^32 + 1) * (2^32 + 3) above the tie", to_extended(4294967297.0) * to_extended(4294967299.0),
+        {"(1 + 2^-63) - 1 cancels exactly", ext(false, 0, top | 1), '-', one, ext(false, -63, top)},
+        {"1 - 2^-65 is a tie between 1 - 2^-64 and 1: to even", one, '-', to_extended(0x1p-65), one},
+        {"1 - 3 * 2^-66 goes to 1 - 2^-64", one, '-', to_extended(3 * 0x1p-66),
+         ext(false, -1, ~std::uint64_t{0})},
+        {"1 - 2^-70 rounds back to 1", one, '-', to_extended(0x1p-70), one},
+        {"a far smaller operand only marks the sum", one, '+', to_extended(0x1p-200), one},
+        {"1 - 2^-200 is just below 1, nearer 1", one, '-', to_extended(0x1p-200), one},
+        {"x - x is +0", to_extended(2.5), '-', to_extended(2.5), to_extended(0.0)},
+        {"-0 + -0 is -0", to_extended(-0.0), '+', to_extended(-0.0), to_extended(-0.0)},
+        {"-0 + +0 is +0", to_extended(-0.0), '+', to_extended(0.0), to_extended(0.0)},
+        {"(2^32 + 1)^2 = 2^64 + 2^33 + 1, a tie, to even", to_extended(4294967297.0), '*',
+         to_extended(4294967297.0), ext(false, 64, top | (std::uint64_t{1} << 32))},
+        {"(2^32 + 1) * (2^32 + 3) above the tie", to_extended(4294967297.0), '*', to_extended(4294967299.0),
          ext(false, 64, top | (std::uint64_t{1} << 33) | 2)},
-        {"-3 * 0 is -0", to_extended(-3.0) * to_extended(0.0), to_extended(-0.0)},
-        {"1 / 3", one / to_extended(3.0), ext(false, -2, 0xaaaaaaaaaaaaaaab)},
-        {"2 / 3", to_extended(2.0) / to_extended(3.0), ext(false, -1, 0xaaaaaaaaaaaaaaab)},
-        {"-1 / 10", to_extended(-1.0) / to_extended(10.0), ext(true, -4, 0xcccccccccccccccd)},
-        {"exact quotient", to_extended(-7.5) / to_extended(2.5), to_extended(-3.0)},
-        {"1 / 0 is inf", one / to_extended(0.0), infinity},
-        {"1 / -0 is -inf", one / to_extended(-0.0), negative_infinity},
-        {"0 / 0 is NaN", to_extended(0.0) / to_extended(0.0), nan_value},
-        {"inf - inf is NaN", infinity - infinity, nan_value},
-        {"inf + inf is inf", infinity + infinity, infinity},
-        {"0 * inf is NaN", to_extended(0.0) * infinity, nan_value},
-        {"1 / inf is 0", one / infinity, to_extended(0.0)},
-        {"NaN propagates", nan_value + one, nan_value},
-        {"beyond the range is inf", ext(false, 16383, ~std::uint64_t{0}) * to_extended(2.0), infinity},
-        {"below the range keeps fewer bits", ext(false, -16382, top | 1) / to_extended(4.0),
+        {"-3 * 0 is -0", to_extended(-3.0), '*', to_extended(0.0), to_extended(-0.0)},
+        {"1 / 3", one, '/', to_extended(3.0), ext(false, -2, 0xaaaaaaaaaaaaaaab)},
+        {"2 / 3", to_extended(2.0), '/', to_extended(3.0), ext(false, -1, 0xaaaaaaaaaaaaaaab)},
+        {"-1 / 10", to_extended(-1.0), '/', to_extended(10.0), ext(true, -4, 0xcccccccccccccccd)},
+        {"exact quotient", to_extended(-7.5), '/', to_extended(2.5), to_extended(-3.0)},
+        {"1 / 0 is inf", one, '/', to_extended(0.0), infinity},
+        {"1 / -0 is -inf", one, '/', to_extended(-0.0), negative_infinity},
+        {"0 / 0 is NaN", to_extended(0.0), '/', to_extended(0.0), nan_value},
+        {"inf - inf is NaN", infinity, '-', infinity, nan_value},
+        {"inf + inf is inf", infinity, '+', infinity, infinity},
+        {"0 * inf is NaN", to_extended(0.0), '*', infinity, nan_value},
+        {"1 / inf is 0", one, '/', infinity, to_extended(0.0)},
+        {"NaN propagates", nan_value, '+', one, nan_value},
+        {"beyond the range is inf", ext(false, 16383, ~std::uint64_t{0}), '*', to_extended(2.0), infinity},
+        {"below the range keeps fewer bits", ext(false, -16382, top | 1), '/', to_extended(4.0),
          ext(false, -16382, top >> 2)},
-        {"far below the range is 0", ext(false, -16382, top) * ext(true, -100, top), to_extended(-0.0)},
+        {"far below the range is 0", ext(false, -16382, top), '*', ext(true, -100, top), to_extended(-0.0)},
     };
-    for (const auto& c : cases) EXPECT_SAME(c.actual, c.expected) << c.what;
+    // each case through the operators and through both arithmetics behind them
+    const auto apply = [](char op, Extended a, Extended b, auto add, auto subtract, auto multiply,
+                          auto divide) {
+        switch (op) {
+            case '+':
+                return add(a, b);
+            case '-':
+                return subtract(a, b);
+            case '*':
+                return multiply(a, b);
+            default:
+                return divide(a, b);
+        }
+    };
+    for (const auto& c : cases) {
+        EXPECT_SAME(
+            apply(c.op, c.a, c.b, std::plus<>{}, std::minus<>{}, std::multiplies<>{}, std::divides<>{}),
+            c.expected)
+            << c.what;
+        EXPECT_SAME(apply(c.op, c.a, c.b, extended_software::add, extended_software::subtract,
+                          extended_software::multiply, extended_software::divide),
+                    c.expected)
+            << c.what << " (software)";
+        EXPECT_SAME(apply(c.op, c.a, c.b, extended_native::add, extended_native::subtract,
+                          extended_native::multiply, extended_native::divide),
+                    c.expected)
+            << c.what << " (native)";
+    }
 }
 
 TEST(ExtendedComparison, FollowsIeeeOrder) {
-    const Extended values[] = {negative_infinity, to_extended(-1e300), to_extended(-1.0),
-                               ext(true, -16382, 1), to_extended(0.0), ext(false, -16382, 1),
-                               ext(false, -16382, top), to_extended(1.0), ext(false, 0, top | 1),
-                               to_extended(2.0), infinity};
+    const Extended values[] = {negative_infinity,
+                               to_extended(-1e300),
+                               to_extended(-1.0),
+                               ext(true, -16382, 1),
+                               to_extended(0.0),
+                               ext(false, -16382, 1),
+                               ext(false, -16382, top),
+                               to_extended(1.0),
+                               ext(false, 0, top | 1),
+                               to_extended(2.0),
+                               infinity};
     const std::size_t n = std::size(values);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
@@ -218,8 +265,8 @@ TEST(ExtendedConversion, TruncatesTowardZero) {
         {to_extended(-2.7), -2},
         {to_extended(2.7), 2},
         {to_extended(0.0), 0},
-        {ext(true, -1, ~std::uint64_t{0}), 0},              // just above -1
-        {ext(true, 0, top | 1), -1},                         // just below -1
+        {ext(true, -1, ~std::uint64_t{0}), 0},  // just above -1
+        {ext(true, 0, top | 1), -1},            // just below -1
         {to_extended(2147483647.75), 2147483647},
         {to_extended(-2147483647.75), -2147483647},
         {to_extended(2147483648.0), INT32_MIN},
@@ -240,9 +287,14 @@ Extended random_operand(std::mt19937_64& g) {
     const bool negative = (g() & 1) != 0;
     std::uint64_t significand = g() | top;
     switch (g() % 4) {
-    case 0: significand = top | (g() % 4); break;                 // a few low bits
-    case 1: significand = ~std::uint64_t{0} << (g() % 64); break; // a run of ones
-    default: break;
+        case 0:
+            significand = top | (g() % 4);
+            break;  // a few low bits
+        case 1:
+            significand = ~std::uint64_t{0} << (g() % 64);
+            break;  // a run of ones
+        default:
+            break;
     }
     std::int32_t exponent = 0;
     if (choice < 8) {
@@ -265,11 +317,22 @@ Extended random_operand(std::mt19937_64& g) {
 
 TEST(ExtendedArithmetic, SoftwareAgreesBitForBitWithTheNativeFormat) {
     if (!extended_native::native_available()) GTEST_SKIP() << "long double is not the x87 format here";
-    std::vector<Extended> edge = {to_extended(0.0), to_extended(-0.0), infinity, negative_infinity, nan_value,
-                                  to_extended(1.0), to_extended(-1.0), to_extended(0.5), to_extended(3.0),
-                                  ext(false, 16383, ~std::uint64_t{0}), ext(true, -16382, top),
-                                  ext(false, -16382, 1), ext(false, -16382, top - 1), ext(false, 0, top | 1),
-                                  ext(false, -1, ~std::uint64_t{0}), ext(false, 63, ~std::uint64_t{0})};
+    std::vector<Extended> edge = {to_extended(0.0),
+                                  to_extended(-0.0),
+                                  infinity,
+                                  negative_infinity,
+                                  nan_value,
+                                  to_extended(1.0),
+                                  to_extended(-1.0),
+                                  to_extended(0.5),
+                                  to_extended(3.0),
+                                  ext(false, 16383, ~std::uint64_t{0}),
+                                  ext(true, -16382, top),
+                                  ext(false, -16382, 1),
+                                  ext(false, -16382, top - 1),
+                                  ext(false, 0, top | 1),
+                                  ext(false, -1, ~std::uint64_t{0}),
+                                  ext(false, 63, ~std::uint64_t{0})};
     std::vector<std::pair<Extended, Extended>> pairs;
     for (Extended a : edge) {
         for (Extended b : edge) pairs.emplace_back(a, b);
@@ -299,9 +362,10 @@ TEST(ExtendedArithmetic, SoftwareAgreesBitForBitWithTheNativeFormat) {
             {"/", extended_software::divide(a, b), extended_native::divide(a, b)},
         };
         for (const auto& op : ops) {
-            const bool agree = same(op.soft, op.native) &&
-                               same_double(extended_software::to_double(op.soft), extended_native::to_double(op.soft)) &&
-                               same_float(extended_software::to_float(op.soft), extended_native::to_float(op.soft));
+            const bool agree =
+                same(op.soft, op.native) &&
+                same_double(extended_software::to_double(op.soft), extended_native::to_double(op.soft)) &&
+                same_float(extended_software::to_float(op.soft), extended_native::to_float(op.soft));
             if (!agree && ++failures <= 10) {
                 ADD_FAILURE() << show(a) << " " << op.name << " " << show(b) << ": software " << show(op.soft)
                               << ", native " << show(op.native);
@@ -723,8 +787,10 @@ TEST(ExtendedTrigonometry, WholeDegreesMatchTheIndependentReference) {
         // meets the float nearest the true value at every angle
         EXPECT_EQ(std::bit_cast<std::uint32_t>(to_float(c)), row.cos_float) << a << " degrees";
         EXPECT_EQ(std::bit_cast<std::uint32_t>(to_float(t)), row.tan_float) << a << " degrees";
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(extended_software::to_float(c)), row.cos_float) << a << " degrees";
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(extended_software::to_float(t)), row.tan_float) << a << " degrees";
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(extended_software::to_float(c)), row.cos_float)
+            << a << " degrees";
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(extended_software::to_float(t)), row.tan_float)
+            << a << " degrees";
     }
 }
 
@@ -796,8 +862,9 @@ TEST(ExtendedTrigonometry, AgreesWithTheNativeLibraryToAUnitInTheLastPlace) {
         };
         const Check checks[] = {{sin(x), sinl(lx)}, {cos(x), cosl(lx)}, {tan(x), tanl(lx)}};
         for (const auto& c : checks) {
-            const long double ours = static_cast<long double>(to_double(c.ours)) +
-                                     static_cast<long double>(to_double(c.ours - to_extended(to_double(c.ours))));
+            const long double ours =
+                static_cast<long double>(to_double(c.ours)) +
+                static_cast<long double>(to_double(c.ours - to_extended(to_double(c.ours))));
             const long double ulp = std::ldexp(1.0L, std::ilogb(c.library) - 63);
             if (std::fabs(ours - c.library) > ulp && ++failures <= 10) {
                 ADD_FAILURE() << show(x) << ": ours " << show(c.ours) << " library "
@@ -810,7 +877,9 @@ TEST(ExtendedTrigonometry, AgreesWithTheNativeLibraryToAUnitInTheLastPlace) {
 
 // The drifting diamond's step: a whole coordinate plus the cosine or sine of
 // the heading, summed in extended and truncated toward zero.
-std::int32_t drift(std::int32_t coordinate, Extended step) { return trunc_to_int(to_extended(coordinate) + step); }
+std::int32_t drift(std::int32_t coordinate, Extended step) {
+    return trunc_to_int(to_extended(coordinate) + step);
+}
 
 TEST(DriftingDiamondStep, HeadingTwoSeventyMovesUpAndLeft) {
     const Extended theta = degrees_to_radians(270);
@@ -831,8 +900,8 @@ TEST(DriftingDiamondStep, FollowsTheHeadingTable) {
     struct Row {
         std::int32_t first, last, dx, dy;
     };
-    const Row table[] = {{0, 0, 1, 0},      {1, 89, 0, 0},     {90, 90, 0, 1},
-                         {91, 180, -1, 0},  {181, 270, -1, -1}, {271, 358, 0, -1}};
+    const Row table[] = {{0, 0, 1, 0},     {1, 89, 0, 0},      {90, 90, 0, 1},
+                         {91, 180, -1, 0}, {181, 270, -1, -1}, {271, 358, 0, -1}};
     for (const Row& row : table) {
         for (std::int32_t h = row.first; h <= row.last; ++h) {
             const Extended theta = degrees_to_radians(h);
@@ -863,7 +932,8 @@ TEST(ExtendedCharges, OperationsAndFunctionsChargeTheClock) {
     EXPECT_EQ(cost_of([&] { (void)sin(a); }), period_cost_ns(Cost::sin_cos));
     EXPECT_EQ(cost_of([&] { (void)cos(a); }), period_cost_ns(Cost::sin_cos));
     EXPECT_EQ(cost_of([&] { (void)tan(a); }), period_cost_ns(Cost::tan));
-    EXPECT_EQ(cost_of([&] { (void)(a < b), (void)to_float(a), (void)trunc_to_int(a), (void)to_extended(3); }), 0);
+    EXPECT_EQ(cost_of([&] { (void)(a < b), (void)to_float(a), (void)trunc_to_int(a), (void)to_extended(3); }),
+              0);
 }
 
 }  // namespace
