@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Fills a folder with the fuzz target's seeds: our free pictures and, when the
+# peer collection sits next to the repository, the PCX files written by other
+# programs. Usage: make_seed_corpus.sh OUT_DIR
+set -euo pipefail
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+out="$1"
+rm -rf "$out"
+mkdir -p "$out"
+n=0
+add() {
+  # Names by content, so the same file from two places is one seed.
+  cp "$1" "$out/$(sha1sum "$1" | cut -c1-16)"
+  n=$((n + 1))
+}
+for f in "$here"/pictures/*.pcx; do [ -f "$f" ] && add "$f"; done
+peer="$here/../shared/peer-pcx"
+if [ -d "$peer" ]; then
+  while IFS= read -r -d '' f; do add "$f"; done \
+    < <(find "$peer" -type f \( -iname '*.pcx' -o -iname '*.bin' \) -print0 | sort -z)
+fi
+echo "seed corpus: $(ls "$out" | wc -l) files from $n" >&2
