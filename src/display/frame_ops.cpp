@@ -8,6 +8,16 @@
 
 namespace treize {
 
+namespace {
+
+// Separate buffers, so the compiler may test and store many pixels at a time.
+void keyed_row(const std::uint8_t* __restrict from, std::uint8_t* __restrict to, std::int64_t width,
+               std::uint8_t key) {
+    for (std::int64_t j = 0; j < width; ++j) to[j] = from[j] != key ? from[j] : to[j];
+}
+
+}  // namespace
+
 void copy_frame(Frame& destination, const Frame& source) {
     charge(Cost::copy_frame);
     std::memcpy(destination.data(), source.data(), screen_bytes);
@@ -22,6 +32,8 @@ void remap_frame(Frame& frame, const std::array<std::uint8_t, 256>& table) {
     charge(Cost::remap_frame);
     for (std::uint8_t& v : frame) v = table[v];
 }
+
+void frame_ops_detail::charge_remap_frame() { charge(Cost::remap_frame); }
 
 void blit_keyed(const Frame& source, std::int32_t source_x, std::int32_t source_y,
                 std::int32_t width, std::int32_t height, Frame& destination,
@@ -45,13 +57,17 @@ void blit_keyed(const Frame& source, std::int32_t source_x, std::int32_t source_
     charge(Cost::blit_keyed_pixel, w * h);
 
     const auto key_colour = static_cast<std::uint8_t>(key);
+    const bool same_frame = &source == &destination;
+    std::array<std::uint8_t, screen_width> row_copy;
     for (std::int64_t i = 0; i < h; ++i) {
         const std::uint8_t* from = source.data() + (sy + i) * screen_width + sx;
-        std::uint8_t* to = destination.data() + (dy + i) * screen_width + dx;
-        for (std::int64_t j = 0; j < w; ++j) {
-            const std::uint8_t v = from[j];
-            to[j] = v != key_colour ? v : to[j];
+        if (same_frame) {
+            // A copy within one Frame reads each source row as it was before the call's writes
+            // to that row, as the row-by-row loop would for rectangles that do not overlap.
+            std::memcpy(row_copy.data(), from, static_cast<std::size_t>(w));
+            from = row_copy.data();
         }
+        keyed_row(from, destination.data() + (dy + i) * screen_width + dx, w, key_colour);
     }
 }
 
