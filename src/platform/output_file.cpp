@@ -13,15 +13,21 @@ std::string describe_errno(const std::filesystem::path& path) {
 }
 
 OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+    // A device or a pipe (/dev/stdout, /dev/full, a FIFO) is written in place:
+    // renaming a file over it would replace the device itself.
+    std::error_code ignored;
+    const auto status = std::filesystem::status(target_, ignored);
+    direct_ = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+              !std::filesystem::is_directory(status);
     temporary_ = target_;
-    temporary_ += ".part-" + std::to_string(::getpid());
+    if (!direct_) temporary_ += ".part-" + std::to_string(::getpid());
     stream_ = std::fopen(temporary_.c_str(), "wb");
     if (!stream_) throw OutputError(describe_errno(target_));
 }
 
 OutputFile::~OutputFile() {
     if (stream_) std::fclose(stream_);
-    if (!committed_) {
+    if (!committed_ && !direct_) {
         std::error_code ignored;
         std::filesystem::remove(temporary_, ignored);
     }
@@ -39,6 +45,10 @@ void OutputFile::commit() {
     if (!flushed || !closed) {
         errno = flushed ? errno : saved;
         throw OutputError(describe_errno(target_));
+    }
+    if (direct_) {
+        committed_ = true;
+        return;
     }
     std::error_code error;
     std::filesystem::rename(temporary_, target_, error);

@@ -1,5 +1,6 @@
 // Files written whole or not at all: the data goes to a temporary file beside
-// the target, which takes the target's name only once it is complete.
+// the target, which takes the target's name only once it is complete. A target
+// that is a device or a pipe is written in place.
 #pragma once
 
 #include <cstdio>
@@ -33,6 +34,7 @@ private:
     std::filesystem::path temporary_;
     std::FILE* stream_ = nullptr;
     bool committed_ = false;
+    bool direct_ = false;
 };
 
 // Creates `folder` and its parents; throws OutputError naming it on failure.
