@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "display/vga.h"
 
@@ -12,6 +13,21 @@ void copy_frame(Frame& destination, const Frame& source);
 void clear_frame(Frame& frame);
 // Rewrites every byte v of the Frame as table[v].
 void remap_frame(Frame& frame, const std::array<std::uint8_t, 256>& table);
+
+namespace frame_ops_detail {
+void charge_remap_frame();
+}
+
+// Rewrites every byte v of the Frame as rule(v), at the same price. A rule
+// written as branch-free arithmetic on one byte is inlined here and runs on
+// whole vectors, several times faster than a table lookup per byte.
+template <class Rule>
+    requires std::is_invocable_r_v<std::uint8_t, Rule, std::uint8_t>
+void remap_frame(Frame& frame, Rule rule) {
+    frame_ops_detail::charge_remap_frame();
+    for (std::uint8_t& v : frame) v = rule(v);
+}
+
 // Copies the width x height rectangle at (source_x, source_y) to (destination_x,
 // destination_y), leaving out source pixels equal to the low 8 bits of key.
 // Rectangles reaching outside either Frame are clipped to it.

@@ -1,7 +1,131 @@
+#include "scenes/fountain.h"
+
+#include <algorithm>
+
+#include "display/display.h"
+#include "display/frame_ops.h"
+#include "frame/extended.h"
+#include "frame/services.h"
+#include "pictures/pcx.h"
 #include "scenes/scenes.h"
 
 namespace treize {
 
-void run_fountain() {}
+namespace {
+
+constexpr int frames_per_burst = 35;
+constexpr std::int32_t last_burst_start = 1000;
+
+// The text overlay: rows 60..159 and columns 1..319 of the picture.
+constexpr std::int32_t text_x = 1;
+constexpr std::int32_t text_y = 60;
+constexpr std::int32_t text_width = 319;
+constexpr std::int32_t text_height = 100;
+
+// The fade of one byte without a branch or a table, so that it runs on whole
+// vectors. From 64 up the step is 4 (63 >> 4 rounds up to 4) and the ramp's
+// black is the floor; below 64 the black is 0 and v - ceil(v / 16) is
+// floor(15 v / 16).
+std::uint8_t faded(std::uint8_t v) {
+    const auto rounded_up = static_cast<std::uint8_t>(std::min<std::uint8_t>(v, 63) + 15);
+    const auto stepped = static_cast<std::uint8_t>(v - (rounded_up >> 4));
+    const std::uint8_t ramp_black = std::min<std::uint8_t>(v & 0xC0, 0x80);
+    return std::max(stepped, ramp_black);
+}
+
+void write_ramps() {
+    for (std::uint8_t i = 0; i < 64; ++i) set_palette_entry(i, i, 0, 0);
+    for (std::uint8_t j = 0; j < 64; ++j) set_palette_entry(static_cast<std::uint8_t>(64 + j), 0, j, 0);
+    for (std::uint8_t j = 0; j < 64; ++j) set_palette_entry(static_cast<std::uint8_t>(128 + j), 0, 0, j);
+}
+
+void plot_byte(std::int64_t offset, std::int32_t colour, Frame& frame) {
+    if (offset < 0 || offset >= screen_bytes) return;
+    frame[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(colour);
+}
+
+std::int64_t byte_of(std::int32_t x, std::int32_t y) {
+    return (199 - static_cast<std::int64_t>(y)) * screen_width + x + 160;
+}
+
+void draw_particle_set(const ParticleSet& set, Frame& canvas) {
+    for (const Particle& p : set) draw_particle(p, canvas);
+}
+
+}  // namespace
+
+void fade_trails(Frame& frame) {
+    remap_frame(frame, [](std::uint8_t v) { return faded(v); });
+}
+
+void lay_text(const Frame& text, Frame& canvas, std::int32_t row, std::uint8_t key) {
+    blit_keyed(text, text_x, text_y, text_width, text_height, canvas, 0, row, key);
+}
+
+void plot_dot(std::int32_t x, std::int32_t y, std::int32_t colour, Frame& frame) {
+    plot_byte(byte_of(x, y), colour, frame);
+}
+
+void plot_cross(std::int32_t x, std::int32_t y, std::int32_t colour, Frame& frame) {
+    const std::int64_t p = byte_of(x, y);
+    plot_byte(p, colour, frame);
+    plot_byte(p + 1, colour, frame);
+    plot_byte(p - 1, colour, frame);
+    plot_byte(p - screen_width, colour, frame);
+    plot_byte(p + screen_width, colour, frame);
+}
+
+// The sum is formed in extended precision: a tiny positive x on a negative
+// origin stays just above the whole number and truncates toward the centre.
+void draw_particle(const Particle& particle, Frame& frame) {
+    const std::int32_t x = trunc_to_int(to_extended(particle.x) + to_extended(particle.origin_x));
+    const std::int32_t y = trunc_to_int(to_extended(particle.y) + to_extended(particle.origin_y));
+    if (particle.kind == 1)
+        plot_cross(x, y, particle.colour, frame);
+    else
+        plot_dot(x, y, particle.colour, frame);
+}
+
+void run_fountain() {
+    srandom(static_cast<std::uint32_t>(time(nullptr)));
+    const FramePtr canvas = take_frame();
+    const FramePtr text = take_frame();
+
+    set_palette(load_pcx(*text, "text1.pcx"));
+    write_ramps();
+    clear_frame(*canvas);
+
+    ParticleSet fixed_set{};
+    ParticleSet roaming_set{};
+    roaming_origin = {0, 0};
+    init_particle_set(fixed_set, Emitter::fixed);
+    init_particle_set(roaming_set, Emitter::roaming);
+    const std::uint8_t key = (*text)[0];
+
+    // The counter is tested only between bursts, so a burst that starts at 980
+    // still runs whole: 29 bursts, 1015 frames.
+    std::int32_t frame_counter = 0;
+    do {
+        roaming_origin.x = random() % 300 - 150;
+        roaming_origin.y = random() % 180;
+        lay_text(*text, *canvas, 50, key);
+        present_frame(*canvas);
+        lay_text(*text, *canvas, 55, key);
+        present_frame(*canvas);
+        for (int frame = 0; frame < frames_per_burst; ++frame) {
+            draw_particle_set(fixed_set, *canvas);
+            draw_particle_set(roaming_set, *canvas);
+            fade_trails(*canvas);
+            present_frame(*canvas);
+            lay_text(*text, *canvas, 45, key);
+            present_frame(*canvas);
+            update_particle_set(fixed_set, Emitter::fixed);
+            update_particle_set(roaming_set, Emitter::roaming);
+            ++frame_counter;
+        }
+    } while (frame_counter <= last_burst_start);
+
+    present_frame(*text);
+}
 
 }  // namespace treize
