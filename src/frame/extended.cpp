@@ -219,14 +219,10 @@ Extended divide(Extended a, Extended b) {
 
 namespace {
 
-// A build may set TREIZE_NATIVE_EXTENDED=0 to run on the software path alone,
-// as a platform without the x87 format would.
-#ifndef TREIZE_NATIVE_EXTENDED
 #if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
 #define TREIZE_NATIVE_EXTENDED 1
 #else
 #define TREIZE_NATIVE_EXTENDED 0
-#endif
 #endif
 
 #if TREIZE_NATIVE_EXTENDED
@@ -297,27 +293,30 @@ float to_float(Extended value) { return extended_software::to_float(value); }
 
 }  // namespace extended_native
 
-double to_double(Extended value) { return extended_native::to_double(value); }
-float to_float(Extended value) { return extended_native::to_float(value); }
+// The operators take the software path on every platform: measured here it is
+// as fast as the x87 one (the register format's loads and stores cost more
+// than the arithmetic), and one path means the same bits everywhere.
+double to_double(Extended value) { return extended_software::to_double(value); }
+float to_float(Extended value) { return extended_software::to_float(value); }
 
 Extended operator+(Extended a, Extended b) {
     charge(Cost::extended_op);
-    return extended_native::add(a, b);
+    return extended_software::add(a, b);
 }
 
 Extended operator-(Extended a, Extended b) {
     charge(Cost::extended_op);
-    return extended_native::subtract(a, b);
+    return extended_software::subtract(a, b);
 }
 
 Extended operator*(Extended a, Extended b) {
     charge(Cost::extended_op);
-    return extended_native::multiply(a, b);
+    return extended_software::multiply(a, b);
 }
 
 Extended operator/(Extended a, Extended b) {
     charge(Cost::extended_op);
-    return extended_native::divide(a, b);
+    return extended_software::divide(a, b);
 }
 
 namespace {

@@ -54,10 +54,10 @@ Extended tan(Extended x);
 // toward zero; out of range or NaN gives INT32_MIN as fistp stores it
 std::int32_t trunc_to_int(Extended value);
 
-// The two arithmetics behind the operators, uncharged, so that they can be
-// held against each other. The software one is built everywhere; the native
-// one uses `long double` where that is the x87 format (native_available())
-// and is otherwise the software one again.
+// The arithmetic behind the operators, uncharged, and the same operations on
+// the platform's `long double` where that is the x87 format
+// (native_available(); elsewhere the native ones are the software ones
+// again), so that the two can be held against each other.
 namespace extended_software {
 Extended add(Extended a, Extended b);
 Extended subtract(Extended a, Extended b);

@@ -832,9 +832,9 @@ TEST(ExtendedTrigonometry, SymmetryAndSpecialArguments) {
         const Extended x = to_extended(spread(g)) + to_extended(spread(g) * 0x1p-55);
         Extended minus_x = x;
         minus_x.negative = !minus_x.negative;
-        EXPECT_SAME(sin(minus_x), extended_native::subtract(to_extended(0.0), sin(x))) << show(x);
+        EXPECT_SAME(sin(minus_x), to_extended(0.0) - sin(x)) << show(x);
         EXPECT_SAME(cos(minus_x), cos(x)) << show(x);
-        EXPECT_SAME(tan(minus_x), extended_native::subtract(to_extended(0.0), tan(x))) << show(x);
+        EXPECT_SAME(tan(minus_x), to_extended(0.0) - tan(x)) << show(x);
     }
     EXPECT_SAME(sin(to_extended(-0.0)), to_extended(-0.0));
     EXPECT_SAME(tan(to_extended(-0.0)), to_extended(-0.0));
