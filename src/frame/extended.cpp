@@ -58,7 +58,8 @@ struct Rounded {
 // Round to nearest even with `precision` bits; below `lowest` the format has
 // fewer bits (gradual underflow), so the value is shifted down first and
 // rounded once at the format's last place.
-Rounded round_wide(Wide w, int precision, int lowest, int highest) {
+template <int precision, int lowest, int highest>
+Rounded round_wide(Wide w) {
     u128 mant = w.mant;
     int exponent = w.exponent;
     if (exponent < lowest) {
@@ -84,7 +85,7 @@ Rounded round_wide(Wide w, int precision, int lowest, int highest) {
 }
 
 Extended round_to_extended(Wide w) {
-    const Rounded r = round_wide(w, 64, min_exponent, max_exponent);
+    const Rounded r = round_wide<64, min_exponent, max_exponent>(w);
     if (r.overflow) return make_infinity(w.negative);
     if (r.significand == 0) return make_zero(w.negative);
     return Extended{Kind::finite, w.negative, r.exponent, r.significand};
@@ -92,10 +93,11 @@ Extended round_to_extended(Wide w) {
 
 // to_double and to_float share this: an IEEE binary format with `precision`
 // significand bits (the leading one implicit) and `exponent_bits`.
-std::uint64_t round_to_binary(Extended x, int precision, int exponent_bits) {
+template <int precision, int exponent_bits>
+std::uint64_t round_to_binary(Extended x) {
     const std::uint64_t sign = static_cast<std::uint64_t>(x.negative) << (precision + exponent_bits - 1);
-    const std::uint64_t all_ones = (std::uint64_t{1} << exponent_bits) - 1;
-    const int bias = static_cast<int>(all_ones >> 1);
+    constexpr std::uint64_t all_ones = (std::uint64_t{1} << exponent_bits) - 1;
+    constexpr int bias = static_cast<int>(all_ones >> 1);
     const int fraction_bits = precision - 1;
     switch (x.kind) {
     case Kind::zero: return sign;
@@ -103,7 +105,7 @@ std::uint64_t round_to_binary(Extended x, int precision, int exponent_bits) {
     case Kind::nan: return (all_ones << fraction_bits) | (std::uint64_t{1} << (fraction_bits - 1));
     case Kind::finite: break;
     }
-    const Rounded r = round_wide(unpack(x), precision, 1 - bias, bias);
+    const Rounded r = round_wide<precision, 1 - bias, bias>(unpack(x));
     if (r.overflow) return sign | (all_ones << fraction_bits);
     if ((r.significand >> fraction_bits) == 0) return sign | r.significand;  // below normal, or zero
     const auto biased = static_cast<std::uint64_t>(r.exponent + bias);
@@ -137,10 +139,10 @@ Extended to_extended(std::int32_t value) {
 
 namespace extended_software {
 
-double to_double(Extended value) { return std::bit_cast<double>(round_to_binary(value, 53, 11)); }
+double to_double(Extended value) { return std::bit_cast<double>(round_to_binary<53, 11>(value)); }
 
 float to_float(Extended value) {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(round_to_binary(value, 24, 8)));
+    return std::bit_cast<float>(static_cast<std::uint32_t>(round_to_binary<24, 8>(value)));
 }
 
 Extended add(Extended a, Extended b) {
