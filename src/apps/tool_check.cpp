@@ -18,11 +18,18 @@ constexpr std::array<std::string_view, 10> demo_pictures = {
 };
 
 std::string describe_header(const PcxInfo& info) {
-    if (!info.has_header) return std::to_string(info.file_size) + " bytes, no header";
     return std::to_string(info.bits_per_pixel) + " bits per pixel, " + std::to_string(info.planes) +
            (info.planes == 1 ? " plane, " : " planes, ") + "window " + std::to_string(info.width()) + " x " +
-           std::to_string(info.height()) + ", " + std::to_string(info.bytes_per_line) + " bytes per line, " +
-           (info.palette_marker ? "palette marker" : "no palette marker");
+           std::to_string(info.height()) + ", " + std::to_string(info.bytes_per_line) + " bytes per line";
+}
+
+// Why the demo would take a picture for one that is not 8-bit.
+std::string describe_refusal(const PcxInfo& info) {
+    if (!info.regular_file) return "not a regular file";
+    if (info.file_size < 896)
+        return std::to_string(info.file_size) + " bytes, too short for a header and a palette";
+    if (info.bits_per_pixel != 8) return describe_header(info) + ", not an 8-bit picture";
+    return "cannot be read";
 }
 
 // One line for one picture; true when the demo would stop on it.
@@ -43,13 +50,12 @@ bool check_picture(const std::filesystem::path& folder, std::string_view name, F
         std::cout << "cannot be opened: the demo would stop\n";
         return true;
     case PcxStatus::not_8_bit:
-        std::cout << (info.regular_file ? describe_header(info) : std::string("not a regular file"))
-                  << ": not an 8-bit picture, the demo would stop\n";
+        std::cout << describe_refusal(info) << ": the demo would stop\n";
         return true;
     case PcxStatus::ok:
         break;
     }
-    std::cout << describe_header(info);
+    std::cout << describe_header(info) << ", " << (info.palette_marker ? "palette marker" : "no palette marker");
     const auto warnings = pcx_warnings(info);
     if (warnings.empty()) std::cout << ": ok";
     for (const std::string& warning : warnings) std::cout << "; warning: " << warning;

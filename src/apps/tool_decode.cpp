@@ -33,8 +33,10 @@ int run_decode(const DecodeOptions& options) {
             std::cerr << " (not a regular file)";
         else if (info.file_size < 896)
             std::cerr << " (" << info.file_size << " bytes, shorter than header and palette)";
-        else
+        else if (info.bits_per_pixel != 8)
             std::cerr << " (" << int{info.bits_per_pixel} << " bits per pixel)";
+        else
+            std::cerr << " (cannot be read)";
         std::cerr << '\n';
         return 1;
     }

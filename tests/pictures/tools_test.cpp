@@ -1,0 +1,171 @@
+// The picture tools and the reader's messages, seen from outside: treize-tool
+// run as a user runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "pictures/pcx_fixture.h"
+#include "support/test_machine.h"
+
+namespace treize {
+namespace {
+
+using testing::PcxFixture;
+using testing::write_pcx;
+
+const std::filesystem::path source_dir = TREIZE_SOURCE_DIR;
+const std::string tool = TREIZE_TOOL;
+
+struct Result {
+    int status;
+    std::string out;
+};
+
+// Runs a shell command and captures its standard output; standard error is
+// dropped unless `with_errors`, which captures it too.
+Result run(const std::string& command, bool with_errors = false) {
+    std::FILE* pipe = ::popen((command + (with_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+    if (!pipe) return {-1, {}};
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out};
+}
+
+std::string shell_quoted(const std::filesystem::path& p) {
+    std::string s = "'";
+    s += p.string();
+    s += '\'';
+    return s;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(PictureMessages, AFailedPictureEndsTheRunWithStatus1InTheConsoleEncoding) {
+    const auto folder = testing::fresh_test_folder();
+    std::filesystem::create_directory(folder / "empty");
+    std::filesystem::create_directory(folder / "sixteen");
+    PcxFixture sixteen;
+    sixteen.bits_per_pixel = 4;
+    write_pcx(folder / "sixteen" / "TEXTE.PCX", sixteen);
+    const struct {
+        const char* locale;
+        const char* pictures;
+        std::string out;
+    } cases[] = {
+        {"C.UTF-8", "empty", "Le fichier n'a pas pu \xc3\xaatre ouvert !"},
+        {"C", "empty", "Le fichier n'a pas pu \x88tre ouvert !"},
+        {"C.UTF-8", "sixteen", "Erreur: le fichier n'est pas une image 8 bits !\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.pictures);
+        const Result r = run("env -u LANGUAGE LC_ALL=" + std::string(c.locale) + " " + tool +
+                             " record --seed 1 --pictures " + shell_quoted(folder / c.pictures));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST(PictureTools, RecordedRunShowsTheFreePictures) {
+    const auto folder = testing::fresh_test_folder();
+    const Result r = run(tool + " record --seed 1 --pictures " + shell_quoted(source_dir / "pictures") +
+                         " --trace " + shell_quoted(folder / "trace.jsonl"));
+    ASSERT_EQ(r.status, 0);
+    std::ifstream trace(folder / "trace.jsonl");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(trace, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_NE(lines[0].find("\"scene\":\"show_title_card\",\"presents\":1,"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"scene\":\"run_sun_intro\",\"presents\":2002,"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[9].find("\"scene\":\"run_slide_show\",\"presents\":6,"), std::string::npos) << lines[9];
+}
+
+TEST(PictureTools, CheckTheFreePictures) {
+    const Result r = run(tool + " check " + shell_quoted(source_dir / "pictures"));
+    EXPECT_EQ(r.status, 0);
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 10u);
+    for (const std::string& line : lines)
+        EXPECT_NE(line.find("8 bits per pixel, 1 plane, window 320 x 200, 320 bytes per line, palette marker: ok"),
+                  std::string::npos)
+            << line;
+}
+
+TEST(PictureTools, CheckSaysWhatWouldStopOrSpoilTheDemo) {
+    const auto folder = testing::fresh_test_folder();
+    PcxFixture right;
+    right.data = std::vector<std::uint8_t>(64000, 1);
+    write_pcx(folder / "TEXTE.PCX", right);
+    PcxFixture sixteen = right;
+    sixteen.bits_per_pixel = 4;
+    write_pcx(folder / "intro.pcx", sixteen);
+    std::filesystem::create_directory(folder / "soleil.pcx");
+    PcxFixture wide{8, 1, 640, 480, 640, std::vector<std::uint8_t>(1000, 1)};
+    write_pcx(folder / "great.pcx", wide);
+    testing::write_file(folder / "brelunde.pcx", {10, 5, 1, 8});
+
+    const Result r = run(tool + " check " + shell_quoted(folder));
+    EXPECT_EQ(r.status, 1);
+    const auto lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 10u);
+    const std::vector<std::string> expected = {
+        "texte.pcx: found as TEXTE.PCX, 8 bits per pixel, 1 plane, window 320 x 200, 320 bytes per line, "
+        "palette marker: ok",
+        "intro.pcx: 4 bits per pixel, 1 plane, window 320 x 200, 320 bytes per line, not an 8-bit picture: "
+        "the demo would stop",
+        "soleil.pcx: not a regular file: the demo would stop",
+        "great.pcx: 8 bits per pixel, 1 plane, window 640 x 480, 640 bytes per line, palette marker; warning: "
+        "window 640 x 480, not 320 x 200; warning: 640 bytes per line, not 320; warning: decodes only 1001 of "
+        "64000 pixels",
+        "brelunde.pcx: 4 bytes, too short for a header and a palette: the demo would stop",
+        "tarvo.pcx: missing: the demo would stop",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
+
+    EXPECT_EQ(run(tool + " check " + shell_quoted(folder / "no-such-folder")).status, 2);
+}
+
+TEST(PictureTools, DecodeStatuses) {
+    const auto folder = testing::fresh_test_folder();
+    EXPECT_EQ(run(tool + " decode " + shell_quoted(source_dir / "pictures" / "texte.pcx") + " " +
+                  shell_quoted(folder / "texte.png"))
+                  .status,
+              0);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "texte.png"));
+
+    const Result missing = run(tool + " decode " + shell_quoted(folder / "missing.pcx") + " " +
+                               shell_quoted(folder / "missing.png"),
+                               true);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("missing.pcx"), std::string::npos) << missing.out;
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing.png"));
+
+    EXPECT_EQ(run(tool + " decode " + shell_quoted(folder / "texte.png")).status, 2);
+}
+
+// Every peer file that Pillow reads as an 8-bit 320 x 200 picture decodes to the
+// same indices and palette; every other one gives a clear result, never a crash.
+TEST(PictureTools, PeerFilesDecodeAsPillowDecodesThem) {
+    const auto peers = (source_dir / ".." / "shared" / "peer-pcx").lexically_normal();
+    if (!std::filesystem::is_directory(peers)) GTEST_SKIP() << "no peer corpus at " << peers;
+    const auto folder = testing::fresh_test_folder();
+    const Result r = run("/usr/bin/python3 " + shell_quoted(source_dir / "tests" / "pictures" / "peer_compare.py") +
+                         " --tool " + shell_quoted(tool) + " --work " + shell_quoted(folder) + " " + shell_quoted(peers) + " " +
+                         shell_quoted(source_dir / "pictures"),
+                         true);
+    if (r.status == 77) GTEST_SKIP() << r.out;
+    EXPECT_EQ(r.status, 0) << r.out;
+}
+
+}  // namespace
+}  // namespace treize
