@@ -1,0 +1,76 @@
+#include "platform/png_frames.h"
+
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <system_error>
+
+#include "platform/output_file.h"
+#include "platform/png_writer.h"
+
+namespace treize {
+
+namespace {
+
+std::filesystem::path without_trailing_separators(const std::filesystem::path& folder) {
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    return text;
+}
+
+std::string index_line(std::int64_t refresh, const std::string& file) {
+    const std::int64_t ns = refresh_time_ns(refresh);
+    char line[96];
+    std::snprintf(line, sizeof line, "%" PRId64 ",%" PRId64 ".%06" PRId64 ",%s\n", refresh,
+                  ns / 1'000'000, ns % 1'000'000, file.c_str());
+    return line;
+}
+
+}  // namespace
+
+std::string frame_file_name(std::int64_t refresh) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%06" PRId64 ".png", refresh);
+    return name;
+}
+
+PngFrames::PngFrames(const std::filesystem::path& folder)
+    : target_(without_trailing_separators(folder)) {
+    std::error_code error;
+    if (std::filesystem::exists(target_, error) &&
+        !(std::filesystem::is_directory(target_, error) &&
+          std::filesystem::is_empty(target_, error)))
+        throw OutputError(target_.string() + "/: already exists and is not an empty folder");
+    temporary_ = target_;
+    temporary_ += ".part-" + std::to_string(::getpid());
+    std::filesystem::remove_all(temporary_, error);
+    create_output_folder(temporary_);
+    index_ = "frame,time_ms,file\n";
+}
+
+PngFrames::~PngFrames() {
+    if (committed_) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(temporary_, ignored);
+}
+
+void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
+    const std::string name = frame_file_name(tick);
+    write_indexed_png(temporary_ / name, screen, dac);
+    index_ += index_line(tick, name);
+}
+
+void PngFrames::finish(std::int64_t end_tick) {
+    // The last line, with no file, marks where the last picture ends.
+    index_ += index_line(end_tick, "");
+    OutputFile index(temporary_ / "frames.csv");
+    index.write(index_.data(), index_.size());
+    index.commit();
+    std::error_code error;
+    std::filesystem::rename(temporary_, target_, error);
+    if (error) throw OutputError(target_.string() + "/: " + error.message());
+    committed_ = true;
+}
+
+}  // namespace treize

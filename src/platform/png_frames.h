@@ -1,0 +1,38 @@
+// A folder of frames: one indexed PNG per new picture, named by its refresh
+// number since the recording began (000000.png, ...), and frames.csv listing
+// each with its time. The folder is written under a temporary name beside the
+// target and takes the target's name only when complete, so a folder with the
+// target's name always holds a whole recording.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/recorder.h"
+
+namespace treize {
+
+class PngFrames : public PictureSink {
+public:
+    // Throws OutputError if the target exists and is not an empty folder, or if
+    // the temporary folder cannot be made.
+    explicit PngFrames(const std::filesystem::path& folder);
+    ~PngFrames() override;
+    PngFrames(const PngFrames&) = delete;
+    PngFrames& operator=(const PngFrames&) = delete;
+
+    void add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) override;
+    void finish(std::int64_t end_tick) override;
+
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    std::string index_;  // frames.csv, written last
+    bool committed_ = false;
+};
+
+// "000123.png": the file of refresh 123.
+std::string frame_file_name(std::int64_t refresh);
+
+}  // namespace treize

@@ -1,0 +1,134 @@
+#include "platform/recorder.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "display/dac.h"
+#include "platform/gif_writer.h"
+#include "platform/output_file.h"
+#include "platform/png_frames.h"
+#include "platform/video_writer.h"
+
+namespace treize {
+
+namespace {
+
+// What a text-mode sample shows: nothing.
+const Frame black_screen{};
+const Palette black_dac{};
+
+bool ends_with_any_case(std::string_view name, std::string_view suffix) {
+    if (name.size() < suffix.size()) return false;
+    return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
+}
+
+// The most ticks a second that a GIF keeps: delays are whole hundredths, and
+// viewers stretch a delay below two hundredths.
+constexpr TickRate gif_rate{50, 1};
+
+}  // namespace
+
+std::optional<RecordFormat> format_for_output(std::string_view output) {
+    if (!output.empty() && output.back() == '/') return RecordFormat::png_folder;
+    if (ends_with_any_case(output, ".mkv")) return RecordFormat::mkv;
+    if (ends_with_any_case(output, ".mp4")) return RecordFormat::mp4;
+    if (ends_with_any_case(output, ".gif")) return RecordFormat::gif;
+    return std::nullopt;
+}
+
+std::int64_t first_tick_of_refresh(std::int64_t n, TickRate rate) {
+    // Refresh n starts n * dots_per_refresh / dot_clock_hz seconds in; tick j at
+    // j * den / num seconds. The smallest j at or after the start, in integers.
+    const std::int64_t numerator = n * dots_per_refresh * rate.num;
+    const std::int64_t denominator = dot_clock_hz * rate.den;
+    return (numerator + denominator - 1) / denominator;
+}
+
+TickRate tick_rate_for(const RecordSettings& settings) {
+    switch (settings.format) {
+    case RecordFormat::gif:
+        return gif_rate;
+    case RecordFormat::png_folder:
+        return refresh_rate;
+    case RecordFormat::mkv:
+    case RecordFormat::mp4:
+        break;
+    }
+    return settings.fps > 0 ? TickRate{settings.fps, 1} : refresh_rate;
+}
+
+std::unique_ptr<PictureSink> open_picture_sink(const RecordSettings& settings) {
+    const TickRate rate = tick_rate_for(settings);
+    switch (settings.format) {
+    case RecordFormat::mkv:
+        return open_video_writer(settings.output, VideoKind::lossless_archive, rate);
+    case RecordFormat::mp4:
+        return open_video_writer(settings.output, VideoKind::shared_h264, rate);
+    case RecordFormat::gif:
+        return std::make_unique<GifWriter>(settings.output, settings.scale);
+    case RecordFormat::png_folder:
+        return std::make_unique<PngFrames>(settings.output);
+    }
+    throw OutputError(settings.output.string() + ": unknown output format");
+}
+
+bool same_picture(const VgaState& vga, const Frame& screen, const Palette& dac) {
+    const bool text = vga.mode == DisplayMode::text;
+    const Frame& now_screen = text ? black_screen : vga.screen;
+    const Palette& now_dac = text ? black_dac : vga.dac;
+    if (now_screen != screen) return false;
+    if (now_dac == dac) return true;
+    // Same pixels, other registers: only the entries in use can show a change
+    // (a transition fades entry 1 in over a screen of entry 0).
+    std::array<bool, 256> used{};
+    for (const std::uint8_t index : screen) used[index] = true;
+    for (int i = 0; i < 256; ++i) {
+        if (!used[static_cast<std::size_t>(i)]) continue;
+        for (int c = 0; c < 3; ++c) {
+            const auto k = static_cast<std::size_t>(3 * i + c);
+            if (expand_component(now_dac[k]) != expand_component(dac[k])) return false;
+        }
+    }
+    return true;
+}
+
+Recorder::Recorder(std::unique_ptr<PictureSink> sink, TickRate rate, std::filesystem::path output)
+    : sink_(std::move(sink)), rate_(rate), output_(std::move(output)) {}
+
+void Recorder::on_refresh(const MonitorSample& sample) {
+    if (!started_) {
+        started_ = true;
+        first_refresh_ = sample.refresh;
+    }
+    const std::int64_t n = sample.refresh - first_refresh_;
+    ++refreshes_;
+    // A change in a sample that no tick shows must still reach the next one.
+    dirty_ = dirty_ || sample.changed;
+    const std::int64_t tick = first_tick_of_refresh(n, rate_);
+    end_tick_ = first_tick_of_refresh(n + 1, rate_);
+    if (tick == end_tick_ || !dirty_) return;
+    dirty_ = false;
+    if (pictures_ > 0 && same_picture(sample.vga, screen_, dac_)) return;
+    const bool text = sample.vga.mode == DisplayMode::text;
+    screen_ = text ? black_screen : sample.vga.screen;
+    dac_ = text ? black_dac : sample.vga.dac;
+    sink_->add_picture(screen_, dac_, tick);
+    ++pictures_;
+}
+
+void Recorder::on_run_end(std::int64_t, int) {
+    if (finished_) return;
+    finished_ = true;
+    if (pictures_ == 0) 
+        throw OutputError(output_.string() + ": nothing recorded (the run ended before its first refresh)");
+    sink_->finish(end_tick_);
+}
+
+}  // namespace treize

@@ -1,0 +1,349 @@
+#include "platform/video_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+}
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/dac.h"
+#include "platform/output_file.h"
+
+namespace treize {
+
+namespace {
+
+// Whole-pixel replication to the smallest exact 4:3 size.
+constexpr int shared_width_factor = 5;
+constexpr int shared_height_factor = 6;
+constexpr int shared_width = screen_width * shared_width_factor;     // 1600
+constexpr int shared_height = screen_height * shared_height_factor;  // 1200
+
+std::string av_message(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+struct FormatContextFree {
+    void operator()(AVFormatContext* f) const {
+        if (f && f->pb) avio_closep(&f->pb);
+        avformat_free_context(f);
+    }
+};
+struct CodecContextFree {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+
+// The 256 DAC entries as the 32-bit pixels of the BGR0/BGRA pixel formats.
+std::array<std::uint32_t, 256> pixel_lookup(const Palette& dac) {
+    std::array<std::uint32_t, 256> lookup{};
+    for (int i = 0; i < 256; ++i) {
+        const auto k = static_cast<std::size_t>(3 * i);
+        lookup[static_cast<std::size_t>(i)] = 0xff000000U |
+                                              std::uint32_t{expand_component(dac[k])} << 16 |
+                                              std::uint32_t{expand_component(dac[k + 1])} << 8 |
+                                              expand_component(dac[k + 2]);
+    }
+    return lookup;
+}
+
+struct Yuv {
+    std::uint8_t y, cb, cr;
+};
+
+// The 256 DAC entries in limited-range BT.709, the form the shared file is tagged with.
+std::array<Yuv, 256> yuv_lookup(const Palette& dac) {
+    std::array<Yuv, 256> lookup{};
+    for (int i = 0; i < 256; ++i) {
+        const auto k = static_cast<std::size_t>(3 * i);
+        const double r = expand_component(dac[k]) / 255.0;
+        const double g = expand_component(dac[k + 1]) / 255.0;
+        const double b = expand_component(dac[k + 2]) / 255.0;
+        const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+        const auto quantise = [](double v) { return static_cast<std::uint8_t>(std::lround(v)); };
+        lookup[static_cast<std::size_t>(i)] = {quantise(16 + 219 * luma),
+                                               quantise(128 + 224 * (b - luma) / 1.8556),
+                                               quantise(128 + 224 * (r - luma) / 1.5748)};
+    }
+    return lookup;
+}
+
+class VideoWriter : public PictureSink {
+public:
+    VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate);
+    void add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) override;
+    void finish(std::int64_t end_tick) override;
+
+private:
+    [[noreturn]] void fail(const char* what, int error) const;
+    void open_encoder(VideoKind kind, TickRate rate);
+    void fill_archive_frame(const Frame& screen, const Palette& dac);
+    void fill_shared_frame(const Frame& screen, const Palette& dac);
+    void send(const AVFrame* frame);
+    void write_ready_packets();
+    void repeat_last_packet(std::int64_t tick, std::int64_t end_tick);
+
+    OutputFile file_;
+    std::unique_ptr<AVFormatContext, FormatContextFree> format_;
+    std::unique_ptr<AVCodecContext, CodecContextFree> codec_;
+    std::unique_ptr<AVFrame, FrameFree> frame_;
+    bool shared_ = false;
+    AVStream* stream_ = nullptr;
+    // A packet can be written once the tick of the picture after its own is known:
+    // that fixes its duration. Packets wait here in decoding order until then.
+    std::deque<PacketPtr> waiting_;
+    std::map<std::int64_t, std::int64_t> next_tick_;
+    std::optional<std::int64_t> last_tick_;
+    // The archive's last packet: every FFV1 frame stands alone, so it can close
+    // the stream once more at the final tick (see finish()).
+    PacketPtr last_packet_;
+};
+
+VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate)
+    : file_(path) {
+    const char* muxer = kind == VideoKind::lossless_archive ? "matroska" : "mp4";
+    AVFormatContext* format = nullptr;
+    const std::string temporary = file_.temporary_path().string();
+    int error = avformat_alloc_output_context2(&format, nullptr, muxer, temporary.c_str());
+    if (error < 0) fail("cannot set up the container", error);
+    format_.reset(format);
+    open_encoder(kind, rate);
+
+    stream_ = avformat_new_stream(format_.get(), nullptr);
+    if (!stream_) fail("cannot add the video stream", AVERROR(ENOMEM));
+    error = avcodec_parameters_from_context(stream_->codecpar, codec_.get());
+    if (error < 0) fail("cannot describe the video stream", error);
+    stream_->time_base = codec_->time_base;
+    stream_->avg_frame_rate = codec_->framerate;
+    stream_->r_frame_rate = codec_->framerate;
+    stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
+
+    error = avio_open(&format_->pb, temporary.c_str(), AVIO_FLAG_WRITE);
+    if (error < 0) fail("cannot open", error);
+    AVDictionary* options = nullptr;
+    // A shared file should start playing before it has all arrived.
+    if (kind == VideoKind::shared_h264) av_dict_set(&options, "movflags", "+faststart", 0);
+    error = avformat_write_header(format_.get(), &options);
+    av_dict_free(&options);
+    if (error < 0) fail("cannot write the header", error);
+}
+
+void VideoWriter::fail(const char* what, int error) const {
+    throw OutputError(file_.target().string() + ": " + what + ": " + av_message(error));
+}
+
+void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
+    const bool archive = kind == VideoKind::lossless_archive;
+    shared_ = !archive;
+    const AVCodec* codec =
+        archive ? avcodec_find_encoder(AV_CODEC_ID_FFV1) : avcodec_find_encoder_by_name("libx264");
+    if (!codec)
+        throw OutputError(file_.target().string() + ": this FFmpeg has no " +
+                          (archive ? "FFV1" : "libx264") + " encoder");
+    codec_.reset(avcodec_alloc_context3(codec));
+    if (!codec_) fail("cannot set up the encoder", AVERROR(ENOMEM));
+    AVCodecContext& c = *codec_;
+    c.time_base = AVRational{static_cast<int>(rate.den), static_cast<int>(rate.num)};
+    c.framerate = AVRational{static_cast<int>(rate.num), static_cast<int>(rate.den)};
+    c.thread_count = 0;  // as many as the host has
+    AVDictionary* options = nullptr;
+    if (archive) {
+        c.width = screen_width;
+        c.height = screen_height;
+        c.pix_fmt = AV_PIX_FMT_BGR0;
+        c.sample_aspect_ratio = AVRational{5, 6};
+        // Every frame stands alone, as archives want for cutting and checking.
+        c.gop_size = 1;
+        c.thread_type = FF_THREAD_SLICE;
+        c.color_range = AVCOL_RANGE_JPEG;
+        c.colorspace = AVCOL_SPC_RGB;
+        c.color_primaries = AVCOL_PRI_BT709;
+        c.color_trc = AVCOL_TRC_IEC61966_2_1;
+        av_dict_set(&options, "level", "3", 0);
+        av_dict_set(&options, "slices", "4", 0);
+        av_dict_set(&options, "slicecrc", "1", 0);
+    } else {
+        c.width = shared_width;
+        c.height = shared_height;
+        c.pix_fmt = AV_PIX_FMT_YUV420P;
+        c.sample_aspect_ratio = AVRational{1, 1};
+        // Players take an untagged stream of this size for BT.709; say so and mean it.
+        c.color_range = AVCOL_RANGE_MPEG;
+        c.colorspace = AVCOL_SPC_BT709;
+        c.color_primaries = AVCOL_PRI_BT709;
+        c.color_trc = AVCOL_TRC_BT709;
+        // Without B-frames the decoding order is the showing order: a picture's
+        // long hold cannot be lent to its neighbour by the container's timing.
+        c.max_b_frames = 0;
+        av_dict_set(&options, "preset", "veryfast", 0);
+        av_dict_set(&options, "crf", "18", 0);
+    }
+    if (format_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int error = avcodec_open2(codec_.get(), codec, &options);
+    av_dict_free(&options);
+    if (error < 0) fail("cannot open the encoder", error);
+
+    frame_.reset(av_frame_alloc());
+    if (!frame_) fail("cannot set up a frame", AVERROR(ENOMEM));
+    frame_->format = c.pix_fmt;
+    frame_->width = c.width;
+    frame_->height = c.height;
+    frame_->sample_aspect_ratio = c.sample_aspect_ratio;
+    error = av_frame_get_buffer(frame_.get(), 0);
+    if (error < 0) fail("cannot set up a frame", error);
+}
+
+void VideoWriter::fill_archive_frame(const Frame& screen, const Palette& dac) {
+    const auto lookup = pixel_lookup(dac);
+    for (int y = 0; y < screen_height; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(frame_->data[0] + y * frame_->linesize[0]);
+        const std::uint8_t* source = screen.data() + y * screen_width;
+        for (int x = 0; x < screen_width; ++x) row[x] = lookup[source[x]];
+    }
+}
+
+void VideoWriter::fill_shared_frame(const Frame& screen, const Palette& dac) {
+    const auto colours = yuv_lookup(dac);
+    std::uint8_t* const luma = frame_->data[0];
+    std::uint8_t* const blue = frame_->data[1];
+    std::uint8_t* const red = frame_->data[2];
+    for (int y = 0; y < screen_height; ++y) {
+        const std::uint8_t* source = screen.data() + y * screen_width;
+        std::uint8_t* first = luma + y * shared_height_factor * frame_->linesize[0];
+        for (int x = 0; x < screen_width; ++x)
+            std::memset(first + x * shared_width_factor, colours[source[x]].y, shared_width_factor);
+        for (int k = 1; k < shared_height_factor; ++k)
+            std::memcpy(first + k * frame_->linesize[0], first, shared_width);
+        // Each chroma sample covers two columns: a pair of source pixels (5 wide)
+        // gives five samples, the middle one straddling both. Rows pair up within
+        // a source row, as 6 is even.
+        std::uint8_t* cb = blue + y * (shared_height_factor / 2) * frame_->linesize[1];
+        std::uint8_t* cr = red + y * (shared_height_factor / 2) * frame_->linesize[2];
+        for (int x = 0; x < screen_width; x += 2) {
+            const Yuv& a = colours[source[x]];
+            const Yuv& b = colours[source[x + 1]];
+            const auto mid_cb = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
+            const auto mid_cr = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
+            const std::uint8_t row_cb[5] = {a.cb, a.cb, mid_cb, b.cb, b.cb};
+            const std::uint8_t row_cr[5] = {a.cr, a.cr, mid_cr, b.cr, b.cr};
+            std::memcpy(cb + x / 2 * 5, row_cb, 5);
+            std::memcpy(cr + x / 2 * 5, row_cr, 5);
+        }
+        for (int k = 1; k < shared_height_factor / 2; ++k) {
+            std::memcpy(cb + k * frame_->linesize[1], cb, shared_width / 2);
+            std::memcpy(cr + k * frame_->linesize[2], cr, shared_width / 2);
+        }
+    }
+}
+
+void VideoWriter::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
+    if (last_tick_) next_tick_[*last_tick_] = tick;
+    last_tick_ = tick;
+    // The encoder may still hold the previous picture.
+    const int error = av_frame_make_writable(frame_.get());
+    if (error < 0) fail("cannot set up a frame", error);
+    if (shared_)
+        fill_shared_frame(screen, dac);
+    else
+        fill_archive_frame(screen, dac);
+    frame_->pts = tick;
+    send(frame_.get());
+}
+
+void VideoWriter::send(const AVFrame* frame) {
+    int error = avcodec_send_frame(codec_.get(), frame);
+    if (error < 0) fail("cannot encode", error);
+    for (;;) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet) fail("cannot encode", AVERROR(ENOMEM));
+        error = avcodec_receive_packet(codec_.get(), packet.get());
+        if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) break;
+        if (error < 0) fail("cannot encode", error);
+        waiting_.push_back(std::move(packet));
+    }
+    write_ready_packets();
+}
+
+void VideoWriter::write_ready_packets() {
+    while (!waiting_.empty()) {
+        AVPacket& packet = *waiting_.front();
+        const auto next = next_tick_.find(packet.pts);
+        if (next == next_tick_.end()) return;
+        // Rescaled end points rather than a rescaled length, so that rounding to a
+        // coarser container clock never makes the pictures drift apart.
+        const AVRational from = codec_->time_base;
+        const AVRational to = stream_->time_base;
+        const std::int64_t start = av_rescale_q(packet.pts, from, to);
+        packet.duration = av_rescale_q(next->second, from, to) - start;
+        packet.pts = start;
+        packet.dts = av_rescale_q(packet.dts, from, to);
+        packet.stream_index = stream_->index;
+        next_tick_.erase(next);
+        if (!shared_) {
+            last_packet_.reset(av_packet_clone(&packet));
+            if (!last_packet_) fail("cannot write", AVERROR(ENOMEM));
+        }
+        const int error = av_write_frame(format_.get(), &packet);
+        waiting_.pop_front();
+        if (error < 0) fail("cannot write", error);
+    }
+}
+
+void VideoWriter::repeat_last_packet(std::int64_t tick, std::int64_t end_tick) {
+    AVPacket& packet = *last_packet_;
+    const AVRational from = codec_->time_base;
+    const AVRational to = stream_->time_base;
+    packet.pts = packet.dts = av_rescale_q(tick, from, to);
+    packet.duration = av_rescale_q(end_tick, from, to) - packet.pts;
+    const int error = av_write_frame(format_.get(), &packet);
+    if (error < 0) fail("cannot write", error);
+}
+
+void VideoWriter::finish(std::int64_t end_tick) {
+    // Matroska (as muxed here) keeps no length for a block but the track's
+    // default: a last picture held for seconds would end after one refresh in
+    // most readers. Its packet, sent again at the last tick, holds it to the end.
+    const bool repeat = !shared_ && last_tick_ && end_tick - *last_tick_ > 1;
+    if (last_tick_) next_tick_[*last_tick_] = repeat ? end_tick - 1 : end_tick;
+    send(nullptr);
+    if (!waiting_.empty()) fail("cannot write", AVERROR_BUG);
+    if (repeat) repeat_last_packet(end_tick - 1, end_tick);
+    int error = av_write_trailer(format_.get());
+    if (error < 0) fail("cannot finish", error);
+    avio_flush(format_->pb);
+    if (format_->pb->error < 0) fail("cannot write", format_->pb->error);
+    error = avio_closep(&format_->pb);
+    if (error < 0) fail("cannot close", error);
+    file_.commit();
+}
+
+}  // namespace
+
+std::unique_ptr<PictureSink> open_video_writer(const std::filesystem::path& path, VideoKind kind,
+                                               TickRate rate) {
+    // The libraries' notes (encoder settings, second passes) are not the user's
+    // business; their errors still show beside ours.
+    av_log_set_level(AV_LOG_ERROR);
+    return std::make_unique<VideoWriter>(path, kind, rate);
+}
+
+}  // namespace treize
