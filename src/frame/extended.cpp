@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "frame/clock.h"
 #include "frame/machine.h"
