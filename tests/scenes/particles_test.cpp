@@ -211,6 +211,23 @@ TEST(Particles, VerticalLaunchSurvivesItsSevenHundredFiftiethMove) {
         if (next_y <= 0.0) double_relaunch = move;
     }
     EXPECT_EQ(double_relaunch, 750);
+
+    // Where long double is not the x87 format the operators run the software
+    // arithmetic; it takes the same path.
+    namespace software = extended_software;
+    const Extended c_ext = to_extended(launch_cos(90));
+    const Extended t_ext = to_extended(launch_tan(90));
+    const Extended fall = software::multiply(software::multiply(c_ext, c_ext), to_extended(750));
+    float software_x = 0.0F;
+    int software_relaunch = 0;
+    for (int move = 1; move <= 800 && software_relaunch == 0; ++move) {
+        const Extended next_x = software::add(to_extended(software_x), c_ext);
+        const Extended next_y = software::subtract(software::multiply(next_x, t_ext),
+                                                   software::divide(software::multiply(next_x, next_x), fall));
+        software_x = software::to_float(next_x);
+        if (next_y <= to_extended(0)) software_relaunch = move;
+    }
+    EXPECT_EQ(software_relaunch, 751);
 }
 
 // Particles in flight keep the origin they were launched from; only launches
