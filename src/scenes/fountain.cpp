@@ -103,6 +103,8 @@ void run_fountain() {
 
     ParticleSet fixed_set{};
     ParticleSet roaming_set{};
+    // The roaming set's first launches are from (0, 0) in every run, not from
+    // where an earlier run in the same process left the emitter.
     roaming_origin = {0, 0};
     init_particle_set(fixed_set, Emitter::fixed);
     init_particle_set(roaming_set, Emitter::roaming);
