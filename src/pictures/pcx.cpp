@@ -43,21 +43,39 @@ struct RunLengthDecoder {
 
     void feed(const std::uint8_t* data, std::size_t size) {
         std::size_t i = 0;
+        if (run_pending && i < size && out < screen_bytes) {
+            run_pending = false;
+            fill_run(data[i++]);
+        }
         while (i < size && out < screen_bytes) {
-            const std::uint8_t b = data[i++];
-            if (run_pending) {
-                run_pending = false;
-                const std::int32_t n = std::min(run_count, screen_bytes - out);
-                std::memset(frame.data() + out, b, static_cast<std::size_t>(n));
-                out += n;
-            } else if (b >= 192) {
-                run_pending = true;
-                run_count = b - 192;
+            if (data[i] < 192) {
+                // Single pixels come in short stretches between runs: a plain loop
+                // over each stretch beats a library call per stretch.
+                const std::size_t limit = std::min(size, i + static_cast<std::size_t>(screen_bytes - out));
+                std::uint8_t* to = frame.data() + out;
+                const std::size_t start = i;
+                do {
+                    *to++ = data[i++];
+                } while (i < limit && data[i] < 192);
+                out += static_cast<std::int32_t>(i - start);
+            } else if (i + 1 < size) {
+                run_count = data[i] - 192;
+                fill_run(data[i + 1]);
+                i += 2;
             } else {
-                frame[static_cast<std::size_t>(out++)] = b;
+                run_pending = true;
+                run_count = data[i++] - 192;
             }
         }
         consumed += static_cast<std::int64_t>(i);
+    }
+
+    // A run stops at the 64000th pixel; the copies past it are dropped.
+    void fill_run(std::uint8_t colour) {
+        const std::int32_t n = std::min(run_count, screen_bytes - out);
+        std::uint8_t* to = frame.data() + out;
+        for (std::int32_t k = 0; k < n; ++k) to[k] = colour;
+        out += n;
     }
 };
 
@@ -101,7 +119,7 @@ PcxStatus decode(std::uint64_t size, Read&& read, Frame& frame, Palette& palette
     for (int i = 0; i < palette_bytes; ++i) palette[static_cast<std::size_t>(i)] = colours[i] >> 2;
 
     RunLengthDecoder decoder{frame};
-    const auto piece = std::make_unique<std::uint8_t[]>(piece_bytes);
+    const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(piece_bytes);
     const std::uint64_t end = size - palette_bytes;
     for (std::uint64_t offset = header_bytes; offset < end && !decoder.full();) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece_bytes, end - offset));
