@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -261,11 +262,22 @@ std::string console_text(std::string_view cp437, const char* codeset) {
 }
 
 std::string environment_codeset() {
-    const locale_t chosen = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-    if (!chosen) return "ANSI_X3.4-1968";
-    std::string codeset = ::nl_langinfo_l(CODESET, chosen);
-    ::freelocale(chosen);
-    return codeset;
+    if (const locale_t chosen = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+        std::string codeset = ::nl_langinfo_l(CODESET, chosen);
+        ::freelocale(chosen);
+        return codeset;
+    }
+    // A locale that is named but not installed still names its encoding
+    // ("fr_FR.UTF-8"), and the console most likely uses it.
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (!value || !*value) continue;
+        const std::string_view name = value;
+        const auto dot = name.find('.');
+        if (dot == std::string_view::npos) break;
+        return std::string(name.substr(dot + 1, name.find('@', dot) - dot - 1));
+    }
+    return "ANSI_X3.4-1968";
 }
 
 Palette load_pcx(Frame& frame, std::string_view file_name) {

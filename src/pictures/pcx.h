@@ -83,7 +83,8 @@ extern const std::string_view not_8_bit_message;
 std::string console_text(std::string_view cp437, const char* codeset);
 
 // The codeset of the locale that the environment selects for LC_CTYPE, without
-// changing the process's locale.
+// changing the process's locale; for a locale that is not installed, the codeset
+// its name gives ("fr_FR.UTF-8" -> "UTF-8"); ASCII when nothing names one.
 std::string environment_codeset();
 
 }  // namespace treize

@@ -65,6 +65,7 @@ TEST(PictureMessages, AFailedPictureEndsTheRunWithStatus1InTheConsoleEncoding) {
     } cases[] = {
         {"C.UTF-8", "empty", "Le fichier n'a pas pu \xc3\xaatre ouvert !"},
         {"C", "empty", "Le fichier n'a pas pu \x88tre ouvert !"},
+        {"xx_XX.UTF-8", "empty", "Le fichier n'a pas pu \xc3\xaatre ouvert !"},  // named, not installed
         {"C.UTF-8", "sixteen", "Erreur: le fichier n'est pas une image 8 bits !\n"},
     };
     for (const auto& c : cases) {
