@@ -57,7 +57,16 @@ PngFrames::~PngFrames() {
 
 void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
     const std::string name = frame_file_name(tick);
-    write_indexed_png(temporary_ / name, screen, dac);
+    try {
+        write_indexed_png(temporary_ / name, screen, dac);
+    } catch (const OutputError& e) {
+        // Name the folder the user asked for, not the one it is built in.
+        std::string message = e.what();
+        const std::string built = temporary_.string();
+        if (message.compare(0, built.size(), built) == 0)
+            message.replace(0, built.size(), target_.string());
+        throw OutputError(message);
+    }
     index_ += index_line(tick, name);
 }
 

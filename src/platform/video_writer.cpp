@@ -181,6 +181,9 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
         av_dict_set(&options, "level", "3", 0);
         av_dict_set(&options, "slices", "4", 0);
         av_dict_set(&options, "slicecrc", "1", 0);
+        // The range coder halves the file of the rice coder's at about the same speed
+        // once the slices share the work.
+        av_dict_set(&options, "coder", "range_def", 0);
     } else {
         c.width = shared_width;
         c.height = shared_height;

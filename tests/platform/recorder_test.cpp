@@ -1,0 +1,690 @@
+// The recorder and its outputs, read back with each format's own library.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <gif_lib.h>
+#include <png.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/dac.h"
+#include "platform/gif_writer.h"
+#include "platform/output_file.h"
+#include "platform/png_frames.h"
+#include "platform/recorder.h"
+#include "platform/video_writer.h"
+#include "support/test_machine.h"
+
+namespace treize {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------
+// Pictures as the recorder would hand them over.
+
+struct Shown {
+    Frame screen;
+    Palette dac;
+    std::int64_t tick;
+};
+
+// Solid blocks 40 x 25 in 64 colours of the default palette: flat enough that
+// lossy H.264 keeps each block's centre close.
+Frame block_screen() {
+    Frame f{};
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x)
+            f[static_cast<std::size_t>(y * screen_width + x)] =
+                static_cast<std::uint8_t>(32 + x / 40 + (y / 25) * 8);
+    return f;
+}
+
+// Black; blocks; the same blocks in a changed palette; a small patch of new
+// pixels held for six seconds; the end at tick 440.
+std::vector<Shown> sample_pictures() {
+    std::vector<Shown> shown;
+    shown.push_back({Frame{}, vga_default_palette, 0});
+    shown.push_back({block_screen(), vga_default_palette, 2});
+    Palette warmer = vga_default_palette;
+    for (int i = 32; i < 96; ++i) warmer[static_cast<std::size_t>(3 * i)] = 63;
+    shown.push_back({block_screen(), warmer, 3});
+    Frame patched = block_screen();
+    for (int y = 50; y < 60; ++y)
+        for (int x = 20; x < 45; ++x) patched[static_cast<std::size_t>(y * screen_width + x)] = 15;
+    shown.push_back({patched, warmer, 10});
+    return shown;
+}
+constexpr std::int64_t sample_end_tick = 440;
+
+void feed(PictureSink& sink, const std::vector<Shown>& shown, std::int64_t end_tick) {
+    for (const Shown& s : shown) sink.add_picture(s.screen, s.dac, s.tick);
+    sink.finish(end_tick);
+}
+
+std::vector<std::uint32_t> argb_of(const Frame& screen, const Palette& dac) {
+    std::vector<std::uint32_t> out(screen_bytes);
+    screen_to_argb(screen, dac, out.data());
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Video read back through libavformat and libavcodec.
+
+struct Packet {
+    std::int64_t pts;
+    std::int64_t duration;
+};
+
+struct VideoFacts {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int width = 0, height = 0;
+    AVRational sample_aspect{0, 1};
+    AVPixelFormat pixel_format = AV_PIX_FMT_NONE;
+    AVRational frame_rate{0, 1};
+    AVRational time_base{0, 1};
+    std::int64_t duration_us = 0;
+    std::vector<Packet> packets;
+    std::vector<std::vector<std::uint32_t>> bgr0_frames;  // decoded, lossless archive only
+    std::vector<std::vector<std::uint8_t>> luma_frames;   // decoded, yuv420p only
+};
+
+VideoFacts read_video(const fs::path& path, bool decode) {
+    VideoFacts facts;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "libavformat cannot open " << path;
+        return facts;
+    }
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> owner(
+        format, [](AVFormatContext* f) { avformat_close_input(&f); });
+    EXPECT_GE(avformat_find_stream_info(format, nullptr), 0);
+    EXPECT_EQ(format->nb_streams, 1U);
+    const AVStream* stream = format->streams[0];
+    const AVCodecParameters* par = stream->codecpar;
+    facts.codec = par->codec_id;
+    facts.width = par->width;
+    facts.height = par->height;
+    facts.sample_aspect = av_guess_sample_aspect_ratio(format, const_cast<AVStream*>(stream), nullptr);
+    facts.pixel_format = static_cast<AVPixelFormat>(par->format);
+    facts.frame_rate = stream->r_frame_rate;
+    facts.time_base = stream->time_base;
+    facts.duration_us = format->duration;
+
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decoder(
+        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    avcodec_parameters_to_context(decoder.get(), par);
+    EXPECT_GE(avcodec_open2(decoder.get(), codec, nullptr), 0);
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
+                                                          [](AVPacket* p) { av_packet_free(&p); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
+                                                       [](AVFrame* f) { av_frame_free(&f); });
+    const auto take_frames = [&] {
+        while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
+            if (frame->format == AV_PIX_FMT_BGR0) {
+                std::vector<std::uint32_t> pixels(screen_bytes);
+                for (int y = 0; y < frame->height; ++y)
+                    std::memcpy(pixels.data() + y * screen_width, frame->data[0] + y * frame->linesize[0],
+                                screen_width * 4);
+                facts.bgr0_frames.push_back(std::move(pixels));
+            } else if (frame->format == AV_PIX_FMT_YUV420P) {
+                std::vector<std::uint8_t> luma(static_cast<std::size_t>(frame->width) * frame->height);
+                for (int y = 0; y < frame->height; ++y)
+                    std::memcpy(luma.data() + y * frame->width, frame->data[0] + y * frame->linesize[0],
+                                static_cast<std::size_t>(frame->width));
+                facts.luma_frames.push_back(std::move(luma));
+            }
+            av_frame_unref(frame.get());
+        }
+    };
+    while (av_read_frame(format, packet.get()) >= 0) {
+        facts.packets.push_back({packet->pts, packet->duration});
+        if (decode) {
+            avcodec_send_packet(decoder.get(), packet.get());
+            take_frames();
+        }
+        av_packet_unref(packet.get());
+    }
+    if (decode) {
+        avcodec_send_packet(decoder.get(), nullptr);
+        take_frames();
+    }
+    return facts;
+}
+
+double refresh_ms(std::int64_t ticks) { return static_cast<double>(refresh_time_ns(ticks)) / 1e6; }
+
+double packet_ms(const VideoFacts& v, std::int64_t ts) {
+    return 1000.0 * static_cast<double>(ts) * av_q2d(v.time_base);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(RecordFormat, TheOutputNameChoosesTheFormat) {
+    const struct {
+        const char* name;
+        std::optional<RecordFormat> format;
+    } cases[] = {
+        {"demo.mkv", RecordFormat::mkv},   {"DEMO.MKV", RecordFormat::mkv},
+        {"a/b.mp4", RecordFormat::mp4},    {"clip.Gif", RecordFormat::gif},
+        {"frames/", RecordFormat::png_folder}, {"x.mkv/", RecordFormat::png_folder},
+        {"demo.avi", std::nullopt},        {"mkv", std::nullopt},
+        {"demo.mkv.tmp", std::nullopt},    {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_for_output(c.name), c.format) << c.name;
+}
+
+TEST(RecordTicks, EveryTickShowsTheNewestRefreshThatBeganAtOrBeforeIt) {
+    for (const TickRate rate : {refresh_rate, TickRate{60, 1}, TickRate{50, 1}, TickRate{1, 1},
+                                TickRate{70, 1}}) {
+        EXPECT_EQ(first_tick_of_refresh(0, rate), 0);
+        std::int64_t n = 0;
+        for (std::int64_t tick = 0; tick < 3000; ++tick) {
+            while (first_tick_of_refresh(n + 1, rate) <= tick) ++n;
+            // Refresh n began at or before the tick, refresh n + 1 after it (exact
+            // rationals, cross-multiplied).
+            const std::int64_t tick_side = tick * rate.den * dot_clock_hz;
+            EXPECT_LE(n * dots_per_refresh * rate.num, tick_side) << rate.num << " tick " << tick;
+            EXPECT_GT((n + 1) * dots_per_refresh * rate.num, tick_side) << rate.num << " tick " << tick;
+        }
+    }
+    // At the monitor's own rate a tick is a refresh.
+    for (std::int64_t n : {1, 2, 70, 8400}) EXPECT_EQ(first_tick_of_refresh(n, refresh_rate), n);
+}
+
+TEST(SamePicture, OnlyWhatAMonitorWouldShowCounts) {
+    VgaState vga;
+    vga.mode = DisplayMode::graphics;
+    vga.dac = vga_default_palette;
+    vga.screen.fill(0);
+    Palette unused_changed = vga_default_palette;
+    unused_changed[3 * 1] = 17;  // entry 1, not on screen
+    Palette used_changed = vga_default_palette;
+    used_changed[0] = 40;  // entry 0, every pixel
+    Palette bits_above_six = vga_default_palette;
+    bits_above_six[0] |= 64;  // the DAC ignores them
+    Frame one_pixel{};
+    one_pixel[12345] = 1;
+    EXPECT_TRUE(same_picture(vga, vga.screen, vga.dac));
+    EXPECT_TRUE(same_picture(vga, vga.screen, unused_changed));
+    EXPECT_TRUE(same_picture(vga, vga.screen, bits_above_six));
+    EXPECT_FALSE(same_picture(vga, vga.screen, used_changed));
+    EXPECT_FALSE(same_picture(vga, one_pixel, vga.dac));
+    // Text mode shows black, whatever the screen memory holds.
+    VgaState text = vga;
+    text.mode = DisplayMode::text;
+    text.screen = block_screen();
+    EXPECT_TRUE(same_picture(text, Frame{}, Palette{}));
+    EXPECT_TRUE(same_picture(text, vga.screen, vga.dac));  // index 0 is black
+    EXPECT_FALSE(same_picture(text, one_pixel, vga.dac));  // entry 1 is not
+}
+
+// ---------------------------------------------------------------------------
+// The recorder: which samples become pictures, at which ticks.
+
+struct Added {
+    std::int64_t tick;
+    std::uint8_t first_pixel;
+};
+
+class FakeSink : public PictureSink {
+public:
+    FakeSink(std::vector<Added>& added, std::int64_t& end) : added_(added), end_(end) {}
+    void add_picture(const Frame& screen, const Palette&, std::int64_t tick) override {
+        added_.push_back({tick, screen[0]});
+    }
+    void finish(std::int64_t end_tick) override { end_ = end_tick; }
+
+private:
+    std::vector<Added>& added_;
+    std::int64_t& end_;
+};
+
+struct RecorderRun {
+    explicit RecorderRun(TickRate rate = refresh_rate)
+        : recorder(std::make_unique<FakeSink>(added, end), rate, "test.mkv") {
+        vga.mode = DisplayMode::graphics;
+        vga.dac = vga_default_palette;
+    }
+    // One refresh; `changed` as the monitor would report it.
+    void sample(std::int64_t refresh, bool changed) {
+        recorder.on_refresh({vga, refresh, refresh_time_ns(refresh), changed});
+    }
+    std::vector<Added> added;
+    std::int64_t end = -1;
+    VgaState vga;
+    Recorder recorder;
+};
+
+TEST(Recorder, AHeldPictureIsOnePictureThatLastsToTheEnd) {
+    RecorderRun run;
+    // The recording starts at its first sample, wherever the run is.
+    run.vga.screen.fill(7);
+    run.sample(1000, true);
+    for (std::int64_t k = 1001; k < 1420; ++k) run.sample(k, false);
+    run.vga.screen[0] = 9;
+    run.sample(1420, true);
+    // Marked changed but showing the same: a register that no pixel uses.
+    run.vga.dac[3 * 200] = 5;
+    run.sample(1421, true);
+    run.recorder.on_run_end(0, 0);
+    ASSERT_EQ(run.added.size(), 2U);
+    EXPECT_EQ(run.added[0].tick, 0);
+    EXPECT_EQ(run.added[0].first_pixel, 7);
+    EXPECT_EQ(run.added[1].tick, 420);
+    EXPECT_EQ(run.added[1].first_pixel, 9);
+    EXPECT_EQ(run.end, 422);
+    EXPECT_EQ(run.recorder.refreshes_recorded(), 422);
+}
+
+TEST(Recorder, TextModeIsBlackAndBlackAfterBlackAddsNothing) {
+    RecorderRun run;
+    run.vga.screen.fill(0);
+    run.sample(0, true);
+    run.vga.mode = DisplayMode::text;
+    run.vga.screen.fill(3);
+    run.sample(1, true);
+    run.recorder.on_run_end(0, 0);
+    ASSERT_EQ(run.added.size(), 1U);
+    EXPECT_EQ(run.end, 2);
+}
+
+TEST(Recorder, ResamplingKeepsAChangeThatNoTickShowed) {
+    const TickRate gif_rate{50, 1};
+    // A refresh that no 50 Hz tick shows.
+    std::int64_t hidden = 1;
+    while (first_tick_of_refresh(hidden, gif_rate) != first_tick_of_refresh(hidden + 1, gif_rate))
+        ++hidden;
+    RecorderRun run(gif_rate);
+    run.vga.screen.fill(1);
+    for (std::int64_t k = 0; k < hidden; ++k) run.sample(k, k == 0);
+    run.vga.screen.fill(2);
+    run.sample(hidden, true);
+    run.sample(hidden + 1, false);  // nothing changed since the hidden sample
+    run.recorder.on_run_end(0, 0);
+    ASSERT_EQ(run.added.size(), 2U);
+    EXPECT_EQ(run.added[1].first_pixel, 2);
+    EXPECT_EQ(run.added[1].tick, first_tick_of_refresh(hidden + 1, gif_rate));
+    EXPECT_EQ(run.end, first_tick_of_refresh(hidden + 2, gif_rate));
+}
+
+TEST(Recorder, ARunWithoutSamplesIsAnError) {
+    RecorderRun run;
+    EXPECT_THROW(run.recorder.on_run_end(0, 0), OutputError);
+}
+
+// ---------------------------------------------------------------------------
+// The outputs.
+
+TEST(VideoWriter, ArchiveIsLosslessFfv1WithTheRefreshTimingAndA5To6Aspect) {
+    const auto folder = testing::fresh_test_folder();
+    const auto path = folder / "clip.mkv";
+    const auto shown = sample_pictures();
+    feed(*open_video_writer(path, VideoKind::lossless_archive, refresh_rate), shown, sample_end_tick);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+
+    const VideoFacts v = read_video(path, true);
+    EXPECT_EQ(v.codec, AV_CODEC_ID_FFV1);
+    EXPECT_EQ(v.width, 320);
+    EXPECT_EQ(v.height, 200);
+    EXPECT_EQ(av_cmp_q(v.sample_aspect, AVRational{5, 6}), 0);
+    EXPECT_EQ(v.pixel_format, AV_PIX_FMT_BGR0);
+    EXPECT_NEAR(av_q2d(v.frame_rate), 25175000.0 / 359200.0, 1e-3);
+    EXPECT_NEAR(v.duration_us / 1000.0, refresh_ms(sample_end_tick), 1.0);
+    // One packet per picture, each at its refresh (the container counts whole
+    // milliseconds), and the last one again at the final refresh.
+    ASSERT_EQ(v.packets.size(), shown.size() + 1);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        EXPECT_NEAR(packet_ms(v, v.packets[i].pts), refresh_ms(shown[i].tick), 0.5) << i;
+    EXPECT_NEAR(packet_ms(v, v.packets.back().pts), refresh_ms(sample_end_tick - 1), 0.5);
+    // Decoded, every picture is the monitor's colours exactly.
+    ASSERT_EQ(v.bgr0_frames.size(), shown.size() + 1);
+    for (std::size_t i = 0; i <= shown.size(); ++i) {
+        const Shown& s = shown[std::min(i, shown.size() - 1)];
+        const auto expected = argb_of(s.screen, s.dac);
+        std::size_t wrong = 0;
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            wrong += (v.bgr0_frames[i][k] & 0xffffffU) != (expected[k] & 0xffffffU);
+        EXPECT_EQ(wrong, 0U) << "picture " << i;
+    }
+}
+
+TEST(VideoWriter, SharedIsH264At1600x1200WithExactDurations) {
+    const auto folder = testing::fresh_test_folder();
+    const auto path = folder / "clip.mp4";
+    const auto shown = sample_pictures();
+    feed(*open_video_writer(path, VideoKind::shared_h264, refresh_rate), shown, sample_end_tick);
+
+    const VideoFacts v = read_video(path, true);
+    EXPECT_EQ(v.codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(v.width, 1600);
+    EXPECT_EQ(v.height, 1200);
+    EXPECT_TRUE(v.sample_aspect.num == 0 || av_cmp_q(v.sample_aspect, AVRational{1, 1}) == 0);
+    EXPECT_EQ(v.pixel_format, AV_PIX_FMT_YUV420P);
+    // (MP4 stores no frame rate; its readers guess one from the timestamps.)
+    ASSERT_EQ(v.packets.size(), shown.size());
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_NEAR(packet_ms(v, v.packets[i].pts), refresh_ms(shown[i].tick), 1e-3) << i;
+        total += v.packets[i].duration;
+    }
+    EXPECT_NEAR(packet_ms(v, total), refresh_ms(sample_end_tick), 1e-3);
+    // Each source pixel is a 5 x 6 block: the middle of every block of the last
+    // picture is near its colour's luma (BT.709, limited range).
+    ASSERT_EQ(v.luma_frames.size(), shown.size());
+    const Shown& last = shown.back();
+    const auto rgb = expand_palette(last.dac);
+    int far = 0;
+    for (int y = 5; y < screen_height; y += 10) {
+        for (int x = 5; x < screen_width; x += 10) {
+            const std::uint8_t index = last.screen[static_cast<std::size_t>(y * screen_width + x)];
+            const double luma = 16 + 219 * (0.2126 * rgb[3 * index] + 0.7152 * rgb[3 * index + 1] +
+                                            0.0722 * rgb[3 * index + 2]) / 255.0;
+            const int got = v.luma_frames.back()[static_cast<std::size_t>((y * 6 + 3) * 1600 + x * 5 + 2)];
+            far += std::abs(got - luma) > 4;
+        }
+    }
+    EXPECT_EQ(far, 0);
+}
+
+TEST(VideoWriter, ResampledTo60PerSecondCountsIn60ths) {
+    const auto folder = testing::fresh_test_folder();
+    const auto path = folder / "clip.mp4";
+    RecordSettings settings{path, RecordFormat::mp4, 60, 1};
+    const TickRate rate = tick_rate_for(settings);
+    EXPECT_EQ(rate.num, 60);
+    Recorder recorder(open_picture_sink(settings), rate, path);
+    VgaState vga;
+    vga.mode = DisplayMode::graphics;
+    vga.dac = vga_default_palette;
+    // Two seconds of refreshes, every one a new picture.
+    const std::int64_t refreshes = 141;
+    for (std::int64_t k = 0; k < refreshes; ++k) {
+        vga.screen.fill(static_cast<std::uint8_t>(k));
+        recorder.on_refresh({vga, k, refresh_time_ns(k), true});
+    }
+    recorder.on_run_end(refresh_time_ns(refreshes), 0);
+    const VideoFacts v = read_video(path, false);
+    EXPECT_EQ(av_cmp_q(v.frame_rate, AVRational{60, 1}), 0);
+    // One picture per 60 Hz tick, the last ending where the last refresh ends.
+    const std::int64_t ticks = first_tick_of_refresh(refreshes, rate);
+    EXPECT_EQ(static_cast<std::int64_t>(v.packets.size()), ticks);
+    std::int64_t total = 0;
+    for (const Packet& p : v.packets) total += p.duration;
+    EXPECT_NEAR(packet_ms(v, total), ticks * 1000.0 / 60.0, 1e-3);
+}
+
+// A GIF replayed as a viewer would: each image drawn over the last.
+struct GifPlayback {
+    int width = 0, height = 0, images = 0;
+    std::vector<int> delays_cs;
+    std::vector<bool> own_palette;
+    std::vector<std::vector<std::uint32_t>> canvases;  // 0x00RRGGBB after each image
+    std::vector<int> image_widths;
+    bool loops = false;
+};
+
+GifPlayback play_gif(const fs::path& path) {
+    GifPlayback p;
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+    if (!gif) {
+        ADD_FAILURE() << "giflib cannot open " << path;
+        return p;
+    }
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+    p.width = gif->SWidth;
+    p.height = gif->SHeight;
+    p.images = gif->ImageCount;
+    std::vector<std::uint32_t> canvas(static_cast<std::size_t>(p.width) * p.height, 0);
+    // giflib keeps the blocks before the first image with that image.
+    const auto note_loop = [&p](const ExtensionBlock* blocks, int count) {
+        for (int e = 0; e < count; ++e)
+            if (blocks[e].Function == APPLICATION_EXT_FUNC_CODE && blocks[e].ByteCount == 11 &&
+                std::memcmp(blocks[e].Bytes, "NETSCAPE2.0", 11) == 0)
+                p.loops = true;
+    };
+    note_loop(gif->ExtensionBlocks, gif->ExtensionBlockCount);
+    if (gif->ImageCount > 0)
+        note_loop(gif->SavedImages[0].ExtensionBlocks, gif->SavedImages[0].ExtensionBlockCount);
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        const SavedImage& image = gif->SavedImages[i];
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        p.delays_cs.push_back(control.DelayTime);
+        p.own_palette.push_back(image.ImageDesc.ColorMap != nullptr);
+        p.image_widths.push_back(image.ImageDesc.Width);
+        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        const GifImageDesc& d = image.ImageDesc;
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const GifColorType c = map->Colors[image.RasterBits[y * d.Width + x]];
+                canvas[static_cast<std::size_t>((d.Top + y) * p.width + d.Left + x)] =
+                    std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
+            }
+        p.canvases.push_back(canvas);
+    }
+    DGifCloseFile(gif, &error);
+    return p;
+}
+
+TEST(GifWriter, ImagesCarryTheirDelaysTheirPalettesAndOnlyWhatChanged) {
+    const auto folder = testing::fresh_test_folder();
+    const auto shown = sample_pictures();
+    for (const int scale : {1, 2}) {
+        const auto path = folder / ("clip" + std::to_string(scale) + ".gif");
+        GifWriter writer(path, scale);
+        feed(writer, shown, sample_end_tick);
+        const GifPlayback p = play_gif(path);
+        EXPECT_EQ(p.width, 320 * scale);
+        EXPECT_EQ(p.height, 200 * scale);
+        EXPECT_TRUE(p.loops);
+        ASSERT_EQ(p.images, 4);
+        // Two hundredths a tick.
+        EXPECT_EQ(p.delays_cs, (std::vector<int>{4, 2, 14, 860}));
+        EXPECT_EQ(p.own_palette, (std::vector<bool>{false, false, true, true}));
+        // The patch came in its own rectangle.
+        EXPECT_EQ(p.image_widths[3], 25 * scale);
+        for (int i = 0; i < 4; ++i) {
+            const auto expected = argb_of(shown[static_cast<std::size_t>(i)].screen,
+                                          shown[static_cast<std::size_t>(i)].dac);
+            std::size_t wrong = 0;
+            for (int y = 0; y < p.height; ++y)
+                for (int x = 0; x < p.width; ++x)
+                    wrong += p.canvases[static_cast<std::size_t>(i)][static_cast<std::size_t>(y * p.width + x)] !=
+                             (expected[static_cast<std::size_t>(y / scale * 320 + x / scale)] & 0xffffffU);
+            EXPECT_EQ(wrong, 0U) << "scale " << scale << " image " << i;
+        }
+    }
+}
+
+TEST(GifWriter, AHoldLongerThanOneDelayGoesOnInFurtherImages) {
+    const auto folder = testing::fresh_test_folder();
+    const auto path = folder / "long.gif";
+    GifWriter writer(path, 1);
+    writer.add_picture(block_screen(), vga_default_palette, 0);
+    writer.finish(40000);  // 800 s
+    const GifPlayback p = play_gif(path);
+    EXPECT_EQ(p.delays_cs, (std::vector<int>{65535, 80000 - 65535}));
+    EXPECT_EQ(p.canvases.front(), p.canvases.back());
+}
+
+struct PngImage {
+    png_uint_32 width = 0, height = 0;
+    int bit_depth = 0, colour_type = 0;
+    std::vector<png_color> palette;
+    std::vector<std::uint8_t> pixels;
+};
+
+PngImage read_png(const fs::path& path) {
+    PngImage image;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        ADD_FAILURE() << "cannot open " << path;
+        return image;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+        png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth, &image.colour_type,
+                     nullptr, nullptr, nullptr);
+        png_colorp colours = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &colours, &count);
+        image.palette.assign(colours, colours + count);
+        png_bytepp rows = png_get_rows(png, info);
+        for (png_uint_32 y = 0; y < image.height; ++y)
+            image.pixels.insert(image.pixels.end(), rows[y], rows[y] + image.width);
+    } else {
+        ADD_FAILURE() << "libpng cannot read " << path;
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return image;
+}
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(PngFrames, OneIndexedPngPerPictureAndAnIndexWithTheirTimes) {
+    const auto folder = testing::fresh_test_folder();
+    const auto shown = sample_pictures();
+    {
+        PngFrames frames(folder / "frames/");
+        for (const Shown& s : shown) frames.add_picture(s.screen, s.dac, s.tick);
+        EXPECT_FALSE(fs::exists(folder / "frames"));
+        frames.finish(sample_end_tick);
+    }
+    // Only the finished folder is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+    EXPECT_EQ(read_text(folder / "frames" / "frames.csv"),
+              "frame,time_ms,file\n"
+              "0,0.000000,000000.png\n"
+              "2,28.536246,000002.png\n"
+              "3,42.804369,000003.png\n"
+              "10,142.681231,000010.png\n"
+              "440,6277.974180,\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "frames"), {}), 5);
+    const PngImage png = read_png(folder / "frames" / "000003.png");
+    EXPECT_EQ(png.width, 320U);
+    EXPECT_EQ(png.height, 200U);
+    EXPECT_EQ(png.bit_depth, 8);
+    EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(png.palette.size(), 256U);
+    const auto rgb = expand_palette(shown[2].dac);
+    for (std::size_t i = 0; i < 256; ++i) {
+        EXPECT_EQ(png.palette[i].red, rgb[3 * i]) << i;
+        EXPECT_EQ(png.palette[i].blue, rgb[3 * i + 2]) << i;
+    }
+    EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), shown[2].screen.begin()));
+}
+
+TEST(PngFrames, AFolderThatHoldsSomethingIsNotMixedWithANewRecording) {
+    const auto folder = testing::fresh_test_folder();
+    fs::create_directories(folder / "old");
+    std::ofstream(folder / "old" / "000000.png") << "x";
+    EXPECT_THROW(PngFrames(folder / "old/"), OutputError);
+    // An empty folder is taken over.
+    fs::create_directories(folder / "empty");
+    {
+        PngFrames frames(folder / "empty/");
+        feed(frames, sample_pictures(), sample_end_tick);
+    }
+    EXPECT_TRUE(fs::exists(folder / "empty" / "frames.csv"));
+}
+
+// ---------------------------------------------------------------------------
+// Failures: a clear error, and nothing left that looks complete.
+
+std::unique_ptr<PictureSink> open_for_test(RecordFormat format, const fs::path& path) {
+    return open_picture_sink(RecordSettings{path, format, 0, 1});
+}
+
+const struct {
+    RecordFormat format;
+    const char* name;
+} all_formats[] = {
+    {RecordFormat::mkv, "out.mkv"},
+    {RecordFormat::mp4, "out.mp4"},
+    {RecordFormat::gif, "out.gif"},
+    {RecordFormat::png_folder, "out/"},
+};
+
+TEST(RecordFailure, AnOutputThatCannotBeMadeIsNamed) {
+    const auto folder = testing::fresh_test_folder();
+    std::ofstream(folder / "plain") << "x";
+    for (const auto& f : all_formats) {
+        try {
+            open_for_test(f.format, folder / "plain" / f.name);
+            ADD_FAILURE() << f.name << " opened under a plain file";
+        } catch (const OutputError& e) {
+            EXPECT_NE(std::string(e.what()).find("plain"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+}
+
+TEST(RecordFailure, AnUnfinishedOutputLeavesNothing) {
+    const auto folder = testing::fresh_test_folder();
+    for (const auto& f : all_formats) {
+        auto sink = open_for_test(f.format, folder / f.name);
+        for (const Shown& s : sample_pictures()) sink->add_picture(s.screen, s.dac, s.tick);
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+// A full disk, as the file-size limit makes one for this process alone: the
+// writer throws OutputError and removes what it wrote.
+void fill_until_failure(RecordFormat format, const fs::path& folder, const char* name) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{48 * 1024, 48 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int status = 3;
+    try {
+        auto sink = open_for_test(format, folder / name);
+        Frame noise{};
+        std::uint32_t state = 1;
+        for (std::int64_t tick = 0; tick < 400; ++tick) {
+            for (auto& b : noise) b = static_cast<std::uint8_t>((state = state * 1103515245U + 12345U) >> 24);
+            sink->add_picture(noise, vga_default_palette, tick);
+        }
+        sink->finish(400);
+        status = 2;  // nothing failed
+    } catch (const OutputError&) {
+        status = fs::is_empty(folder) ? 0 : 1;
+    }
+    std::_Exit(status);
+}
+
+TEST(RecordFailure, AFullDiskIsAnErrorAndLeavesNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& f : all_formats) {
+        const auto folder = testing::fresh_test_folder() / "disk";
+        fs::create_directories(folder);
+        EXPECT_EXIT(fill_until_failure(f.format, folder, f.name), ::testing::ExitedWithCode(0), "")
+            << f.name;
+    }
+}
+
+}  // namespace
+}  // namespace treize
