@@ -454,15 +454,15 @@ def make_moonlit_valley():
             crater = math.sin(x * 0.7) * math.sin(y * 0.9) + math.sin(x * 0.23 + y * 0.31)
             if d <= 1:
                 pixels[y * W + x] = 64 + max(0, min(23, int(23 - d * 8 - crater * 3)))
-    for base, first, seed, rough, height in ((lake_top - 46, 88, 21, 0.58, 26),
-                                             (lake_top - 24, 112, 22, 0.6, 18),
-                                             (lake_top - 6, 136, 23, 0.62, 9)):
+    for base, first, seed, rough, height, slope_light in ((lake_top - 46, 88, 21, 0.45, 26, 0.0),
+                                                          (lake_top - 24, 112, 22, 0.5, 18, 1.5),
+                                                          (lake_top - 6, 136, 23, 0.62, 9, 0.0)):
         line = ridge(random.Random(seed), base, rough, height)
         for x in range(W):
             slope = (line[min(W - 1, x + 4)] - line[max(0, x - 4)]) / 4
             for y in range(max(0, int(line[x])), lake_top):
                 # Moonlight catches the slopes that face it; haze lightens the foot.
-                level = 12 + slope * 2.5 - (y - base) * 0.25
+                level = 12 + slope * slope_light - (y - base) * 0.25
                 pixels[y * W + x] = first + max(0, min(23, dithered(level, x, y)))
     # The lake mirrors the sky, darker, and the moon as a broken column of light.
     for y in range(lake_top, H):
