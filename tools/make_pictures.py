@@ -3,7 +3,10 @@
 procedural art drawn from nothing but arithmetic and fixed seeds, so that a
 rerun writes the same bytes.
 
-    /usr/bin/python3 tools/make_pictures.py [OUTPUT_FOLDER]   (default: pictures/)
+    /usr/bin/python3 tools/make_pictures.py [OUTPUT_FOLDER [NAME ...]]
+
+OUTPUT_FOLDER defaults to pictures/ beside tools/; NAMEs (texte.pcx ...) make
+only those pictures.
 
 Needs Python 3 and Pillow (Debian: python3-pil); Pillow only encodes the PCX
 files, every pixel is computed here.
@@ -39,12 +42,6 @@ def put(pixels, x, y, colour):
 
 def get(pixels, x, y):
     return pixels[y * W + x]
-
-
-def fill_rect(pixels, x0, y0, x1, y1, colour):
-    for y in range(max(0, y0), min(H, y1)):
-        for x in range(max(0, x0), min(W, x1)):
-            pixels[y * W + x] = colour
 
 
 def mix(a, b, t):
@@ -150,11 +147,9 @@ def caption(pixels, text, right, bottom, colour, shadow):
 
 # ---------------------------------------------------------------- motifs
 
-def stars(pixels, rng, count, top, bottom, first, levels, only_on=None):
+def stars(pixels, rng, count, top, bottom, first, levels):
     for _ in range(count):
         x, y = rng.randrange(W), rng.randrange(top, bottom)
-        if only_on is not None and get(pixels, x, y) not in only_on:
-            continue
         level = rng.randrange(levels)
         put(pixels, x, y, first + level)
         if level == levels - 1 and rng.random() < 0.5:
@@ -329,9 +324,10 @@ def make_sunset():
     return pixels, palette
 
 
-def draw_sun(pixels, cx, cy, radius, face=True, rays=12, clip=None):
+def draw_sun(pixels, cx, cy, radius, clip=None):
     """A sun seen as in a child's drawing: a glowing disc, a face and rays, drawn in
     the sunset palette's sun ramp. `clip` (x0, y0, x1, y1) bounds what is drawn."""
+    rays = 12
     rx, ry = radius, radius / ASPECT
     x0, y0, x1, y1 = clip or (0, 0, W, H)
     for y in range(max(y0, int(cy - 2 * ry) - 1), min(y1, int(cy + 2 * ry) + 2)):
@@ -350,21 +346,20 @@ def draw_sun(pixels, cx, cy, radius, face=True, rays=12, clip=None):
                 if 1.1 < d <= reach:
                     heat = 1 - (d - 1.1) / max(0.01, length - 1.1)
                     pixels[y * W + x] = SUN_FIRST + 4 + int(heat * 18)
-    if face:
-        for ex in (-0.38, 0.38):
-            for y in range(y0, y1):
-                for x in range(x0, x1):
-                    if ellipse_distance(x + 0.5, y + 0.5, cx + ex * rx, cy - 0.22 * ry,
-                                        0.12 * rx, 0.2 * ry) <= 1:
-                        pixels[y * W + x] = SUN_FACE
-        for i in range(-40, 41):
-            a = i / 40 * 1.0
-            x = cx + math.sin(a) * 0.52 * rx
-            y = cy + 0.1 * ry + math.cos(a) * 0.42 * ry
-            for w in range(max(1, int(radius / 12))):
-                px, py = int(x), int(y) + w
-                if x0 <= px < x1 and y0 <= py < y1:
-                    pixels[py * W + px] = SUN_FACE
+    for ex in (-0.38, 0.38):
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                if ellipse_distance(x + 0.5, y + 0.5, cx + ex * rx, cy - 0.22 * ry,
+                                    0.12 * rx, 0.2 * ry) <= 1:
+                    pixels[y * W + x] = SUN_FACE
+    for i in range(-40, 41):
+        a = i / 40 * 1.0
+        x = cx + math.sin(a) * 0.52 * rx
+        y = cy + 0.1 * ry + math.cos(a) * 0.42 * ry
+        for w in range(max(1, int(radius / 12))):
+            px, py = int(x), int(y) + w
+            if x0 <= px < x1 and y0 <= py < y1:
+                pixels[py * W + px] = SUN_FACE
 
 
 def make_sun_sheet():
