@@ -1,0 +1,357 @@
+// treize-tool record as its users meet it: a separate process, its exit status,
+// its messages, and files that other programs can read.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/dac.h"
+#include "frame/machine.h"
+#include "platform/recorder.h"
+#include "platform/scene_range.h"
+#include "support/test_machine.h"
+
+namespace treize {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string source_pictures = (fs::path(TREIZE_SOURCE_DIR) / "pictures").string();
+
+// treize-tool record with `args`, in `folder`, its stderr kept.
+class Recording {
+public:
+    Recording(const fs::path& folder, std::vector<std::string> args, const std::string& shell_prefix = "")
+        : stderr_file_(folder / "stderr.txt") {
+        std::vector<std::string> argv = {TREIZE_TOOL, "record", "--seed", "1", "--pictures", source_pictures};
+        argv.insert(argv.end(), args.begin(), args.end());
+        if (!shell_prefix.empty()) {
+            std::string command = shell_prefix + " exec";
+            for (const auto& a : argv) command += " '" + a + "'";
+            argv = {"/bin/sh", "-c", command};
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(folder.c_str()) != 0) _exit(126);
+            const int err = open(stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0), dup2(null, 1), dup2(err, 2);
+            std::vector<char*> raw;
+            for (auto& a : argv) raw.push_back(a.data());
+            raw.push_back(nullptr);
+            execv(raw[0], raw.data());
+            _exit(127);
+        }
+    }
+    ~Recording() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // The exit status (128 + signal when killed), or nothing within `limit`.
+    std::optional<int> wait(std::chrono::milliseconds limit = 120s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int raw = 0;
+            if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return std::nullopt;
+    }
+
+    std::string error_text() const {
+        std::ifstream in(stderr_file_);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    fs::path stderr_file_;
+    pid_t pid_ = -1;
+};
+
+// What is in `folder` besides the tool's stderr.
+std::vector<std::string> outputs_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename() != "stderr.txt") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The refreshes that scenes `from` to `to` of a seed-1 period run last, counted in
+// this process by the same gate the tool uses.
+std::int64_t refreshes_of_scenes(int from, int to) {
+    struct Count : Backend {
+        std::int64_t refreshes = 0;
+        void on_refresh(const MonitorSample&) override { ++refreshes; }
+    } count;
+    MachineOptions options;
+    options.seed = 1;
+    options.picture_folder = source_pictures;
+    Machine m(options);
+    SceneRange range(from, to, count);
+    m.backends.push_back(&range);
+    run_on_machine(m);
+    return count.refreshes;
+}
+
+struct VideoHeader {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    int width = 0, height = 0;
+    AVRational sample_aspect{0, 1};
+    double duration_s = 0;
+    std::vector<std::uint32_t> last_frame_bgr0;  // when decoded
+};
+
+VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
+    VideoHeader h;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "libavformat cannot open " << path;
+        return h;
+    }
+    EXPECT_GE(avformat_find_stream_info(format, nullptr), 0);
+    AVStream* stream = format->streams[0];
+    h.codec = stream->codecpar->codec_id;
+    h.width = stream->codecpar->width;
+    h.height = stream->codecpar->height;
+    h.sample_aspect = av_guess_sample_aspect_ratio(format, stream, nullptr);
+    h.duration_s = static_cast<double>(format->duration) / AV_TIME_BASE;
+    if (decode_last) {
+        const AVCodec* codec = avcodec_find_decoder(h.codec);
+        AVCodecContext* decoder = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(decoder, stream->codecpar);
+        EXPECT_GE(avcodec_open2(decoder, codec, nullptr), 0);
+        AVPacket* packet = av_packet_alloc();
+        AVFrame* frame = av_frame_alloc();
+        const auto take = [&] {
+            while (avcodec_receive_frame(decoder, frame) == 0) {
+                h.last_frame_bgr0.assign(screen_bytes, 0);
+                for (int y = 0; y < frame->height && frame->format == AV_PIX_FMT_BGR0; ++y)
+                    std::memcpy(h.last_frame_bgr0.data() + y * screen_width,
+                                frame->data[0] + y * frame->linesize[0], screen_width * 4);
+                av_frame_unref(frame);
+            }
+        };
+        while (av_read_frame(format, packet) >= 0) {
+            avcodec_send_packet(decoder, packet);
+            av_packet_unref(packet);
+            take();
+        }
+        avcodec_send_packet(decoder, nullptr);
+        take();
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&decoder);
+    }
+    avformat_close_input(&format);
+    return h;
+}
+
+// A snapshot PNG through its palette, as 0x00RRGGBB.
+std::vector<std::uint32_t> snapshot_colours(const fs::path& path) {
+    std::vector<std::uint32_t> out;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        ADD_FAILURE() << "no snapshot " << path;
+        return out;
+    }
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+        png_colorp colours = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &colours, &count);
+        png_bytepp rows = png_get_rows(png, info);
+        for (int y = 0; y < screen_height; ++y)
+            for (int x = 0; x < screen_width; ++x) {
+                const png_color c = colours[rows[y][x]];
+                out.push_back(std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue);
+            }
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return out;
+}
+
+TEST(RecordCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
+    const auto folder = testing::fresh_test_folder();
+    const std::vector<std::vector<std::string>> cases = {
+        {"demo.avi"},
+        {"--fps", "60", "clip.gif"},
+        {"--fps", "0", "demo.mkv"},
+        {"--scale", "2", "demo.mkv"},
+        {"--scale", "3", "clip.gif"},
+        {"--from", "5", "--to", "4", "demo.mkv"},
+        {"--from", "run_nothing", "demo.mkv"},
+        {"--to", "12", "demo.mkv"},
+    };
+    for (const auto& args : cases) {
+        Recording r(folder, args);
+        EXPECT_EQ(r.wait(), 2) << args.front() << " " << args.back();
+        EXPECT_TRUE(outputs_in(folder).empty()) << args.front();
+    }
+}
+
+TEST(RecordCommand, AnOutputThatCannotBeWrittenIsNamedWithExit1) {
+    const auto folder = testing::fresh_test_folder();
+    std::ofstream(folder / "plain") << "x";
+    for (const std::string output : {"plain/demo.mkv", "plain/clip.gif", "plain/frames/"}) {
+        Recording r(folder, {"--to", "1", output});
+        EXPECT_EQ(r.wait(), 1) << output;
+        const std::string text = r.error_text();
+        EXPECT_NE(text.find("treize-tool: plain/"), std::string::npos) << text;
+    }
+    EXPECT_EQ(outputs_in(folder), std::vector<std::string>{"plain"});
+}
+
+TEST(RecordCommand, AFullDiskIsExit1AndLeavesNoFile) {
+    // The file-size limit plays the full disk for the tool alone.
+    const auto folder = testing::fresh_test_folder();
+    for (const std::string output : {"demo.mkv", "demo.mp4", "clip.gif"}) {
+        Recording r(folder, {"--to", "1", output}, "trap '' XFSZ; ulimit -f 16;");
+        EXPECT_EQ(r.wait(), 1) << output;
+        EXPECT_NE(r.error_text().find("treize-tool: " + output + ": "), std::string::npos)
+            << r.error_text();
+        EXPECT_TRUE(outputs_in(folder).empty()) << output;
+    }
+}
+
+TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
+    const auto folder = testing::fresh_test_folder();
+    const std::int64_t refreshes = refreshes_of_scenes(3, 4);
+    ASSERT_GT(refreshes, 0);
+    const double length_s = static_cast<double>(refresh_time_ns(refreshes)) / 1e9;
+    const std::vector<std::string> range = {"--from", "run_drifting_diamond", "--to", "4"};
+    const auto record = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), range.begin(), range.end());
+        Recording r(folder, args);
+        EXPECT_EQ(r.wait(), 0) << args.back() << ": " << r.error_text();
+    };
+
+    record({"demo.mkv"});
+    const VideoHeader mkv = read_video_header(folder / "demo.mkv");
+    EXPECT_EQ(mkv.codec, AV_CODEC_ID_FFV1);
+    EXPECT_EQ(mkv.width, 320);
+    EXPECT_EQ(mkv.height, 200);
+    EXPECT_EQ(av_cmp_q(mkv.sample_aspect, AVRational{5, 6}), 0);
+    EXPECT_NEAR(mkv.duration_s, length_s, 0.002);
+
+    // Ten a second keeps the encoding short; the length stays the range's.
+    record({"--fps", "10", "demo.mp4"});
+    const VideoHeader mp4 = read_video_header(folder / "demo.mp4");
+    EXPECT_EQ(mp4.codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(mp4.width, 1600);
+    EXPECT_EQ(mp4.height, 1200);
+    EXPECT_NEAR(mp4.duration_s, first_tick_of_refresh(refreshes, {10, 1}) / 10.0, 0.002);
+
+    record({"clip.gif"});
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((folder / "clip.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 320);
+    EXPECT_EQ(gif->SHeight, 200);
+    long hundredths = 0;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock control{};
+        DGifSavedExtensionToGCB(gif, i, &control);
+        hundredths += control.DelayTime;
+    }
+    DGifCloseFile(gif, &error);
+    EXPECT_EQ(hundredths, 2 * first_tick_of_refresh(refreshes, {50, 1}));
+
+    record({"frames/"});
+    std::ifstream index(folder / "frames" / "frames.csv");
+    std::string line, last;
+    std::int64_t pictures = -1;  // the header line
+    while (std::getline(index, line)) last = line, ++pictures;
+    EXPECT_EQ(last, std::to_string(refreshes) + "," + [&] {
+        const std::int64_t ns = refresh_time_ns(refreshes);
+        char text[64];
+        std::snprintf(text, sizeof text, "%lld.%06lld,", static_cast<long long>(ns / 1000000),
+                      static_cast<long long>(ns % 1000000));
+        return std::string(text);
+    }());
+    // A PNG for every listed picture, besides the end line.
+    EXPECT_EQ(static_cast<std::int64_t>(std::distance(fs::directory_iterator(folder / "frames"), {})),
+              pictures);
+    EXPECT_EQ(outputs_in(folder), (std::vector<std::string>{"clip.gif", "demo.mkv", "demo.mp4", "frames"}));
+}
+
+TEST(RecordCommand, TheArchiveDecodesToTheSnapshotsOfHeldScenes) {
+    // The title card and the slide show end on a held picture: the archive's last
+    // frame is then exactly the snapshot taken as the scene returns.
+    const auto folder = testing::fresh_test_folder();
+    for (const std::string scene : {"1", "10"}) {
+        const std::string clip = "scene" + scene + ".mkv";
+        Recording r(folder, {"--from", scene, "--to", scene, "--snapshots", "snap" + scene, clip});
+        ASSERT_EQ(r.wait(), 0) << r.error_text();
+        const VideoHeader h = read_video_header(folder / clip, true);
+        const auto index = scene == "1" ? "01-show_title_card.png" : "10-run_slide_show.png";
+        const auto expected = snapshot_colours(folder / ("snap" + scene) / index);
+        ASSERT_EQ(h.last_frame_bgr0.size(), expected.size());
+        std::size_t wrong = 0;
+        for (std::size_t k = 0; k < expected.size(); ++k)
+            wrong += (h.last_frame_bgr0[k] & 0xffffffU) != expected[k];
+        EXPECT_EQ(wrong, 0U) << clip;
+    }
+}
+
+TEST(RecordCommand, CtrlCFinishesTheFileSoFarWithExit130) {
+    const auto folder = testing::fresh_test_folder();
+    Recording r(folder, {"demo.mkv"});
+    // Interrupt once the file is well under way.
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    bool under_way = false;
+    while (!under_way && std::chrono::steady_clock::now() < give_up) {
+        for (const auto& e : fs::directory_iterator(folder))
+            under_way = under_way || (e.path().filename().string().rfind("demo.mkv.part", 0) == 0 &&
+                                      e.file_size() > 2'000'000);
+        std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(under_way);
+    kill(r.pid(), SIGINT);
+    ASSERT_EQ(r.wait(), 130) << r.error_text();
+    EXPECT_EQ(outputs_in(folder), std::vector<std::string>{"demo.mkv"});
+    const VideoHeader h = read_video_header(folder / "demo.mkv", true);
+    EXPECT_EQ(h.width, 320);
+    EXPECT_GT(h.duration_s, 0.5);
+    EXPECT_EQ(h.last_frame_bgr0.size(), static_cast<std::size_t>(screen_bytes));
+}
+
+}  // namespace
+}  // namespace treize
