@@ -11,6 +11,7 @@
 
 #include "display/dac.h"
 #include "platform/interrupt.h"
+#include "platform/window_canvas.h"
 
 namespace treize {
 
@@ -49,6 +50,23 @@ bool draws_on_a_display(std::string_view driver) {
     return true;
 }
 
+// True when the renderer is OpenGL drawn by the CPU.
+bool renders_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    const std::string_view name = info.name;
+    if (name != "opengl" && name != "opengles2") return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned gl_renderer = 0x1F01;
+    const unsigned char* text = get_string ? get_string(gl_renderer) : nullptr;
+    if (!text) return false;
+    const std::string_view gl = reinterpret_cast<const char*>(text);
+    for (const std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (gl.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
 struct SdlVideo {
     SdlVideo() {
         // Ctrl+C stays ours (status 130); SDL would turn it into a quit event.
@@ -85,7 +103,11 @@ struct DestroyTexture {
 };
 using WindowPtr = std::unique_ptr<SDL_Window, DestroyWindow>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, DestroyRenderer>;
+struct FreeSurface {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
 using TexturePtr = std::unique_ptr<SDL_Texture, DestroyTexture>;
+using SurfacePtr = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 }  // namespace
 
@@ -145,23 +167,34 @@ void PresentPlan::presented(Clock::time_point now) {
 struct WindowBackend::Impl {
     explicit Impl(const WindowOptions& options);
 
+    void open(Size size, Uint32 flags, bool with_renderer);
     void handle_events();
     void toggle_fullscreen();
     void render(const VgaState& vga);
+    void render_on_gpu(const VgaState& vga);
+    void render_on_cpu(const VgaState& vga);
     SDL_Texture* target_for(Size factors);
 
     SdlVideo video;
     WindowPtr window;
+
+    // Drawn by a GPU: the screen as a texture, magnified into a target texture.
     RendererPtr renderer;
     TexturePtr screen;
     TexturePtr target;
     Size target_factors{0, 0};
     std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(screen_bytes);
+    std::uint64_t uploaded_generation = ~std::uint64_t{0};
+
+    // Drawn by the CPU straight into the window's image, changed rows only.
+    std::unique_ptr<CrispCanvas> canvas;
+    std::vector<std::uint32_t> staging;
+    SurfacePtr staging_surface;
+    DisplayMode drawn_mode = DisplayMode::text;
 
     Pacer pacer;
     PresentPlan plan{Clock::duration::zero()};
     Clock::time_point last_present{};
-    std::uint64_t uploaded_generation = ~std::uint64_t{0};
     std::uint64_t shown_generation = ~std::uint64_t{0};
     bool redraw = true;
     std::int64_t presents = 0;
@@ -175,34 +208,53 @@ WindowBackend::Impl::Impl(const WindowOptions& options) : pacer(options.speed) {
         SDL_GetDisplayUsableBounds(0, &usable);
         size = default_window_size({usable.w, usable.h});
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    open(size, flags, true);
+    // OpenGL without a GPU (llvmpipe and the like) costs the CPU many times
+    // what drawing the picture itself and handing the window only the rows
+    // that changed does. A renderer named in SDL_RENDER_DRIVER is kept.
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && (!renderer || renders_in_software(renderer.get()))) {
+        renderer.reset();
+        window.reset();
+        // The window's image in shared memory, not one more OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        open(size, flags, false);
+        if (!SDL_GetWindowSurface(window.get())) throw WindowError(SDL_GetError());
+    }
+    if (!window) throw WindowError(SDL_GetError());
+
+    int hz = 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetWindowDisplayMode(window.get(), &mode) == 0) hz = mode.refresh_rate;
+    SDL_RendererInfo info{};
+    const bool vsync = renderer && SDL_GetRendererInfo(renderer.get(), &info) == 0 &&
+                       (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    // With vsync SDL holds each present to the display's refresh, or to 60 Hz
+    // where it cannot tell; the CPU path, without vsync, still shows no more
+    // pictures than the display does.
+    if (vsync || !renderer)
+        plan = PresentPlan(std::chrono::duration_cast<Clock::duration>(
+            std::chrono::nanoseconds(1'000'000'000 / (hz > 0 ? hz : 60))));
+    if (renderer) {
+        screen.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                       screen_width, screen_height));
+        if (!screen) throw WindowError(SDL_GetError());
+        SDL_SetTextureScaleMode(screen.get(), SDL_ScaleModeNearest);
+    }
+    SDL_ShowWindow(window.get());
+    render(VgaState{});
+    presents = 0;
+}
+
+void WindowBackend::Impl::open(Size size, Uint32 flags, bool with_renderer) {
     window.reset(SDL_CreateWindow("treize", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                   size.height, flags));
     if (!window) throw WindowError(SDL_GetError());
+    if (!with_renderer) return;
     renderer.reset(SDL_CreateRenderer(window.get(), -1,
                                       SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
     if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
-    if (!renderer) throw WindowError(SDL_GetError());
-    screen.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   screen_width, screen_height));
-    if (!screen) throw WindowError(SDL_GetError());
-    SDL_SetTextureScaleMode(screen.get(), SDL_ScaleModeNearest);
-
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer.get(), &info);
-    if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
-        // SDL paces a present to the display's refresh, or to 60 Hz where it
-        // cannot tell; plan for the same.
-        SDL_DisplayMode mode{};
-        const int hz = SDL_GetWindowDisplayMode(window.get(), &mode) == 0 && mode.refresh_rate > 0
-                           ? mode.refresh_rate
-                           : 60;
-        plan = PresentPlan(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(1'000'000'000 / hz)));
-    }
-    SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer.get());
-    SDL_RenderPresent(renderer.get());
 }
 
 void WindowBackend::Impl::toggle_fullscreen() {
@@ -257,6 +309,16 @@ SDL_Texture* WindowBackend::Impl::target_for(Size factors) {
 }
 
 void WindowBackend::Impl::render(const VgaState& vga) {
+    if (renderer)
+        render_on_gpu(vga);
+    else
+        render_on_cpu(vga);
+    shown_generation = vga.generation;
+    redraw = false;
+    ++presents;
+}
+
+void WindowBackend::Impl::render_on_gpu(const VgaState& vga) {
     SDL_Renderer* r = renderer.get();
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -271,7 +333,8 @@ void WindowBackend::Impl::render(const VgaState& vga) {
         SDL_GetRendererOutputSize(r, &output.width, &output.height);
         const Box box = letterbox(output);
         const SDL_Rect dest{box.x, box.y, box.width, box.height};
-        SDL_Texture* magnified = SDL_RenderTargetSupported(r) ? target_for(prescale_factors({box.width, box.height})) : nullptr;
+        SDL_Texture* magnified =
+            SDL_RenderTargetSupported(r) ? target_for(prescale_factors({box.width, box.height})) : nullptr;
         if (magnified && SDL_SetRenderTarget(r, magnified) == 0) {
             SDL_RenderCopy(r, screen.get(), nullptr, nullptr);
             SDL_SetRenderTarget(r, nullptr);
@@ -281,9 +344,61 @@ void WindowBackend::Impl::render(const VgaState& vga) {
         }
     }
     SDL_RenderPresent(r);
-    shown_generation = vga.generation;
-    redraw = false;
-    ++presents;
+}
+
+void WindowBackend::Impl::render_on_cpu(const VgaState& vga) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window.get());
+    if (!surface) return;
+    const Box box = letterbox({surface->w, surface->h});
+    const bool whole = redraw || vga.mode != drawn_mode || !canvas || canvas->width() != box.width ||
+                       canvas->height() != box.height;
+    drawn_mode = vga.mode;
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        canvas.reset();
+    }
+    if (vga.mode != DisplayMode::graphics || box.width <= 0 || box.height <= 0) {
+        if (whole) SDL_UpdateWindowSurface(window.get());
+        return;
+    }
+    if (!canvas) {
+        // A new canvas draws every row, whatever the window showed before.
+        const Size factors = prescale_factors({box.width, box.height});
+        canvas = std::make_unique<CrispCanvas>(box.width, box.height, factors.width, factors.height);
+        staging.clear();
+        staging_surface.reset();
+    }
+    // The usual window image takes the canvas's pixels as they are; any other
+    // goes through a staging copy that SDL converts.
+    const bool direct = (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
+                         surface->format->format == SDL_PIXELFORMAT_ARGB8888) &&
+                        !SDL_MUSTLOCK(surface);
+    if (!direct && !staging_surface) {
+        staging.assign(static_cast<std::size_t>(box.width) * box.height, 0);
+        staging_surface.reset(SDL_CreateRGBSurfaceWithFormatFrom(staging.data(), box.width, box.height, 32,
+                                                                 box.width * 4, SDL_PIXELFORMAT_ARGB8888));
+        if (!staging_surface) return;
+        SDL_SetSurfaceBlendMode(staging_surface.get(), SDL_BLENDMODE_NONE);
+    }
+    std::uint32_t* out = direct ? reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                                   box.y * surface->pitch) +
+                                      box.x
+                                : staging.data();
+    const int pitch = direct ? surface->pitch / 4 : box.width;
+    const std::vector<RowSpan>& spans = canvas->update(vga, out, pitch);
+    std::vector<SDL_Rect> rects;
+    for (const RowSpan& span : spans) {
+        SDL_Rect dest{box.x, box.y + span.first, box.width, span.last - span.first};
+        if (!direct) {
+            SDL_Rect from{0, span.first, box.width, span.last - span.first};
+            SDL_BlitSurface(staging_surface.get(), &from, surface, &dest);
+        }
+        rects.push_back(dest);
+    }
+    if (whole)
+        SDL_UpdateWindowSurface(window.get());
+    else if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(window.get(), rects.data(), static_cast<int>(rects.size()));
 }
 
 WindowBackend::WindowBackend(const WindowOptions& options) : impl_(std::make_unique<Impl>(options)) {}
@@ -314,6 +429,11 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
     w.render(sample.vga);
     w.last_present = Clock::now();
     w.plan.presented(w.last_present);
+}
+
+void WindowBackend::show(const VgaState& vga) {
+    impl_->handle_events();
+    impl_->render(vga);
 }
 
 SDL_Window* WindowBackend::window() const { return impl_->window.get(); }

@@ -108,6 +108,9 @@ public:
     // scene starts it at once.
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
 
+    // Shows `vga` at once, unpaced: the drawing step of on_refresh.
+    void show(const VgaState& vga);
+
     SDL_Window* window() const;
     // How many samples went on screen, and how many were dropped because wall
     // time had already passed their successor's due time.

@@ -72,6 +72,10 @@ class XConnection {
 public:
     explicit XConnection(const std::string& display) : d_(XOpenDisplay(display.c_str())) {
         if (!d_) throw std::runtime_error("cannot connect to " + display);
+        // A window can go away between listing it and looking at it (SDL makes
+        // short-lived ones, and a program under test ends): a failed request
+        // then just finds nothing, rather than ending the test program.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~XConnection() { XCloseDisplay(d_); }
     XConnection(const XConnection&) = delete;
@@ -103,7 +107,7 @@ inline Capture capture_window(Display* d, Window w) {
     return c;
 }
 
-// The top-level window titled `title`, if one is mapped.
+// The top-level window titled `title`, if one is on screen.
 inline std::optional<Window> find_window(Display* d, const std::string& title) {
     Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -111,6 +115,8 @@ inline std::optional<Window> find_window(Display* d, const std::string& title) {
     if (!XQueryTree(d, root, &root, &parent, &children, &count)) return found;
     for (unsigned i = 0; i < count && !found; ++i) {
         char* name = nullptr;
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
         if (XFetchName(d, children[i], &name) && name) {
             if (title == name) found = children[i];
             XFree(name);
@@ -136,7 +142,6 @@ inline void send_close(Display* d, Window w) {
 // A press and release of `keysym`, delivered to the window, with `held`
 // pressed around it (and `modifiers` in the events' state) when given.
 inline void send_key(Display* d, Window w, KeySym keysym, unsigned modifiers = 0, KeySym held = NoSymbol) {
-    XSetInputFocus(d, w, RevertToParent, CurrentTime);
     auto send = [&](int type, KeySym key, unsigned state) {
         XEvent e{};
         e.xkey.type = type;

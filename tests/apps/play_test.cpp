@@ -1,0 +1,226 @@
+// treize and treize-tool play as their users meet them: separate processes,
+// an X server of the test's own, what shows in the window and how the run ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "display/dac.h"
+#include "pictures/pcx.h"
+#include "platform/window.h"
+#include "support/test_machine.h"
+
+// Xlib's macros (None, Bool, ...) would break GoogleTest's headers: last.
+#include "platform/window_xvfb.h"
+
+namespace treize {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const fs::path source_pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
+
+struct Launch {
+    std::vector<std::string> args;
+    fs::path folder = ".";
+    std::optional<std::string> display;  // DISPLAY for the child; none: no display at all
+};
+
+// A program running in a process of its own, its stderr going to a file.
+class Child {
+public:
+    Child(const Launch& launch, const fs::path& stderr_file) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(launch.folder.c_str()) != 0) _exit(126);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("SDL_VIDEODRIVER");
+            if (launch.display)
+                setenv("DISPLAY", launch.display->c_str(), 1);
+            else
+                unsetenv("DISPLAY");
+            const int err = open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int null = open("/dev/null", O_RDWR);
+            dup2(null, 0), dup2(null, 1), dup2(err, 2);
+            std::vector<char*> argv;
+            for (const auto& a : launch.args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~Child() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // The exit status (128 + signal for a killed process), or nothing if it
+    // has not ended within `limit`.
+    std::optional<int> wait(std::chrono::milliseconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (true) {
+            int raw = 0;
+            if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+            if (std::chrono::steady_clock::now() > end) return std::nullopt;
+            std::this_thread::sleep_for(5ms);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(PlayOptions, BadValuesGiveTheUsageAndStatusTwo) {
+    const fs::path folder = testing::fresh_test_folder();
+    const std::vector<std::vector<std::string>> cases = {
+        {"--speed", "0"},   {"--speed", "-2"},    {"--speed", "fast"},       {"--size", "640"},
+        {"--size", "0x480"}, {"--size", "640x480x"}, {"--from", "12"},        {"--from", "run_nothing"},
+        {"--pace", "turbo"}, {"--seed", "one"},    {"--pictures", "/nonexistent"}, {"--fps", "60"},
+    };
+    for (const auto& extra : cases) {
+        Launch launch{{TREIZE_TOOL, "play"}, folder, std::nullopt};
+        launch.args.insert(launch.args.end(), extra.begin(), extra.end());
+        Child child(launch, folder / "stderr");
+        EXPECT_EQ(child.wait(10s), 2) << extra[0] << ' ' << extra[1];
+        EXPECT_NE(read_file(folder / "stderr").find(extra[0]), std::string::npos)
+            << "the message names the option: " << read_file(folder / "stderr");
+    }
+}
+
+TEST(NoDisplay, BothProgramsSayWhyInOneLineAndExitOne) {
+    const fs::path folder = testing::fresh_test_folder();
+    const std::vector<std::vector<std::string>> programs = {
+        {TREIZE_DEMO},
+        {TREIZE_TOOL, "play", "--pictures", source_pictures.string()},
+    };
+    for (const auto& args : programs) {
+        Child child({args, source_pictures, std::nullopt}, folder / "stderr");
+        EXPECT_EQ(child.wait(10s), 1) << args[0];
+        const std::string message = read_file(folder / "stderr");
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find("cannot open a window: DISPLAY and WAYLAND_DISPLAY are not set"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("treize-tool record"), std::string::npos) << message;
+    }
+}
+
+class PlayOnX : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server_ = new testing::XvfbServer(); }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+    }
+
+    // The demo's window, once it is mapped.
+    static Window wait_for_window(Display* d, Child& child) {
+        for (int i = 0; i < 1000; ++i) {
+            if (const auto w = testing::find_window(d, "treize")) return *w;
+            if (child.wait(0ms)) break;
+            std::this_thread::sleep_for(10ms);
+        }
+        ADD_FAILURE() << "no window titled treize";
+        return 0;
+    }
+
+    static inline testing::XvfbServer* server_ = nullptr;
+};
+
+TEST_F(PlayOnX, TreizeShowsTheTitlePictureInItsColoursAcrossAFourThreeArea) {
+    const fs::path folder = testing::fresh_test_folder();
+    const auto start = std::chrono::steady_clock::now();
+    Child child({{TREIZE_DEMO}, source_pictures, server_->display()}, folder / "stderr");
+    testing::XConnection x(server_->display());
+    const Window w = wait_for_window(x.get(), child);
+    ASSERT_NE(w, 0u) << read_file(folder / "stderr");
+    std::this_thread::sleep_until(start + 2s);
+    const testing::Capture c = testing::capture_window(x.get(), w);
+
+    testing::TestMachine decoder;
+    auto title = take_frame();
+    const Palette palette = load_pcx(*title, "texte.pcx");
+    const Box box = letterbox({c.width, c.height});
+    ASSERT_GT(box.width, 320);
+    int wrong = 0;
+    for (int vy = 0; vy < screen_height; ++vy)
+        for (int vx = 0; vx < screen_width; ++vx) {
+            const unsigned index = (*title)[static_cast<std::size_t>(vy * screen_width + vx)];
+            const std::uint32_t expected = std::uint32_t{expand_component(palette[3 * index])} << 16 |
+                                           std::uint32_t{expand_component(palette[3 * index + 1])} << 8 |
+                                           expand_component(palette[3 * index + 2]);
+            const int px = box.x + static_cast<int>((vx + 0.5) * box.width / screen_width);
+            const int py = box.y + static_cast<int>((vy + 0.5) * box.height / screen_height);
+            if (c.at(px, py) != expected && ++wrong <= 5)
+                ADD_FAILURE() << "title pixel (" << vx << ", " << vy << ") shows " << std::hex << c.at(px, py)
+                              << ", not " << expected;
+        }
+    EXPECT_EQ(wrong, 0);
+    for (int y = 0; y < c.height; y += 5) {
+        if (box.x > 0) EXPECT_EQ(c.at(box.x - 1, y), 0u);
+        if (box.x + box.width < c.width) EXPECT_EQ(c.at(box.x + box.width, y), 0u);
+    }
+
+    testing::send_close(x.get(), w);
+    EXPECT_EQ(child.wait(5s), 0) << "closing the window ends the run with status 0";
+}
+
+TEST_F(PlayOnX, EscEndsWithZeroAndCtrlCWith130) {
+    const fs::path folder = testing::fresh_test_folder();
+    for (const bool by_key : {true, false}) {
+        Child child({{TREIZE_TOOL, "play", "--pictures", source_pictures.string(), "--size", "640x480"},
+                     folder,
+                     server_->display()},
+                    folder / "stderr");
+        testing::XConnection x(server_->display());
+        const Window w = wait_for_window(x.get(), child);
+        ASSERT_NE(w, 0u) << read_file(folder / "stderr");
+        std::this_thread::sleep_for(300ms);
+        if (by_key)
+            testing::send_key(x.get(), w, XK_Escape);
+        else
+            kill(child.pid(), SIGINT);
+        EXPECT_EQ(child.wait(5s), by_key ? 0 : 130) << (by_key ? "Esc" : "SIGINT");
+        XSync(x.get(), False);
+        EXPECT_FALSE(testing::find_window(x.get(), "treize")) << "the window is gone";
+    }
+}
+
+// From a folder without pictures, the tool finds the free set and says where.
+TEST_F(PlayOnX, PlaysTheLastScenesAtHighSpeedFromAnyFolder) {
+    const fs::path folder = testing::fresh_test_folder();
+    Child child({{TREIZE_TOOL, "play", "--speed", "60", "--from", "run_slide_show", "--size", "640x480"},
+                 folder,
+                 server_->display()},
+                folder / "stderr");
+    EXPECT_EQ(child.wait(60s), 0) << read_file(folder / "stderr");
+    const std::string message = read_file(folder / "stderr");
+    EXPECT_EQ(message.rfind("treize-tool: reading pictures from ", 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+}  // namespace
+}  // namespace treize
