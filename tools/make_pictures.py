@@ -301,27 +301,38 @@ def make_sunset():
     for x in range(W):
         for y in range(max(HORIZON, shore[x]), H):
             pixels[y * W + x] = 160 + min(15, (y - shore[x]) // 3)
-    trunk_x, trunk_y = 46, shore[46] + 6
-    for i in range(70):
-        t = i / 70
-        x = int(trunk_x + 26 * t * t)
-        y = trunk_y - i
-        for dx in range(-3 + int(t * 2), 4 - int(t * 2)):
-            put(pixels, x + dx, y, 161)
-    top_x, top_y = int(trunk_x + 26), trunk_y - 70
-    # Fronds: arcs thrown out from the crown and bending down under their weight.
-    for angle, length in ((-2.9, 44), (-2.4, 40), (-1.8, 30), (-1.2, 32), (-0.6, 42), (-0.15, 46),
-                          (0.35, 36), (2.7, 34)):
+    palm(pixels, 40, shore[40] + 4, 84, 48, 160)
+    return pixels, palette
+
+
+def palm(pixels, base_x, base_y, crown_x, crown_y, colour):
+    """A palm in silhouette: a trunk leaning toward its crown, and fronds thrown
+    out from it that arc down under their weight, leaflets hanging from them."""
+    steps = base_y - crown_y
+    for i in range(steps + 1):
+        t = i / steps
+        x = base_x + (crown_x - base_x) * t * t
+        half = 3.2 - 1.6 * t
+        for dx in range(int(-half), int(half) + 1):
+            put(pixels, int(x + dx), base_y - i, colour)
+    for angle, length, droop in ((-3.0, 46, 30), (-2.6, 40, 30), (-2.1, 28, 22), (-1.3, 26, 24),
+                                 (-0.7, 40, 30), (-0.25, 48, 30), (0.3, 38, 28), (2.75, 36, 26)):
+        side = 1 if math.cos(angle) >= 0 else -1
         for i in range(length):
             t = i / length
-            x = top_x + math.cos(angle) * i * ASPECT
-            y = top_y + math.sin(angle) * i * 0.7 + 26 * t * t
-            thickness = int(4 * math.sin(math.pi * (0.15 + 0.85 * t))) + 1
-            for d in range(thickness):
-                put(pixels, int(x), int(y + d), 160)
-                if i % 3 == 0 and t > 0.2:
-                    put(pixels, int(x) + (1 if math.cos(angle) > 0 else -1), int(y + thickness + 1), 160)
-    return pixels, palette
+            x = crown_x + math.cos(angle) * i * ASPECT
+            y = crown_y + math.sin(angle) * i * 0.6 + droop * t * t
+            for d in range(2):
+                put(pixels, int(x), int(y) + d, colour)
+            leaflet = int(8 * math.sin(math.pi * min(1.0, 0.2 + t))) if i % 2 == 0 else 0
+            for k in range(leaflet):
+                put(pixels, int(x + side * k * 0.6), int(y + 1 + k), colour)
+                put(pixels, int(x - side * k * 0.3), int(y + 1 + k), colour)
+    for dx, dy in ((-2, 0), (2, 1), (0, 2)):
+        for u in range(-2, 3):
+            for v in range(-2, 3):
+                if u * u + v * v <= 4:
+                    put(pixels, crown_x + dx + u, crown_y + 3 + dy + v, colour)
 
 
 def draw_sun(pixels, cx, cy, radius, clip=None):
