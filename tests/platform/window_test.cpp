@@ -8,6 +8,7 @@
 
 #include "display/dac.h"
 #include "platform/scene_range.h"
+#include "platform/window_canvas.h"
 #include "support/test_machine.h"
 
 // Xlib's macros (None, Bool, ...) would break GoogleTest's headers: last.
@@ -57,6 +58,73 @@ TEST(WindowLayout, PrescaleIsTheLargestWholeMultipleWithinTheBox) {
     EXPECT_EQ(prescale_factors({1280, 960}), (Size{4, 4}));
     EXPECT_EQ(prescale_factors({1440, 1080}), (Size{4, 5}));
     EXPECT_EQ(prescale_factors({200, 150}), (Size{1, 1}));
+}
+
+TEST(CrispScaling, WholeMultiplesNeedNoFiltering) {
+    const std::vector<Tap> taps = crisp_taps(320, 5, 1600);
+    for (int i = 0; i < 1600; ++i) {
+        EXPECT_EQ(taps[static_cast<std::size_t>(i)].a, i / 5);
+        EXPECT_EQ(taps[static_cast<std::size_t>(i)].weight, 0u);
+    }
+}
+
+// 200 rows to 960: magnified 4 times, then 1.2 times by the filter. Blending
+// happens only across the edge between two screen rows and spans less than
+// one magnified row, so each edge blends one or two output rows and every
+// other row shows one screen row.
+TEST(CrispScaling, FilteringOnlyBlendsAcrossPixelEdges) {
+    const std::vector<Tap> taps = crisp_taps(200, 4, 960);
+    int blended = 0;
+    for (std::size_t i = 0; i < taps.size(); ++i) {
+        const Tap& t = taps[i];
+        const int under_centre = static_cast<int>((i + 0.5) * 200 / 960);
+        if (t.weight == 0) {
+            ASSERT_EQ(t.a, t.b);
+            ASSERT_EQ(t.a, under_centre) << "row " << i;
+        } else {
+            ASSERT_EQ(t.b, t.a + 1);
+            ASSERT_LT(t.weight, 256u);
+            ASSERT_TRUE(under_centre == t.a || under_centre == t.b) << "row " << i;
+            ++blended;
+        }
+        if (i > 0) {
+            ASSERT_LE(taps[i - 1].a, t.a);
+        }
+    }
+    EXPECT_GE(blended, 199);
+    EXPECT_LE(blended, 2 * 199);
+}
+
+TEST(CrispScaling, CanvasRedrawsOnlyTheRowsThatChange) {
+    const int width = 1280, height = 960;
+    VgaState vga;
+    vga.mode = DisplayMode::graphics;
+    for (int k = 0; k < screen_bytes; ++k) vga.screen[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k * 31 + k / 320);
+    for (int i = 0; i < palette_bytes; ++i) vga.dac[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 11) & 63);
+    auto fresh = [&] {
+        std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+        CrispCanvas(width, height, 4, 4).update(vga, out.data(), width);
+        return out;
+    };
+    CrispCanvas canvas(width, height, 4, 4);
+    std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height, 0xdeadbeef);
+    ASSERT_EQ(canvas.update(vga, shown.data(), width).size(), 1u);
+    EXPECT_EQ(shown, fresh());
+    EXPECT_TRUE(canvas.update(vga, shown.data(), width).empty()) << "nothing changed, nothing drawn";
+
+    vga.screen[50 * 320 + 100] ^= 0xff;
+    const std::vector<RowSpan> spans = canvas.update(vga, shown.data(), width);
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_GE(spans[0].first, 50 * 960 / 200 - 1);
+    EXPECT_LE(spans[0].last, 51 * 960 / 200 + 1);
+    EXPECT_EQ(shown, fresh());
+
+    vga.dac[3 * 7] ^= 1;  // a palette write recolours the whole picture
+    const std::vector<RowSpan> all = canvas.update(vga, shown.data(), width);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].first, 0);
+    EXPECT_EQ(all[0].last, height);
+    EXPECT_EQ(shown, fresh());
 }
 
 TEST(WindowPacing, DeadlinesAreAbsoluteSoWaitsAddUp) {
