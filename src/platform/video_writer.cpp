@@ -100,7 +100,6 @@ private:
     void fill_shared_frame(const Frame& screen, const Palette& dac);
     void send(const AVFrame* frame);
     void write_ready_packets();
-    void repeat_last_packet(std::int64_t tick, std::int64_t end_tick);
 
     OutputFile file_;
     std::unique_ptr<AVFormatContext, FormatContextFree> format_;
@@ -113,9 +112,6 @@ private:
     std::deque<PacketPtr> waiting_;
     std::map<std::int64_t, std::int64_t> next_tick_;
     std::optional<std::int64_t> last_tick_;
-    // The archive's last packet: every FFV1 frame stands alone, so it can close
-    // the stream once more at the final tick (see finish()).
-    PacketPtr last_packet_;
 };
 
 VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate)
@@ -154,11 +150,10 @@ void VideoWriter::fail(const char* what, int error) const {
 void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
     const bool archive = kind == VideoKind::lossless_archive;
     shared_ = !archive;
-    const AVCodec* codec =
-        archive ? avcodec_find_encoder(AV_CODEC_ID_FFV1) : avcodec_find_encoder_by_name("libx264");
+    const char* encoder = archive ? "libx264rgb" : "libx264";
+    const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
     if (!codec)
-        throw OutputError(file_.target().string() + ": this FFmpeg has no " +
-                          (archive ? "FFV1" : "libx264") + " encoder");
+        throw OutputError(file_.target().string() + ": this FFmpeg has no " + encoder + " encoder");
     codec_.reset(avcodec_alloc_context3(codec));
     if (!codec_) fail("cannot set up the encoder", AVERROR(ENOMEM));
     AVCodecContext& c = *codec_;
@@ -171,19 +166,16 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
         c.height = screen_height;
         c.pix_fmt = AV_PIX_FMT_BGR0;
         c.sample_aspect_ratio = AVRational{5, 6};
-        // Every frame stands alone, as archives want for cutting and checking.
-        c.gop_size = 1;
-        c.thread_type = FF_THREAD_SLICE;
         c.color_range = AVCOL_RANGE_JPEG;
         c.colorspace = AVCOL_SPC_RGB;
         c.color_primaries = AVCOL_PRI_BT709;
         c.color_trc = AVCOL_TRC_IEC61966_2_1;
-        av_dict_set(&options, "level", "3", 0);
-        av_dict_set(&options, "slices", "4", 0);
-        av_dict_set(&options, "slicecrc", "1", 0);
-        // The range coder halves the file of the rice coder's at about the same speed
-        // once the slices share the work.
-        av_dict_set(&options, "coder", "range_def", 0);
+        // Lossless H.264 in RGB: the pixel scenes change a few pixels a frame, and
+        // predicted frames store just those, where an intra-only codec (FFV1)
+        // stores the whole screen: a sixth of the size, five times the speed.
+        c.max_b_frames = 0;
+        av_dict_set(&options, "qp", "0", 0);
+        av_dict_set(&options, "preset", "superfast", 0);
     } else {
         c.width = shared_width;
         c.height = shared_height;
@@ -197,7 +189,10 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
         // Without B-frames the decoding order is the showing order: a picture's
         // long hold cannot be lent to its neighbour by the container's timing.
         c.max_b_frames = 0;
-        av_dict_set(&options, "preset", "veryfast", 0);
+        // The fountain changes most of 1600 x 1200 at every refresh: "veryfast"
+        // kept under four times real time on a busy host, "superfast" about seven,
+        // for a third more bytes at the same quality factor.
+        av_dict_set(&options, "preset", "superfast", 0);
         av_dict_set(&options, "crf", "18", 0);
     }
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -301,35 +296,28 @@ void VideoWriter::write_ready_packets() {
         packet.dts = av_rescale_q(packet.dts, from, to);
         packet.stream_index = stream_->index;
         next_tick_.erase(next);
-        if (!shared_) {
-            last_packet_.reset(av_packet_clone(&packet));
-            if (!last_packet_) fail("cannot write", AVERROR(ENOMEM));
-        }
         const int error = av_write_frame(format_.get(), &packet);
         waiting_.pop_front();
         if (error < 0) fail("cannot write", error);
     }
 }
 
-void VideoWriter::repeat_last_packet(std::int64_t tick, std::int64_t end_tick) {
-    AVPacket& packet = *last_packet_;
-    const AVRational from = codec_->time_base;
-    const AVRational to = stream_->time_base;
-    packet.pts = packet.dts = av_rescale_q(tick, from, to);
-    packet.duration = av_rescale_q(end_tick, from, to) - packet.pts;
-    const int error = av_write_frame(format_.get(), &packet);
-    if (error < 0) fail("cannot write", error);
-}
-
 void VideoWriter::finish(std::int64_t end_tick) {
     // Matroska (as muxed here) keeps no length for a block but the track's
     // default: a last picture held for seconds would end after one refresh in
-    // most readers. Its packet, sent again at the last tick, holds it to the end.
-    const bool repeat = !shared_ && last_tick_ && end_tick - *last_tick_ > 1;
-    if (last_tick_) next_tick_[*last_tick_] = repeat ? end_tick - 1 : end_tick;
+    // most readers. The same picture once more at the last tick (a frame of
+    // skipped blocks) holds it to the end.
+    if (!shared_ && last_tick_ && end_tick - *last_tick_ > 1) {
+        next_tick_[*last_tick_] = end_tick - 1;
+        last_tick_ = end_tick - 1;
+        const int error = av_frame_make_writable(frame_.get());
+        if (error < 0) fail("cannot set up a frame", error);
+        frame_->pts = end_tick - 1;
+        send(frame_.get());
+    }
+    if (last_tick_) next_tick_[*last_tick_] = end_tick;
     send(nullptr);
     if (!waiting_.empty()) fail("cannot write", AVERROR_BUG);
-    if (repeat) repeat_last_packet(end_tick - 1, end_tick);
     int error = av_write_trailer(format_.get());
     if (error < 0) fail("cannot finish", error);
     avio_flush(format_->pb);

@@ -10,8 +10,8 @@
 namespace treize {
 
 enum class VideoKind {
-    // Matroska, FFV1 in 8-bit BGR0, 320 x 200 with a 5:6 sample aspect: every
-    // refresh decodes back to the monitor's colours exactly.
+    // Matroska, lossless H.264 in RGB (High 4:4:4, qp 0), 320 x 200 with a 5:6
+    // sample aspect: every refresh decodes back to the monitor's colours exactly.
     lossless_archive,
     // MP4, H.264 yuv420p, 1600 x 1200 (each pixel 5 wide and 6 tall), BT.709.
     shared_h264,

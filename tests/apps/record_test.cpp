@@ -131,7 +131,7 @@ struct VideoHeader {
     int width = 0, height = 0;
     AVRational sample_aspect{0, 1};
     double duration_s = 0;
-    std::vector<std::uint32_t> last_frame_bgr0;  // when decoded
+    std::vector<std::uint32_t> last_frame_rgb;  // 0x00RRGGBB, when decoded
 };
 
 VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
@@ -157,10 +157,15 @@ VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
         AVFrame* frame = av_frame_alloc();
         const auto take = [&] {
             while (avcodec_receive_frame(decoder, frame) == 0) {
-                h.last_frame_bgr0.assign(screen_bytes, 0);
-                for (int y = 0; y < frame->height && frame->format == AV_PIX_FMT_BGR0; ++y)
-                    std::memcpy(h.last_frame_bgr0.data() + y * screen_width,
-                                frame->data[0] + y * frame->linesize[0], screen_width * 4);
+                h.last_frame_rgb.assign(screen_bytes, 0);
+                for (int y = 0; y < frame->height && frame->format == AV_PIX_FMT_GBRP; ++y)
+                    for (int x = 0; x < frame->width; ++x) {
+                        const auto at = [&](int plane) {
+                            return std::uint32_t{frame->data[plane][y * frame->linesize[plane] + x]};
+                        };
+                        h.last_frame_rgb[static_cast<std::size_t>(y * screen_width + x)] =
+                            at(2) << 16 | at(0) << 8 | at(1);
+                    }
                 av_frame_unref(frame);
             }
         };
@@ -264,7 +269,7 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
 
     record({"demo.mkv"});
     const VideoHeader mkv = read_video_header(folder / "demo.mkv");
-    EXPECT_EQ(mkv.codec, AV_CODEC_ID_FFV1);
+    EXPECT_EQ(mkv.codec, AV_CODEC_ID_H264);
     EXPECT_EQ(mkv.width, 320);
     EXPECT_EQ(mkv.height, 200);
     EXPECT_EQ(av_cmp_q(mkv.sample_aspect, AVRational{5, 6}), 0);
@@ -323,10 +328,10 @@ TEST(RecordCommand, TheArchiveDecodesToTheSnapshotsOfHeldScenes) {
         const VideoHeader h = read_video_header(folder / clip, true);
         const auto index = scene == "1" ? "01-show_title_card.png" : "10-run_slide_show.png";
         const auto expected = snapshot_colours(folder / ("snap" + scene) / index);
-        ASSERT_EQ(h.last_frame_bgr0.size(), expected.size());
+        ASSERT_EQ(h.last_frame_rgb.size(), expected.size());
         std::size_t wrong = 0;
         for (std::size_t k = 0; k < expected.size(); ++k)
-            wrong += (h.last_frame_bgr0[k] & 0xffffffU) != expected[k];
+            wrong += h.last_frame_rgb[k] != expected[k];
         EXPECT_EQ(wrong, 0U) << clip;
     }
 }
@@ -350,7 +355,7 @@ TEST(RecordCommand, CtrlCFinishesTheFileSoFarWithExit130) {
     const VideoHeader h = read_video_header(folder / "demo.mkv", true);
     EXPECT_EQ(h.width, 320);
     EXPECT_GT(h.duration_s, 0.5);
-    EXPECT_EQ(h.last_frame_bgr0.size(), static_cast<std::size_t>(screen_bytes));
+    EXPECT_EQ(h.last_frame_rgb.size(), static_cast<std::size_t>(screen_bytes));
 }
 
 }  // namespace

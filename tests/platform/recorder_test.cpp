@@ -98,7 +98,7 @@ struct VideoFacts {
     AVRational time_base{0, 1};
     std::int64_t duration_us = 0;
     std::vector<Packet> packets;
-    std::vector<std::vector<std::uint32_t>> bgr0_frames;  // decoded, lossless archive only
+    std::vector<std::vector<std::uint32_t>> rgb_frames;   // decoded 0x00RRGGBB, RGB streams only
     std::vector<std::vector<std::uint8_t>> luma_frames;   // decoded, yuv420p only
 };
 
@@ -135,12 +135,16 @@ VideoFacts read_video(const fs::path& path, bool decode) {
                                                        [](AVFrame* f) { av_frame_free(&f); });
     const auto take_frames = [&] {
         while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            if (frame->format == AV_PIX_FMT_BGR0) {
+            if (frame->format == AV_PIX_FMT_GBRP) {
                 std::vector<std::uint32_t> pixels(screen_bytes);
                 for (int y = 0; y < frame->height; ++y)
-                    std::memcpy(pixels.data() + y * screen_width, frame->data[0] + y * frame->linesize[0],
-                                screen_width * 4);
-                facts.bgr0_frames.push_back(std::move(pixels));
+                    for (int x = 0; x < frame->width; ++x) {
+                        const auto at = [&](int plane) {
+                            return std::uint32_t{frame->data[plane][y * frame->linesize[plane] + x]};
+                        };
+                        pixels[static_cast<std::size_t>(y * screen_width + x)] = at(2) << 16 | at(0) << 8 | at(1);
+                    }
+                facts.rgb_frames.push_back(std::move(pixels));
             } else if (frame->format == AV_PIX_FMT_YUV420P) {
                 std::vector<std::uint8_t> luma(static_cast<std::size_t>(frame->width) * frame->height);
                 for (int y = 0; y < frame->height; ++y)
@@ -330,7 +334,7 @@ TEST(Recorder, ARunWithoutSamplesIsAnError) {
 // ---------------------------------------------------------------------------
 // The outputs.
 
-TEST(VideoWriter, ArchiveIsLosslessFfv1WithTheRefreshTimingAndA5To6Aspect) {
+TEST(VideoWriter, ArchiveIsLosslessRgbWithTheRefreshTimingAndA5To6Aspect) {
     const auto folder = testing::fresh_test_folder();
     const auto path = folder / "clip.mkv";
     const auto shown = sample_pictures();
@@ -338,27 +342,27 @@ TEST(VideoWriter, ArchiveIsLosslessFfv1WithTheRefreshTimingAndA5To6Aspect) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
 
     const VideoFacts v = read_video(path, true);
-    EXPECT_EQ(v.codec, AV_CODEC_ID_FFV1);
+    EXPECT_EQ(v.codec, AV_CODEC_ID_H264);
     EXPECT_EQ(v.width, 320);
     EXPECT_EQ(v.height, 200);
     EXPECT_EQ(av_cmp_q(v.sample_aspect, AVRational{5, 6}), 0);
-    EXPECT_EQ(v.pixel_format, AV_PIX_FMT_BGR0);
+    EXPECT_EQ(v.pixel_format, AV_PIX_FMT_GBRP);
     EXPECT_NEAR(av_q2d(v.frame_rate), 25175000.0 / 359200.0, 1e-3);
     EXPECT_NEAR(v.duration_us / 1000.0, refresh_ms(sample_end_tick), 1.0);
     // One packet per picture, each at its refresh (the container counts whole
-    // milliseconds), and the last one again at the final refresh.
+    // milliseconds), and the last picture again at the final refresh.
     ASSERT_EQ(v.packets.size(), shown.size() + 1);
     for (std::size_t i = 0; i < shown.size(); ++i)
         EXPECT_NEAR(packet_ms(v, v.packets[i].pts), refresh_ms(shown[i].tick), 0.5) << i;
     EXPECT_NEAR(packet_ms(v, v.packets.back().pts), refresh_ms(sample_end_tick - 1), 0.5);
     // Decoded, every picture is the monitor's colours exactly.
-    ASSERT_EQ(v.bgr0_frames.size(), shown.size() + 1);
+    ASSERT_EQ(v.rgb_frames.size(), shown.size() + 1);
     for (std::size_t i = 0; i <= shown.size(); ++i) {
         const Shown& s = shown[std::min(i, shown.size() - 1)];
         const auto expected = argb_of(s.screen, s.dac);
         std::size_t wrong = 0;
         for (std::size_t k = 0; k < expected.size(); ++k)
-            wrong += (v.bgr0_frames[i][k] & 0xffffffU) != (expected[k] & 0xffffffU);
+            wrong += v.rgb_frames[i][k] != (expected[k] & 0xffffffU);
         EXPECT_EQ(wrong, 0U) << "picture " << i;
     }
 }
