@@ -385,12 +385,11 @@ void WindowBackend::Impl::render_on_cpu(const VgaState& vga) {
                                       box.x
                                 : staging.data();
     const int pitch = direct ? surface->pitch / 4 : box.width;
-    const std::vector<RowSpan>& spans = canvas->update(vga, out, pitch);
     std::vector<SDL_Rect> rects;
-    for (const RowSpan& span : spans) {
-        SDL_Rect dest{box.x, box.y + span.first, box.width, span.last - span.first};
+    for (const Area& area : canvas->update(vga, out, pitch)) {
+        SDL_Rect dest{box.x + area.x, box.y + area.y, area.width, area.height};
         if (!direct) {
-            SDL_Rect from{0, span.first, box.width, span.last - span.first};
+            SDL_Rect from{area.x, area.y, area.width, area.height};
             SDL_BlitSurface(staging_surface.get(), &from, surface, &dest);
         }
         rects.push_back(dest);

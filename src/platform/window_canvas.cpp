@@ -44,56 +44,111 @@ std::vector<Tap> crisp_taps(int source, int factor, int output) {
     return taps;
 }
 
+namespace {
+
+// The screen is compared, and drawn again, in tiles of this many pixels.
+constexpr int tile_width = 16;
+constexpr int tile_height = 8;
+constexpr int tiles_across = screen_width / tile_width;
+constexpr int tiles_down = screen_height / tile_height;
+
+// The output pixels that each tile of `tile` source pixels reaches through `taps`.
+std::vector<Span> tile_spans(const std::vector<Tap>& taps, int source, int tile) {
+    std::vector<Span> spans(static_cast<std::size_t>(source / tile), Span{0, 0});
+    std::vector<bool> seen(spans.size(), false);
+    for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+        for (const int s : {taps[static_cast<std::size_t>(i)].a, taps[static_cast<std::size_t>(i)].b}) {
+            Span& span = spans[static_cast<std::size_t>(s / tile)];
+            if (!seen[static_cast<std::size_t>(s / tile)]) span = {i, i + 1};
+            seen[static_cast<std::size_t>(s / tile)] = true;
+            span.first = std::min(span.first, i);
+            span.last = std::max(span.last, i + 1);
+        }
+    }
+    return spans;
+}
+
+}  // namespace
+
 CrispCanvas::CrispCanvas(int width, int height, int x_factor, int y_factor)
     : width_(width),
       height_(height),
       columns_(crisp_taps(screen_width, x_factor, width)),
       rows_(crisp_taps(screen_height, y_factor, height)),
+      tile_columns_(tile_spans(columns_, screen_width, tile_width)),
+      tile_rows_(tile_spans(rows_, screen_height, tile_height)),
       filtered_(static_cast<std::size_t>(screen_height) * width) {}
 
-const std::vector<RowSpan>& CrispCanvas::update(const VgaState& vga, std::uint32_t* out, int pitch) {
+const std::vector<Area>& CrispCanvas::update(const VgaState& vga, std::uint32_t* out, int pitch) {
     changed_.clear();
     const bool all = !drawn_ || vga.dac != dac_;
-    std::array<bool, screen_height> dirty{};
-    bool any = all;
-    for (int y = 0; y < screen_height; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * screen_width;
-        dirty[static_cast<std::size_t>(y)] =
-            all || std::memcmp(&vga.screen[at], &screen_[at], screen_width) != 0;
-        any = any || dirty[static_cast<std::size_t>(y)];
+
+    // Runs of changed tiles along each band of tile rows: [first, last) tiles.
+    struct Run {
+        int band, first, last;
+    };
+    std::vector<Run> runs;
+    for (int band = 0; band < tiles_down; ++band) {
+        bool in_run = false;
+        for (int t = 0; t < tiles_across; ++t) {
+            bool dirty = all;
+            for (int y = band * tile_height; !dirty && y < (band + 1) * tile_height; ++y) {
+                const std::size_t at = static_cast<std::size_t>(y) * screen_width + t * tile_width;
+                dirty = std::memcmp(&vga.screen[at], &screen_[at], tile_width) != 0;
+            }
+            if (dirty && in_run)
+                ++runs.back().last;
+            else if (dirty)
+                runs.push_back({band, t, t + 1});
+            in_run = dirty;
+        }
     }
-    if (!any) return changed_;
+    if (runs.empty()) return changed_;
 
     std::array<std::uint32_t, 256> colour{};
     for (int i = 0; i < 256; ++i)
         colour[static_cast<std::size_t>(i)] =
             0xff000000U | std::uint32_t{expand_component(vga.dac[3 * i])} << 16 |
             std::uint32_t{expand_component(vga.dac[3 * i + 1])} << 8 | expand_component(vga.dac[3 * i + 2]);
-    for (int y = 0; y < screen_height; ++y) {
-        if (!dirty[static_cast<std::size_t>(y)]) continue;
-        const std::uint8_t* source = &vga.screen[static_cast<std::size_t>(y) * screen_width];
-        std::uint32_t* across = &filtered_[static_cast<std::size_t>(y) * width_];
-        for (int x = 0; x < width_; ++x) {
-            const Tap& t = columns_[static_cast<std::size_t>(x)];
-            const std::uint32_t p = colour[source[t.a]];
-            across[x] = t.weight ? blend(p, colour[source[t.b]], t.weight) : p;
+
+    // Across first, for every changed run, since an output row at the edge of
+    // a band also reads the screen row of the band next to it.
+    for (const Run& run : runs) {
+        const int x0 = tile_columns_[static_cast<std::size_t>(run.first)].first;
+        const int x1 = tile_columns_[static_cast<std::size_t>(run.last - 1)].last;
+        for (int y = run.band * tile_height; y < (run.band + 1) * tile_height; ++y) {
+            const std::uint8_t* source = &vga.screen[static_cast<std::size_t>(y) * screen_width];
+            std::uint32_t* across = &filtered_[static_cast<std::size_t>(y) * width_];
+            for (int x = x0; x < x1; ++x) {
+                const Tap& t = columns_[static_cast<std::size_t>(x)];
+                const std::uint32_t p = colour[source[t.a]];
+                across[x] = t.weight ? blend(p, colour[source[t.b]], t.weight) : p;
+            }
         }
     }
-    for (int y = 0; y < height_; ++y) {
-        const Tap& t = rows_[static_cast<std::size_t>(y)];
-        if (!dirty[static_cast<std::size_t>(t.a)] && !dirty[static_cast<std::size_t>(t.b)]) continue;
-        const std::uint32_t* upper = &filtered_[static_cast<std::size_t>(t.a) * width_];
-        std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
-        if (t.weight == 0) {
-            std::memcpy(row, upper, static_cast<std::size_t>(width_) * sizeof *row);
-        } else {
-            const std::uint32_t* lower = &filtered_[static_cast<std::size_t>(t.b) * width_];
-            for (int x = 0; x < width_; ++x) row[x] = blend(upper[x], lower[x], t.weight);
+    for (const Run& run : runs) {
+        const int x0 = tile_columns_[static_cast<std::size_t>(run.first)].first;
+        const int x1 = tile_columns_[static_cast<std::size_t>(run.last - 1)].last;
+        const Span rows = tile_rows_[static_cast<std::size_t>(run.band)];
+        if (x1 <= x0 || rows.last <= rows.first) continue;
+        for (int y = rows.first; y < rows.last; ++y) {
+            const Tap& t = rows_[static_cast<std::size_t>(y)];
+            const std::uint32_t* upper = &filtered_[static_cast<std::size_t>(t.a) * width_];
+            std::uint32_t* row = out + static_cast<std::ptrdiff_t>(y) * pitch;
+            if (t.weight == 0) {
+                std::memcpy(row + x0, upper + x0, static_cast<std::size_t>(x1 - x0) * sizeof *row);
+            } else {
+                const std::uint32_t* lower = &filtered_[static_cast<std::size_t>(t.b) * width_];
+                for (int x = x0; x < x1; ++x) row[x] = blend(upper[x], lower[x], t.weight);
+            }
         }
-        if (!changed_.empty() && changed_.back().last == y)
-            ++changed_.back().last;
+        const Area area{x0, rows.first, x1 - x0, rows.last - rows.first};
+        // Whole bands one under the other become one area.
+        Area* last = changed_.empty() ? nullptr : &changed_.back();
+        if (last && last->x == area.x && last->width == area.width && area.y <= last->y + last->height)
+            last->height = area.y + area.height - last->y;
         else
-            changed_.push_back({y, y + 1});
+            changed_.push_back(area);
     }
     screen_ = vga.screen;
     dac_ = vga.dac;

@@ -1,8 +1,8 @@
 // The crisp picture drawn by the CPU, for hosts without a GPU: the screen
 // through the DAC, magnified by whole pixels and filtered linearly to the
-// letterbox, the same look as the GPU path. Only the rows that changed since
-// the last picture are drawn again, so a scene that sets a few pixels costs a
-// few rows.
+// letterbox, the same look as the GPU path. Only the parts of the screen that
+// changed since the last picture are drawn again, so a scene that sets a few
+// pixels costs a few small areas.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,14 @@ struct Tap {
 // and then filtered linearly to `output` pixels.
 std::vector<Tap> crisp_taps(int source, int factor, int output);
 
-// A run of output rows [first, last).
-struct RowSpan {
+// A rectangle of the picture.
+struct Area {
+    int x, y, width, height;
+    friend bool operator==(const Area&, const Area&) = default;
+};
+
+// The output pixels [first, last) of an axis.
+struct Span {
     int first;
     int last;
 };
@@ -37,10 +43,10 @@ public:
     CrispCanvas(int width, int height, int x_factor, int y_factor);
 
     // Brings the picture in `out` (32-bit 0xAARRGGBB pixels, `pitch` pixels
-    // from one row to the next) up to `vga`, writing only the rows that change,
-    // and returns them. `out` must hold what the last update left there; the
-    // first update writes every row.
-    const std::vector<RowSpan>& update(const VgaState& vga, std::uint32_t* out, int pitch);
+    // from one row to the next) up to `vga`, writing only the areas that
+    // change, and returns them. `out` must hold what the last update left
+    // there; the first update writes the whole picture.
+    const std::vector<Area>& update(const VgaState& vga, std::uint32_t* out, int pitch);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -50,8 +56,10 @@ private:
     int height_;
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;
+    std::vector<Span> tile_columns_;  // the output columns that each tile of the screen reaches
+    std::vector<Span> tile_rows_;
     std::vector<std::uint32_t> filtered_;  // each screen row filtered across, `width_` pixels
-    std::vector<RowSpan> changed_;
+    std::vector<Area> changed_;
     bool drawn_ = false;
     Frame screen_{};
     Palette dac_{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -95,7 +96,7 @@ TEST(CrispScaling, FilteringOnlyBlendsAcrossPixelEdges) {
     EXPECT_LE(blended, 2 * 199);
 }
 
-TEST(CrispScaling, CanvasRedrawsOnlyTheRowsThatChange) {
+TEST(CrispScaling, CanvasRedrawsOnlyWhatChanges) {
     const int width = 1280, height = 960;
     VgaState vga;
     vga.mode = DisplayMode::graphics;
@@ -106,24 +107,30 @@ TEST(CrispScaling, CanvasRedrawsOnlyTheRowsThatChange) {
         CrispCanvas(width, height, 4, 4).update(vga, out.data(), width);
         return out;
     };
+    const Area whole{0, 0, width, height};
     CrispCanvas canvas(width, height, 4, 4);
     std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height, 0xdeadbeef);
-    ASSERT_EQ(canvas.update(vga, shown.data(), width).size(), 1u);
+    EXPECT_EQ(canvas.update(vga, shown.data(), width), std::vector<Area>{whole});
     EXPECT_EQ(shown, fresh());
     EXPECT_TRUE(canvas.update(vga, shown.data(), width).empty()) << "nothing changed, nothing drawn";
 
+    // Two pixels far apart: two small areas, each holding its pixel's place.
     vga.screen[50 * 320 + 100] ^= 0xff;
-    const std::vector<RowSpan> spans = canvas.update(vga, shown.data(), width);
-    ASSERT_EQ(spans.size(), 1u);
-    EXPECT_GE(spans[0].first, 50 * 960 / 200 - 1);
-    EXPECT_LE(spans[0].last, 51 * 960 / 200 + 1);
+    vga.screen[190 * 320 + 5] ^= 0xff;
+    const std::vector<Area> areas = canvas.update(vga, shown.data(), width);
+    ASSERT_EQ(areas.size(), 2u);
+    for (const Area& a : areas) EXPECT_LE(a.width * a.height, 2 * 16 * 4 * 8 * 5);
+    auto holds = [&](int x, int y) {
+        return std::any_of(areas.begin(), areas.end(), [&](const Area& a) {
+            return x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+        });
+    };
+    EXPECT_TRUE(holds(100 * 4 + 2, 50 * 960 / 200 + 2));
+    EXPECT_TRUE(holds(5 * 4 + 2, 190 * 960 / 200 + 2));
     EXPECT_EQ(shown, fresh());
 
     vga.dac[3 * 7] ^= 1;  // a palette write recolours the whole picture
-    const std::vector<RowSpan> all = canvas.update(vga, shown.data(), width);
-    ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].first, 0);
-    EXPECT_EQ(all[0].last, height);
+    EXPECT_EQ(canvas.update(vga, shown.data(), width), std::vector<Area>{whole});
     EXPECT_EQ(shown, fresh());
 }
 
