@@ -172,7 +172,8 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
         c.color_trc = AVCOL_TRC_IEC61966_2_1;
         // Lossless H.264 in RGB: the pixel scenes change a few pixels a frame, and
         // predicted frames store just those, where an intra-only codec (FFV1)
-        // stores the whole screen: a sixth of the size, five times the speed.
+        // stores the whole screen: for the whole demo a third of the bytes in half
+        // the time.
         c.max_b_frames = 0;
         av_dict_set(&options, "qp", "0", 0);
         av_dict_set(&options, "preset", "superfast", 0);
