@@ -18,6 +18,10 @@ Progress::Progress(bool enabled, std::function<std::int64_t()> frames_written, s
     last_draw_ = start_;
 }
 
+Progress::~Progress() {
+    if (line_open_) std::fputc('\n', out_);
+}
+
 void Progress::on_scene_begin(int, std::string_view scene, std::int64_t) { scene_ = scene; }
 
 void Progress::on_refresh(const MonitorSample& sample) {
@@ -33,6 +37,7 @@ void Progress::on_run_end(std::int64_t time_ns, int) {
     draw(time_ns);
     std::fputc('\n', out_);
     std::fflush(out_);
+    line_open_ = false;
 }
 
 void Progress::draw(std::int64_t time_ns) {
@@ -46,6 +51,7 @@ void Progress::draw(std::int64_t time_ns) {
                  minutes, virtual_s - 60.0 * minutes, frames,
                  real_s > 0 ? virtual_s / real_s : 0.0);
     std::fflush(out_);
+    line_open_ = true;
 }
 
 }  // namespace treize

@@ -17,6 +17,9 @@ namespace treize {
 class Progress : public Backend {
 public:
     Progress(bool enabled, std::function<std::int64_t()> frames_written, std::FILE* out = stderr);
+    ~Progress() override;  // ends a line left open, so that an error message starts on its own
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
     void on_refresh(const MonitorSample& sample) override;
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_run_end(std::int64_t time_ns, int status) override;
@@ -30,6 +33,7 @@ private:
     std::string scene_;
     std::chrono::steady_clock::time_point start_;
     std::chrono::steady_clock::time_point last_draw_;
+    bool line_open_ = false;
 };
 
 // True when standard error is a terminal: the only place a progress line belongs.

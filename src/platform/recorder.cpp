@@ -123,9 +123,12 @@ void Recorder::on_refresh(const MonitorSample& sample) {
     ++pictures_;
 }
 
-void Recorder::on_run_end(std::int64_t, int) {
+void Recorder::on_run_end(std::int64_t, int status) {
     if (finished_) return;
     finished_ = true;
+    // Stopped before the recording began (Ctrl+C in an earlier scene): no file,
+    // and the status says why.
+    if (pictures_ == 0 && status != 0) return;
     if (pictures_ == 0) 
         throw OutputError(output_.string() + ": nothing recorded (the run ended before its first refresh)");
     sink_->finish(end_tick_);

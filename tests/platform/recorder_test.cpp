@@ -326,9 +326,13 @@ TEST(Recorder, ResamplingKeepsAChangeThatNoTickShowed) {
     EXPECT_EQ(run.end, first_tick_of_refresh(hidden + 2, gif_rate));
 }
 
-TEST(Recorder, ARunWithoutSamplesIsAnError) {
+TEST(Recorder, ARunWithoutSamplesIsAnErrorUnlessItWasStopped) {
     RecorderRun run;
     EXPECT_THROW(run.recorder.on_run_end(0, 0), OutputError);
+    // Ctrl+C before the first recorded scene: the status tells, no output.
+    RecorderRun interrupted;
+    EXPECT_NO_THROW(interrupted.recorder.on_run_end(0, 130));
+    EXPECT_EQ(interrupted.end, -1);
 }
 
 // ---------------------------------------------------------------------------
