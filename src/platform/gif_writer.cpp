@@ -142,6 +142,12 @@ void GifWriter::write_image(int left, int top, int width, int height, const Fram
 
     const bool own_palette = dac != global_dac_;
     const ColourMap map(dac);
+    // giflib 5.2 drops its copy of the previous image's own palette, without
+    // freeing it, when the next image has none: free it here.
+    if (!own_palette && gif_->Image.ColorMap) {
+        GifFreeMapObject(gif_->Image.ColorMap);
+        gif_->Image.ColorMap = nullptr;
+    }
     if (EGifPutImageDesc(gif_, left * scale_, top * scale_, width * scale_, height * scale_,
                          false, own_palette ? map.map : nullptr) == GIF_ERROR)
         fail();
