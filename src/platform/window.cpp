@@ -72,8 +72,10 @@ struct SdlVideo {
         // Ctrl+C stays ours (status 130); SDL would turn it into a quit event.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (is_set("SDL_VIDEODRIVER")) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(SDL_GetError());
-            return;
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+            const WindowError error(SDL_GetError());
+            SDL_Quit();
+            throw error;
         }
         for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
             const char* driver = SDL_GetVideoDriver(i);
@@ -101,11 +103,11 @@ struct DestroyRenderer {
 struct DestroyTexture {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
-using WindowPtr = std::unique_ptr<SDL_Window, DestroyWindow>;
-using RendererPtr = std::unique_ptr<SDL_Renderer, DestroyRenderer>;
 struct FreeSurface {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
+using WindowPtr = std::unique_ptr<SDL_Window, DestroyWindow>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, DestroyRenderer>;
 using TexturePtr = std::unique_ptr<SDL_Texture, DestroyTexture>;
 using SurfacePtr = std::unique_ptr<SDL_Surface, FreeSurface>;
 
@@ -420,11 +422,15 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
 
     if (!w.redraw && sample.vga.generation == w.shown_generation) return;
     const auto now = Clock::now();
-    if (now >= next_due && now - w.last_present < longest_blank) {
-        ++w.dropped;
+    if (now >= next_due) {
+        // Behind wall time: a newer sample is due already.
+        if (now - w.last_present < longest_blank) {
+            ++w.dropped;
+            return;
+        }
+    } else if (!w.plan.should_present(now, next_due)) {
         return;
     }
-    if (!w.plan.should_present(now, next_due)) return;
     w.render(sample.vga);
     w.last_present = Clock::now();
     w.plan.presented(w.last_present);

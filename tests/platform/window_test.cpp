@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "display/dac.h"
 #include "platform/scene_range.h"
@@ -370,6 +371,26 @@ TEST_F(WindowOnX, F11AndAltEnterToggleFullScreen) {
     EXPECT_FALSE(full_screen_after([&] {
         testing::send_key(x.get(), x_window(w), XK_Return, Mod1Mask, XK_Alt_L);
     }));
+}
+
+TEST_F(WindowOnX, FallingBehindDropsStaleSamplesWithoutSleeping) {
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    WindowBackend w(options);
+    VgaState vga = test_pattern();
+    w.on_refresh(MonitorSample{vga, 0, 0, true});
+    std::this_thread::sleep_for(300ms);  // the host was busy for some twenty refreshes
+    const auto start = Clock::now();
+    for (std::int64_t k = 1; k <= 20; ++k) {
+        ++vga.generation;
+        w.on_refresh(MonitorSample{vga, k, refresh_time_ns(k), true});
+    }
+    // All twenty were due already: catching up means no sleeping, and showing
+    // few of them.
+    EXPECT_LT(Clock::now() - start, 200ms);
+    EXPECT_GT(w.dropped(), 10);
+    EXPECT_GE(w.presents(), 2) << "the first sample, and the first one after the busy spell";
 }
 
 // The pixel-shape scenes and their transitions through the window at fifty
