@@ -141,6 +141,12 @@ void GifWriter::write_image(int left, int top, int width, int height, const Fram
         fail();
 
     const bool own_palette = dac != global_dac_;
+    // giflib keeps a copy of the last image's own palette and drops it unfreed
+    // when the next image has none: give it back first.
+    if (!own_palette && gif_->Image.ColorMap) {
+        GifFreeMapObject(gif_->Image.ColorMap);
+        gif_->Image.ColorMap = nullptr;
+    }
     const ColourMap map(dac);
     // giflib 5.2 drops its copy of the previous image's own palette, without
     // freeing it, when the next image has none: free it here.
