@@ -156,6 +156,12 @@ TEST_F(PlayOnX, EscEndsWithZeroAndCtrlCWith130) {
     }
 }
 
+TEST_F(PlayOnX, TreizeWithoutItsPicturesEndsWithStatusOne) {
+    const fs::path folder = testing::fresh_test_folder();
+    Child child({{TREIZE_DEMO}, folder, server_->display()}, folder / "stderr");
+    EXPECT_EQ(child.wait(20s), 1) << read_file(folder / "stderr");
+}
+
 // From a folder without pictures, the tool finds the free set and says where.
 TEST_F(PlayOnX, PlaysTheLastScenesAtHighSpeedFromAnyFolder) {
     const fs::path folder = testing::fresh_test_folder();
