@@ -57,7 +57,10 @@ void draw_particle_set(const ParticleSet& set, Frame& canvas) {
 // The fade runs on every frame over the whole canvas. On x86-64 it is also built
 // for AVX2, twice the bytes per instruction of the SSE2 baseline, and the loader
 // picks the widest version that the processor runs.
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__))
+// Clang takes no flatten beside target_clones; it inlines the remap there anyway.
+#if defined(__x86_64__) && defined(__ELF__) && defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#elif defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__)
 __attribute__((target_clones("avx2", "default"), flatten))
 #endif
 void fade_trails(Frame& frame) {
