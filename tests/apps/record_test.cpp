@@ -109,21 +109,41 @@ std::vector<std::string> outputs_in(const fs::path& folder) {
     return names;
 }
 
-// The refreshes that scenes `from` to `to` of a seed-1 period run last, counted in
-// this process by the same gate the tool uses.
-std::int64_t refreshes_of_scenes(int from, int to) {
-    struct Count : Backend {
-        std::int64_t refreshes = 0;
-        void on_refresh(const MonitorSample&) override { ++refreshes; }
-    } count;
+// What scenes `from` to `to` of a seed-1 period run hold: their refreshes, and the
+// distinct pictures that a recorder finds in them at the monitor's rate, at 10
+// and at 50 a second. Counted in this process, behind the same gate the tool uses.
+struct RangeCounts {
+    std::int64_t refreshes = 0;
+    std::int64_t pictures = 0, pictures_10 = 0, pictures_50 = 0;
+};
+
+RangeCounts count_scenes(int from, int to) {
+    struct CountingSink : PictureSink {
+        std::int64_t& pictures;
+        explicit CountingSink(std::int64_t& p) : pictures(p) {}
+        void add_picture(const Frame&, const Palette&, std::int64_t) override { ++pictures; }
+        void finish(std::int64_t) override {}
+    };
+    struct Fan : Backend {
+        RangeCounts counts;
+        Recorder native{std::make_unique<CountingSink>(counts.pictures), refresh_rate, "native"};
+        Recorder ten{std::make_unique<CountingSink>(counts.pictures_10), TickRate{10, 1}, "10"};
+        Recorder fifty{std::make_unique<CountingSink>(counts.pictures_50), TickRate{50, 1}, "50"};
+        void on_refresh(const MonitorSample& sample) override {
+            ++counts.refreshes;
+            native.on_refresh(sample);
+            ten.on_refresh(sample);
+            fifty.on_refresh(sample);
+        }
+    } fan;
     MachineOptions options;
     options.seed = 1;
     options.picture_folder = source_pictures;
     Machine m(options);
-    SceneRange range(from, to, count);
+    SceneRange range(from, to, fan);
     m.backends.push_back(&range);
     run_on_machine(m);
-    return count.refreshes;
+    return fan.counts;
 }
 
 struct VideoHeader {
@@ -132,6 +152,7 @@ struct VideoHeader {
     AVRational sample_aspect{0, 1};
     double duration_s = 0;
     std::vector<std::uint32_t> last_frame_rgb;  // 0x00RRGGBB, when decoded
+    std::int64_t packets = 0;
 };
 
 VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
@@ -170,6 +191,7 @@ VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
             }
         };
         while (av_read_frame(format, packet) >= 0) {
+            ++h.packets;
             avcodec_send_packet(decoder, packet);
             av_packet_unref(packet);
             take();
@@ -257,8 +279,9 @@ TEST(RecordCommand, AFullDiskIsExit1AndLeavesNoFile) {
 
 TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
     const auto folder = testing::fresh_test_folder();
-    const std::int64_t refreshes = refreshes_of_scenes(3, 4);
-    ASSERT_GT(refreshes, 0);
+    const RangeCounts counts = count_scenes(3, 4);
+    const std::int64_t refreshes = counts.refreshes;
+    ASSERT_GT(counts.pictures, 1);
     const double length_s = static_cast<double>(refresh_time_ns(refreshes)) / 1e9;
     const std::vector<std::string> range = {"--from", "run_drifting_diamond", "--to", "4"};
     const auto record = [&](std::vector<std::string> args) {
@@ -268,20 +291,24 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
     };
 
     record({"demo.mkv"});
-    const VideoHeader mkv = read_video_header(folder / "demo.mkv");
+    const VideoHeader mkv = read_video_header(folder / "demo.mkv", true);
     EXPECT_EQ(mkv.codec, AV_CODEC_ID_H264);
     EXPECT_EQ(mkv.width, 320);
     EXPECT_EQ(mkv.height, 200);
     EXPECT_EQ(av_cmp_q(mkv.sample_aspect, AVRational{5, 6}), 0);
     EXPECT_NEAR(mkv.duration_s, length_s, 0.002);
+    // Every picture, and the last once more when it is held to the end.
+    EXPECT_GE(mkv.packets, counts.pictures);
+    EXPECT_LE(mkv.packets, counts.pictures + 1);
 
     // Ten a second keeps the encoding short; the length stays the range's.
     record({"--fps", "10", "demo.mp4"});
-    const VideoHeader mp4 = read_video_header(folder / "demo.mp4");
+    const VideoHeader mp4 = read_video_header(folder / "demo.mp4", true);
     EXPECT_EQ(mp4.codec, AV_CODEC_ID_H264);
     EXPECT_EQ(mp4.width, 1600);
     EXPECT_EQ(mp4.height, 1200);
     EXPECT_NEAR(mp4.duration_s, first_tick_of_refresh(refreshes, {10, 1}) / 10.0, 0.002);
+    EXPECT_EQ(mp4.packets, counts.pictures_10);
 
     record({"clip.gif"});
     int error = 0;
@@ -296,13 +323,14 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
         DGifSavedExtensionToGCB(gif, i, &control);
         hundredths += control.DelayTime;
     }
+    EXPECT_EQ(gif->ImageCount, counts.pictures_50);
     DGifCloseFile(gif, &error);
     EXPECT_EQ(hundredths, 2 * first_tick_of_refresh(refreshes, {50, 1}));
 
     record({"frames/"});
     std::ifstream index(folder / "frames" / "frames.csv");
     std::string line, last;
-    std::int64_t pictures = -1;  // the header line
+    std::int64_t pictures = -2;  // besides the header and the end line
     while (std::getline(index, line)) last = line, ++pictures;
     EXPECT_EQ(last, std::to_string(refreshes) + "," + [&] {
         const std::int64_t ns = refresh_time_ns(refreshes);
@@ -311,9 +339,10 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
                       static_cast<long long>(ns % 1000000));
         return std::string(text);
     }());
-    // A PNG for every listed picture, besides the end line.
+    // A PNG for every picture, each listed, besides the index and its end line.
+    EXPECT_EQ(pictures, counts.pictures);
     EXPECT_EQ(static_cast<std::int64_t>(std::distance(fs::directory_iterator(folder / "frames"), {})),
-              pictures);
+              counts.pictures + 1);
     EXPECT_EQ(outputs_in(folder), (std::vector<std::string>{"clip.gif", "demo.mkv", "demo.mp4", "frames"}));
 }
 
