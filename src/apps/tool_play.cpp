@@ -56,7 +56,7 @@ int run_play(const PlayOptions& options) {
     // The scenes before `from` run free and unseen, so the chosen one starts
     // from exactly the state it has in a whole run.
     SceneRange range(from, static_cast<int>(demo_scenes.size()), *window);
-    m.backends.push_back(&range);
+    m.backends.push_back(from > 1 ? static_cast<Backend*>(&range) : window.get());
     return run_on_machine(m);
 }
 
