@@ -188,7 +188,7 @@ struct WindowBackend::Impl {
     std::vector<std::uint32_t> argb = std::vector<std::uint32_t>(screen_bytes);
     std::uint64_t uploaded_generation = ~std::uint64_t{0};
 
-    // Drawn by the CPU straight into the window's image, changed rows only.
+    // Drawn by the CPU straight into the window's image, changed tiles only.
     std::unique_ptr<CrispCanvas> canvas;
     std::vector<std::uint32_t> staging;
     SurfacePtr staging_surface;
@@ -214,7 +214,7 @@ WindowBackend::Impl::Impl(const WindowOptions& options) : pacer(options.speed) {
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     open(size, flags, true);
     // OpenGL without a GPU (llvmpipe and the like) costs the CPU many times
-    // what drawing the picture itself and handing the window only the rows
+    // what drawing the picture itself and handing the window only the parts
     // that changed does. A renderer named in SDL_RENDER_DRIVER is kept.
     if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && (!renderer || renders_in_software(renderer.get()))) {
         renderer.reset();
@@ -224,7 +224,6 @@ WindowBackend::Impl::Impl(const WindowOptions& options) : pacer(options.speed) {
         open(size, flags, false);
         if (!SDL_GetWindowSurface(window.get())) throw WindowError(SDL_GetError());
     }
-    if (!window) throw WindowError(SDL_GetError());
 
     int hz = 0;
     SDL_DisplayMode mode{};
