@@ -250,25 +250,32 @@ std::uint32_t shown_colour(const VgaState& vga, int x, int y) {
            std::uint32_t{expand_component(vga.dac[3 * index + 1])} << 8 | expand_component(vga.dac[3 * index + 2]);
 }
 
+// As drawn on the CPU (chosen where OpenGL has no GPU, as here) and through
+// SDL's renderers, the GPU path (where a renderer cannot be had, the CPU path
+// stands in).
 TEST_F(WindowOnX, ShowsEachPixelFiveWideSixTallInItsDacColour) {
-    WindowOptions options;
-    options.width = 1600;
-    options.height = 1200;
-    WindowBackend w(options);
-    const VgaState vga = test_pattern();
-    show(w, vga);
+    for (const char* renderer : {"", "opengl", "software"}) {
+        SCOPED_TRACE(*renderer ? renderer : "chosen for the host");
+        if (*renderer) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
+        WindowOptions options;
+        options.width = 1600;
+        options.height = 1200;
+        WindowBackend w(options);
+        const VgaState vga = test_pattern();
+        show(w, vga);
 
-    testing::XConnection x(server_->display());
-    const testing::Capture c = testing::capture_window(x.get(), x_window(w));
-    ASSERT_EQ(c.width, 1600);
-    ASSERT_EQ(c.height, 1200);
-    int wrong = 0;
-    for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x)
-            if (c.at(x, y) != shown_colour(vga, x / 5, y / 6) && ++wrong <= 5)
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << c.at(x, y) << ", not "
-                              << shown_colour(vga, x / 5, y / 6);
-    EXPECT_EQ(wrong, 0);
+        testing::XConnection x(server_->display());
+        const testing::Capture c = testing::capture_window(x.get(), x_window(w));
+        ASSERT_EQ(c.width, 1600);
+        ASSERT_EQ(c.height, 1200);
+        int wrong = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                if (c.at(x, y) != shown_colour(vga, x / 5, y / 6) && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << c.at(x, y)
+                                  << ", not " << shown_colour(vga, x / 5, y / 6);
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST_F(WindowOnX, ResizedWindowKeepsFourThreeBetweenBlackBars) {
