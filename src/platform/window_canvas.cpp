@@ -19,6 +19,17 @@ std::uint32_t blend(std::uint32_t p, std::uint32_t q, unsigned weight) {
     return 0xff000000U | rb | g;
 }
 
+// The same blend for a row of pixels, channel by channel in 16 bits, which
+// the compiler turns into vector code.
+void blend_row(const std::uint32_t* p, const std::uint32_t* q, unsigned weight, std::uint32_t* out, int count) {
+    const auto* a = reinterpret_cast<const std::uint8_t*>(p);
+    const auto* b = reinterpret_cast<const std::uint8_t*>(q);
+    auto* o = reinterpret_cast<std::uint8_t*>(out);
+    const auto keep = static_cast<std::uint16_t>(256 - weight), w = static_cast<std::uint16_t>(weight);
+    for (int i = 0; i < 4 * count; ++i)
+        o[i] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(a[i] * keep + b[i] * w) >> 8);
+}
+
 }  // namespace
 
 std::vector<Tap> crisp_taps(int source, int factor, int output) {
@@ -52,6 +63,18 @@ constexpr int tile_height = 8;
 constexpr int tiles_across = screen_width / tile_width;
 constexpr int tiles_down = screen_height / tile_height;
 
+// For each output pixel, how many outputs from it on show the same source
+// pixel unblended (0 where it is blended).
+std::vector<int> pure_runs(const std::vector<Tap>& taps) {
+    std::vector<int> runs(taps.size(), 0);
+    for (std::size_t i = taps.size(); i-- > 0;) {
+        if (taps[i].weight) continue;
+        const bool continues = i + 1 < taps.size() && taps[i + 1].weight == 0 && taps[i + 1].a == taps[i].a;
+        runs[i] = continues ? runs[i + 1] + 1 : 1;
+    }
+    return runs;
+}
+
 // The output pixels that each tile of `tile` source pixels reaches through `taps`.
 std::vector<Span> tile_spans(const std::vector<Tap>& taps, int source, int tile) {
     std::vector<Span> spans(static_cast<std::size_t>(source / tile), Span{0, 0});
@@ -75,6 +98,7 @@ CrispCanvas::CrispCanvas(int width, int height, int x_factor, int y_factor)
       height_(height),
       columns_(crisp_taps(screen_width, x_factor, width)),
       rows_(crisp_taps(screen_height, y_factor, height)),
+      column_run_(pure_runs(columns_)),
       tile_columns_(tile_spans(columns_, screen_width, tile_width)),
       tile_rows_(tile_spans(rows_, screen_height, tile_height)),
       filtered_(static_cast<std::size_t>(screen_height) * width) {}
@@ -119,10 +143,17 @@ const std::vector<Area>& CrispCanvas::update(const VgaState& vga, std::uint32_t*
         for (int y = run.band * tile_height; y < (run.band + 1) * tile_height; ++y) {
             const std::uint8_t* source = &vga.screen[static_cast<std::size_t>(y) * screen_width];
             std::uint32_t* across = &filtered_[static_cast<std::size_t>(y) * width_];
-            for (int x = x0; x < x1; ++x) {
+            for (int x = x0; x < x1;) {
                 const Tap& t = columns_[static_cast<std::size_t>(x)];
                 const std::uint32_t p = colour[source[t.a]];
-                across[x] = t.weight ? blend(p, colour[source[t.b]], t.weight) : p;
+                if (t.weight) {
+                    across[x++] = blend(p, colour[source[t.b]], t.weight);
+                } else {
+                    // A whole magnified pixel: one colour over its run of outputs.
+                    const int end = std::min(x1, x + column_run_[static_cast<std::size_t>(x)]);
+                    std::fill(across + x, across + end, p);
+                    x = end;
+                }
             }
         }
     }
@@ -139,7 +170,7 @@ const std::vector<Area>& CrispCanvas::update(const VgaState& vga, std::uint32_t*
                 std::memcpy(row + x0, upper + x0, static_cast<std::size_t>(x1 - x0) * sizeof *row);
             } else {
                 const std::uint32_t* lower = &filtered_[static_cast<std::size_t>(t.b) * width_];
-                for (int x = x0; x < x1; ++x) row[x] = blend(upper[x], lower[x], t.weight);
+                blend_row(upper + x0, lower + x0, t.weight, row + x0, x1 - x0);
             }
         }
         const Area area{x0, rows.first, x1 - x0, rows.last - rows.first};

@@ -62,6 +62,8 @@ TEST(WindowLayout, PrescaleIsTheLargestWholeMultipleWithinTheBox) {
     EXPECT_EQ(prescale_factors({200, 150}), (Size{1, 1}));
 }
 
+std::uint32_t shown_colour(const VgaState& vga, int x, int y);
+
 TEST(CrispScaling, WholeMultiplesNeedNoFiltering) {
     const std::vector<Tap> taps = crisp_taps(320, 5, 1600);
     for (int i = 0; i < 1600; ++i) {
@@ -113,6 +115,24 @@ TEST(CrispScaling, CanvasRedrawsOnlyWhatChanges) {
     std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height, 0xdeadbeef);
     EXPECT_EQ(canvas.update(vga, shown.data(), width), std::vector<Area>{whole});
     EXPECT_EQ(shown, fresh());
+
+    // Where an output row lies across the edge of two screen rows, each
+    // channel is the weighted mean of theirs; elsewhere a pixel's own colour.
+    const std::vector<Tap> rows = crisp_taps(200, 4, height), columns = crisp_taps(320, 4, width);
+    for (int y = 0; y < height; ++y) {
+        const Tap& r = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < width; x += 7) {
+            const Tap& c = columns[static_cast<std::size_t>(x)];
+            ASSERT_EQ(c.weight, 0u);  // 1280 is four times 320: no blending across
+            const std::uint32_t upper = shown_colour(vga, c.a, r.a), lower = shown_colour(vga, c.a, r.b);
+            std::uint32_t expected = 0xff000000U;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const unsigned u = (upper >> shift) & 255U, l = (lower >> shift) & 255U;
+                expected |= ((u * (256 - r.weight) + l * r.weight) >> 8) << shift;
+            }
+            ASSERT_EQ(shown[static_cast<std::size_t>(y) * width + x], expected) << "(" << x << ", " << y << ")";
+        }
+    }
     EXPECT_TRUE(canvas.update(vga, shown.data(), width).empty()) << "nothing changed, nothing drawn";
 
     // Two pixels far apart: two small areas, each holding its pixel's place.
