@@ -3,8 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
 }
 
 #include <array>
@@ -14,7 +12,6 @@ extern "C" {
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "display/dac.h"
 #include "platform/output_file.h"
