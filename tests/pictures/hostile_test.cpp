@@ -315,6 +315,8 @@ TEST_P(HostileFile, GivesItsOutcome) {
     }
 
     expect_load_outcome(folder, row.status, palette);
+    // Kept when the row fails, to look at; otherwise gone (one of them says 4 GiB).
+    if (!HasFailure()) fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileFile, ::testing::ValuesIn(hostile_rows()),
