@@ -157,8 +157,9 @@ TEST(PictureTools, DecodeStatuses) {
 // Every peer file that Pillow reads as an 8-bit 320 x 200 picture decodes to the
 // same indices and palette; every other one gives a clear result, never a crash.
 TEST(PictureTools, PeerFilesDecodeAsPillowDecodesThem) {
-    const auto peers = (source_dir / ".." / "shared" / "peer-pcx").lexically_normal();
-    if (!std::filesystem::is_directory(peers)) GTEST_SKIP() << "no peer corpus at " << peers;
+    const std::filesystem::path peers = TREIZE_PEER_PCX;
+    if (peers.empty() || !std::filesystem::is_directory(peers))
+        GTEST_SKIP() << "no peer corpus (configure with -DTREIZE_PEER_PCX=DIR)";
     const auto folder = testing::fresh_test_folder();
     const Result r = run("/usr/bin/python3 " + shell_quoted(source_dir / "tests" / "pictures" / "peer_compare.py") +
                          " --tool " + shell_quoted(tool) + " --work " + shell_quoted(folder) + " " + shell_quoted(peers) + " " +
