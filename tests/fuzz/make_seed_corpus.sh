@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fills a folder with the fuzz target's seeds: our free pictures and, when the
-# peer collection sits next to the repository, the PCX files written by other
-# programs. Usage: make_seed_corpus.sh OUT_DIR
+# peer collection is at hand, the PCX files written by other programs.
+# Usage: make_seed_corpus.sh OUT_DIR
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$1"
@@ -14,8 +14,13 @@ add() {
   n=$((n + 1))
 }
 for f in "$here"/pictures/*.pcx; do [ -f "$f" ] && add "$f"; done
-peer="$here/../shared/peer-pcx"
-if [ -d "$peer" ]; then
+# TREIZE_PEER_PCX names the peer folder; otherwise it is looked for where the
+# test suites look for it.
+peer="${TREIZE_PEER_PCX:-}"
+for candidate in "$here/../shared/peer-pcx" /work/shared/peer-pcx; do
+  [ -z "$peer" ] && [ -d "$candidate" ] && peer="$candidate"
+done
+if [ -n "$peer" ] && [ -d "$peer" ]; then
   while IFS= read -r -d '' f; do add "$f"; done \
     < <(find "$peer" -type f \( -iname '*.pcx' -o -iname '*.bin' \) -print0 | sort -z)
 fi
