@@ -29,7 +29,7 @@ constexpr std::array<std::int64_t, static_cast<int>(Cost::count_)> period_costs 
     6'000,       // tan: fptan with its call
     600,         // extended_op: one x87 add, multiply or divide with loads and stores
     5'800'000,   // remap_frame: a byte-wise table rewrite of 64000 bytes
-    500,         // pcx_byte: reading and decoding one byte of a picture file
+    200,         // pcx_byte: one byte of a picture file from a cached IDE disk, decoded
 };
 
 }  // namespace
