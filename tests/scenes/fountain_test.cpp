@@ -13,6 +13,7 @@
 #include "frame/machine.h"
 #include "frame/services.h"
 #include "pictures/pcx.h"
+#include "scenes/particles.h"
 #include "scenes/scenes.h"
 #include "support/test_machine.h"
 
@@ -258,6 +259,46 @@ TEST(Fountain, RunsTwentyNineBurstsInTheRampPalette) {
     }
     // The last present is the picture alone.
     EXPECT_TRUE(tm.machine.vga.screen == text_picture());
+}
+
+// A relaunched particle stands at x = 0 after the moves of its frame, and no
+// moved one does (no whole-degree cosine rounds to 0 as a float), so counting
+// those particles counts relaunches without looking inside the scene. Its
+// draws must then be the 4058 of the set-up and the bursts plus four a relaunch.
+TEST(Fountain, DrawsFourNumbersPerRelaunchBesidesTheFixedOnes) {
+    const std::filesystem::path folder = folder_with_text_picture();
+    for (std::int64_t seed : {1, 2, 1766400000}) {
+        std::int64_t scene_draws = 0;
+        {
+            TestMachine tm(options_with_pictures(folder, seed));
+            run_fountain();
+            scene_draws = tm.machine.random_draws;
+        }
+        TestMachine tm(options_with_pictures(folder, seed));
+        srandom(static_cast<std::uint32_t>(seed));
+        roaming_origin = {0, 0};
+        ParticleSet fixed, roaming;
+        init_particle_set(fixed, Emitter::fixed);
+        init_particle_set(roaming, Emitter::roaming);
+        const auto standing_at_origin = [](const ParticleSet& set) {
+            return std::count_if(set.begin(), set.end(), [](const Particle& p) { return p.x == 0.0f; });
+        };
+        std::int64_t relaunches = 0;
+        int frames = 0;
+        do {
+            const std::int32_t x = random() % 300 - 150;
+            roaming_origin = {x, random() % 180};
+            for (int f = 0; f < 35; ++f, ++frames) {
+                update_particle_set(fixed, Emitter::fixed);
+                relaunches += standing_at_origin(fixed);
+                update_particle_set(roaming, Emitter::roaming);
+                relaunches += standing_at_origin(roaming);
+            }
+        } while (frames <= 1000);
+        EXPECT_EQ(frames, 1015);
+        EXPECT_EQ(tm.machine.random_draws, 4058 + 4 * relaunches) << "seed " << seed;
+        EXPECT_EQ(scene_draws, tm.machine.random_draws) << "seed " << seed;
+    }
 }
 
 TEST(Fountain, SameSeedSameFountain) {
