@@ -100,7 +100,6 @@ struct Machine {
     // Generators.
     RandState rand_state;
     RandomState random_state;
-    bool random_seeded = false;
 
     // Counters of the scene in progress.
     std::int64_t presents = 0;

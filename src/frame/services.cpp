@@ -49,7 +49,6 @@ void srandom(std::uint32_t seed) {
     r.rear = 0;
     r.front = 3;
     for (int i = 0; i < 310; ++i) step_random(r);
-    machine().random_seeded = true;
 }
 
 std::int32_t random() {

@@ -20,8 +20,6 @@ extern "C" void note_interrupt(int) {
 
 void catch_interrupt() { std::signal(SIGINT, note_interrupt); }
 
-bool interrupt_requested() { return interrupted != 0; }
-
 void stop_if_interrupted() {
     if (interrupted) throw RunStop{interrupted_status};
 }

@@ -8,7 +8,6 @@ inline constexpr int interrupted_status = 130;
 
 // Installs the handler (once per process).
 void catch_interrupt();
-bool interrupt_requested();
 // Throws RunStop{130} if an interrupt was requested.
 void stop_if_interrupted();
 

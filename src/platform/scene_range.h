@@ -14,7 +14,6 @@ public:
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_scene_end(const SceneReport& report, const VgaState& vga) override;
     void on_run_end(std::int64_t time_ns, int status) override;
-    bool active() const { return active_; }
 
 private:
     int from_;
