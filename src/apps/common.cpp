@@ -1,5 +1,7 @@
 #include "apps/common.h"
 
+#include "frame/demo.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +55,14 @@ void add_run_options(CLI::App& command, RunOptions& options) {
         ->check(CLI::ExistingDirectory);
     command.add_option("--pace", options.pace, "period (an era PC, the default) or native (this host)")
         ->check(CLI::IsMember({"period", "native"}));
+}
+
+CLI::Validator scene_validator() {
+    return CLI::Validator(
+        [](const std::string& name) {
+            return find_scene(name) ? std::string{} : "no scene " + name + " (a routine name or 1-11)";
+        },
+        "SCENE");
 }
 
 MachineOptions machine_options(const RunOptions& options) {

@@ -29,6 +29,9 @@ struct RunOptions {
 
 void add_run_options(CLI::App& command, RunOptions& options);
 
+// Accepts a scene routine's name or its number 1..11 (see find_scene).
+CLI::Validator scene_validator();
+
 // The machine options for `options`; throws CLI::ValidationError on a bad value.
 // Says on stderr which picture folder the run reads when it was not given.
 MachineOptions machine_options(const RunOptions& options);

@@ -76,11 +76,7 @@ void add_play_command(CLI::App& tool, int& status) {
             },
             "X"));
     command->add_option("--from", options->from, "start at this scene (routine name or number 1-11)")
-        ->check(CLI::Validator(
-            [](const std::string& name) {
-                return find_scene(name) ? std::string{} : "no scene " + name + " (a routine name or 1-11)";
-            },
-            "SCENE"));
+        ->check(scene_validator());
     command->add_option("--size", options->size, "window size in pixels, e.g. 1280x960")
         ->check(CLI::Validator(
             [](const std::string& text) {

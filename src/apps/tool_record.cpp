@@ -33,14 +33,6 @@ public:
     void on_refresh(const MonitorSample&) override { stop_if_interrupted(); }
 };
 
-// A scene given by name or number; throws CLI::ValidationError naming the option.
-int scene_number(const std::string& option, const std::string& value) {
-    const int number = find_scene(value);
-    if (number == 0)
-        throw CLI::ValidationError(option, value + " is neither a scene routine's name nor 1..11");
-    return number;
-}
-
 RecordSettings record_settings(const RecordOptions& options) {
     RecordSettings settings;
     settings.output = options.output;
@@ -60,9 +52,8 @@ RecordSettings record_settings(const RecordOptions& options) {
 }
 
 int run_record(const RecordOptions& options) {
-    const int from = options.from.empty() ? 1 : scene_number("--from", options.from);
-    const int to = options.to.empty() ? static_cast<int>(demo_scenes.size())
-                                      : scene_number("--to", options.to);
+    const int from = options.from.empty() ? 1 : find_scene(options.from);
+    const int to = options.to.empty() ? static_cast<int>(demo_scenes.size()) : find_scene(options.to);
     if (from > to) throw CLI::ValidationError("--from", "comes after --to");
     std::optional<RecordSettings> settings;
     if (!options.output.empty()) settings = record_settings(options);
@@ -109,8 +100,10 @@ void add_record_command(CLI::App& tool, int& status) {
     command->add_option("OUTPUT", options->output,
                         "file.mkv (lossless), file.mp4 (H.264 1600x1200), file.gif, or folder/ of PNG frames");
     command->add_option("--from", options->from,
-                        "first scene to record (name or 1..11); earlier scenes run unrecorded");
-    command->add_option("--to", options->to, "last scene to record; the run ends after it");
+                        "first scene to record (name or 1..11); earlier scenes run unrecorded")
+        ->check(scene_validator());
+    command->add_option("--to", options->to, "last scene to record; the run ends after it")
+        ->check(scene_validator());
     command->add_option("--fps", options->fps,
                         "resample .mkv/.mp4 to N frames a second (default: every 70.086 Hz refresh)")
         ->check(CLI::Range(1, 70));
