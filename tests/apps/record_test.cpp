@@ -28,6 +28,7 @@ extern "C" {
 #include "frame/machine.h"
 #include "platform/recorder.h"
 #include "platform/scene_range.h"
+#include "support/child_process.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -42,51 +43,12 @@ const std::string source_pictures = (fs::path(TREIZE_SOURCE_DIR) / "pictures").s
 class Recording {
 public:
     Recording(const fs::path& folder, std::vector<std::string> args, const std::string& shell_prefix = "")
-        : stderr_file_(folder / "stderr.txt") {
-        std::vector<std::string> argv = {TREIZE_TOOL, "record", "--seed", "1", "--pictures", source_pictures};
-        argv.insert(argv.end(), args.begin(), args.end());
-        if (!shell_prefix.empty()) {
-            std::string command = shell_prefix + " exec";
-            for (const auto& a : argv) command += " '" + a + "'";
-            argv = {"/bin/sh", "-c", command};
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(126);
-            const int err = open(stderr_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0), dup2(null, 1), dup2(err, 2);
-            std::vector<char*> raw;
-            for (auto& a : argv) raw.push_back(a.data());
-            raw.push_back(nullptr);
-            execv(raw[0], raw.data());
-            _exit(127);
-        }
-    }
-    ~Recording() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Recording(const Recording&) = delete;
-    Recording& operator=(const Recording&) = delete;
+        : stderr_file_(folder / "stderr.txt"), child_(launch(folder, std::move(args), shell_prefix), stderr_file_) {}
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
 
     // The exit status (128 + signal when killed), or nothing within `limit`.
-    std::optional<int> wait(std::chrono::milliseconds limit = 120s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int raw = 0;
-            if (waitpid(pid_, &raw, WNOHANG) == pid_) {
-                pid_ = -1;
-                return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return std::nullopt;
-    }
+    std::optional<int> wait(std::chrono::milliseconds limit = 120s) { return child_.wait(limit); }
 
     std::string error_text() const {
         std::ifstream in(stderr_file_);
@@ -96,8 +58,20 @@ public:
     }
 
 private:
+    static testing::Launch launch(const fs::path& folder, std::vector<std::string> args,
+                                  const std::string& shell_prefix) {
+        std::vector<std::string> argv = {TREIZE_TOOL, "record", "--seed", "1", "--pictures", source_pictures};
+        argv.insert(argv.end(), args.begin(), args.end());
+        if (!shell_prefix.empty()) {
+            std::string command = shell_prefix + " exec";
+            for (const auto& a : argv) command += " '" + a + "'";
+            argv = {"/bin/sh", "-c", command};
+        }
+        return {argv, folder, std::nullopt};
+    }
+
     fs::path stderr_file_;
-    pid_t pid_ = -1;
+    testing::Child child_;
 };
 
 // What is in `folder` besides the tool's stderr.
