@@ -6,10 +6,11 @@
 #include <random>
 #include <vector>
 
-#include "display/dac.h"
+#include "machine/dac.h"
 #include "display/display.h"
 #include "display/frame_ops.h"
-#include "frame/machine.h"
+#include "frame/demo.h"
+#include "machine/machine.h"
 
 namespace treize {
 namespace {
@@ -91,7 +92,7 @@ void whole_headless_run(benchmark::State& state) {
         options.seed = 1;
         options.picture_folder = std::string(TREIZE_SOURCE_DIR) + "/pictures";
         Machine m(options);
-        benchmark::DoNotOptimize(run_on_machine(m));
+        benchmark::DoNotOptimize(run_on_machine(m, run_demo));
     }
 }
 BENCHMARK(whole_headless_run)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "frame/extended.h"
+#include "machine/extended.h"
 
 namespace {
 

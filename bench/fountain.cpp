@@ -5,8 +5,8 @@
 
 #include "display/display.h"
 #include "display/frame_ops.h"
-#include "frame/machine.h"
-#include "frame/services.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 #include "scenes/fountain.h"
 #include "scenes/particles.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "pictures/pcx.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "display/display.h"
 #include "frame/demo.h"
-#include "frame/machine.h"
-#include "frame/services.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 #include "scenes/scenes.h"
 
 namespace treize {

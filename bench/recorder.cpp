@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "pictures/pcx.h"
 #include "platform/recorder.h"
 

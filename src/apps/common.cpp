@@ -1,24 +1,16 @@
 #include "apps/common.h"
 
 #include "frame/demo.h"
+#include "pictures/pcx.h"
 
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <system_error>
 
 namespace treize {
 
 namespace {
-
-bool same_name_any_case(std::string a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    return std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 std::filesystem::path executable_folder() {
     std::error_code error;
@@ -29,11 +21,7 @@ std::filesystem::path executable_folder() {
 }  // namespace
 
 bool holds_pictures(const std::filesystem::path& folder) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        if (same_name_any_case(entry.path().filename().string(), "texte.pcx")) return true;
-    }
-    return false;
+    return find_picture(folder, "texte.pcx").has_value();
 }
 
 std::filesystem::path default_picture_folder() {

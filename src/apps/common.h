@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 
 namespace treize {
 

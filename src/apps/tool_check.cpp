@@ -1,5 +1,4 @@
 // treize-tool check: are the ten pictures of a folder right for the demo?
-#include <array>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,27 +9,6 @@
 namespace treize {
 
 namespace {
-
-// The ten pictures, in the order the demo reads them.
-constexpr std::array<std::string_view, 10> demo_pictures = {
-    "texte.pcx", "intro.pcx", "soleil.pcx", "great.pcx", "brelunde.pcx",
-    "tarvo.pcx", "kib.pcx",   "groupes.pcx", "nous.pcx",  "text1.pcx",
-};
-
-std::string describe_header(const PcxInfo& info) {
-    return std::to_string(info.bits_per_pixel) + " bits per pixel, " + std::to_string(info.planes) +
-           (info.planes == 1 ? " plane, " : " planes, ") + "window " + std::to_string(info.width()) + " x " +
-           std::to_string(info.height()) + ", " + std::to_string(info.bytes_per_line) + " bytes per line";
-}
-
-// Why the demo would take a picture for one that is not 8-bit.
-std::string describe_refusal(const PcxInfo& info) {
-    if (!info.regular_file) return "not a regular file";
-    if (info.file_size < 896)
-        return std::to_string(info.file_size) + " bytes, too short for a header and a palette";
-    if (info.bits_per_pixel != 8) return describe_header(info) + ", not an 8-bit picture";
-    return "cannot be read";
-}
 
 // One line for one picture; true when the demo would stop on it.
 bool check_picture(const std::filesystem::path& folder, std::string_view name, Frame& frame) {
@@ -50,7 +28,7 @@ bool check_picture(const std::filesystem::path& folder, std::string_view name, F
         std::cout << "cannot be opened: the demo would stop\n";
         return true;
     case PcxStatus::not_8_bit:
-        std::cout << describe_refusal(info) << ": the demo would stop\n";
+        std::cout << refusal_reason(info) << ": the demo would stop\n";
         return true;
     case PcxStatus::ok:
         break;

@@ -28,16 +28,8 @@ int run_decode(const DecodeOptions& options) {
         return 1;
     }
     if (info.status == PcxStatus::not_8_bit) {
-        std::cerr << "treize-tool: " << options.input << ": not an 8-bit picture the demo can read";
-        if (!info.regular_file)
-            std::cerr << " (not a regular file)";
-        else if (info.file_size < 896)
-            std::cerr << " (" << info.file_size << " bytes, shorter than header and palette)";
-        else if (info.bits_per_pixel != 8)
-            std::cerr << " (" << int{info.bits_per_pixel} << " bits per pixel)";
-        else
-            std::cerr << " (cannot be read)";
-        std::cerr << '\n';
+        std::cerr << "treize-tool: " << options.input << ": not an 8-bit picture the demo can read ("
+                  << refusal_reason(info) << ")\n";
         return 1;
     }
     for (const std::string& warning : pcx_warnings(info))

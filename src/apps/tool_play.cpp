@@ -9,6 +9,7 @@
 #include "frame/demo.h"
 #include "platform/interrupt.h"
 #include "platform/scene_range.h"
+#include "platform/terminal.h"
 #include "platform/window.h"
 
 namespace treize {
@@ -56,8 +57,9 @@ int run_play(const PlayOptions& options) {
     // The scenes before `from` run free and unseen, so the chosen one starts
     // from exactly the state it has in a whole run.
     SceneRange range(from, static_cast<int>(demo_scenes.size()), *window);
-    m.backends.push_back(from > 1 ? static_cast<Backend*>(&range) : window.get());
-    return run_on_machine(m);
+    Terminal terminal;
+    m.backends = {&terminal, from > 1 ? static_cast<Backend*>(&range) : window.get()};
+    return run_on_machine(m, run_demo);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include "apps/common.h"
 #include "apps/tool_commands.h"
 #include "frame/demo.h"
-#include "platform/headless.h"
+#include "platform/snapshots.h"
+#include "platform/trace.h"
 #include "platform/interrupt.h"
 #include "platform/progress.h"
 #include "platform/recorder.h"
 #include "platform/scene_range.h"
+#include "platform/terminal.h"
 
 namespace treize {
 
@@ -61,7 +63,8 @@ int run_record(const RecordOptions& options) {
 
     catch_interrupt();
     InterruptCheck interrupt_check;
-    m.backends.push_back(&interrupt_check);
+    Terminal terminal;
+    m.backends = {&interrupt_check, &terminal};
     std::unique_ptr<TraceWriter> trace;
     std::unique_ptr<SnapshotWriter> snapshots;
     if (!options.trace.empty()) {
@@ -84,7 +87,7 @@ int run_record(const RecordOptions& options) {
         return recorder ? recorder->pictures_written() : 0;
     });
     m.backends.push_back(&progress);
-    return run_on_machine(m);
+    return run_on_machine(m, run_demo);
 }
 
 }  // namespace

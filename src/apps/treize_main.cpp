@@ -3,8 +3,10 @@
 #include <iostream>
 #include <memory>
 
-#include "frame/machine.h"
+#include "frame/demo.h"
+#include "machine/machine.h"
 #include "platform/interrupt.h"
+#include "platform/terminal.h"
 #include "platform/window.h"
 
 int main(int, char**) {
@@ -17,6 +19,7 @@ int main(int, char**) {
         return 1;
     }
     treize::Machine m;
-    m.backends.push_back(window.get());
-    return treize::run_on_machine(m);
+    treize::Terminal terminal;
+    m.backends = {&terminal, window.get()};
+    return treize::run_on_machine(m, treize::run_demo);
 }

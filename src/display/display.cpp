@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/machine.h"
-#include "frame/clock.h"
-#include "frame/crc.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
 
 namespace treize {
-
-FramePtr take_frame() { return std::make_unique<Frame>(); }
 
 namespace {
 
@@ -49,9 +46,8 @@ void present_frame(const Frame& frame) {
     charge(Cost::present_frame);
     Machine& m = machine();
     std::memcpy(m.vga.screen.data(), frame.data(), screen_bytes);
-    ++m.presents;
-    m.presents_crc32 = crc32_of(m.presents_crc32, frame.data(), screen_bytes);
     touch_vga(m);
+    report_present(frame);
 }
 
 void set_palette_entry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frame/clock.h"
-#include "frame/machine.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
 
 namespace treize {
 
@@ -17,6 +17,8 @@ void keyed_row(const std::uint8_t* __restrict from, std::uint8_t* __restrict to,
 }
 
 }  // namespace
+
+FramePtr take_frame() { return std::make_unique<Frame>(); }
 
 void copy_frame(Frame& destination, const Frame& source) {
     charge(Cost::copy_frame);

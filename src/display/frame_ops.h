@@ -3,11 +3,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace treize {
+
+// A Frame taken from the heap; its contents are undefined until filled.
+using FramePtr = std::unique_ptr<Frame>;
+FramePtr take_frame();
 
 void copy_frame(Frame& destination, const Frame& source);
 void clear_frame(Frame& frame);

@@ -3,25 +3,35 @@
 #include <charconv>
 
 #include "display/display.h"
-#include "frame/crc.h"
-#include "frame/machine.h"
-#include "frame/services.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 #include "scenes/scenes.h"
 
 namespace treize {
 
+namespace {
+
+// Scene routines are called for their effect; two of them return a 0 that the
+// run ignores, so every entry of the table goes through the same call.
+template <auto routine>
+void call_scene() {
+    routine();
+}
+
+}  // namespace
+
 const std::array<SceneEntry, 11> demo_scenes = {{
-    {"show_title_card", show_title_card},
-    {"run_sun_intro", [] { run_sun_intro(); }},
-    {"run_drifting_diamond", run_drifting_diamond},
-    {"run_diamond_stamps", run_diamond_stamps},
-    {"run_wandering_diamond", run_wandering_diamond},
-    {"run_heart_stamps", run_heart_stamps},
-    {"run_heart_and_arrow_stamps", run_heart_and_arrow_stamps},
-    {"run_paced_wandering_diamond", run_paced_wandering_diamond},
-    {"run_five_diamonds", run_five_diamonds},
-    {"run_slide_show", [] { run_slide_show(); }},
-    {"run_fountain", run_fountain},
+    {"show_title_card", call_scene<show_title_card>},
+    {"run_sun_intro", call_scene<run_sun_intro>},
+    {"run_drifting_diamond", call_scene<run_drifting_diamond>},
+    {"run_diamond_stamps", call_scene<run_diamond_stamps>},
+    {"run_wandering_diamond", call_scene<run_wandering_diamond>},
+    {"run_heart_stamps", call_scene<run_heart_stamps>},
+    {"run_heart_and_arrow_stamps", call_scene<run_heart_and_arrow_stamps>},
+    {"run_paced_wandering_diamond", call_scene<run_paced_wandering_diamond>},
+    {"run_five_diamonds", call_scene<run_five_diamonds>},
+    {"run_slide_show", call_scene<run_slide_show>},
+    {"run_fountain", call_scene<run_fountain>},
 }};
 
 int find_scene(std::string_view name) {
@@ -39,24 +49,10 @@ namespace {
 
 // Runs one scene routine between the reports that the back ends receive.
 void run_scene(int number) {
-    Machine& m = machine();
     const SceneEntry& scene = demo_scenes[static_cast<std::size_t>(number - 1)];
-    for (Backend* b : m.backends) b->on_scene_begin(number, scene.name, m.now_ns);
-    m.presents = 0;
-    m.presents_crc32 = 0;
-    m.rand_draws = 0;
-    m.random_draws = 0;
+    report_scene_begin(number, scene.name);
     scene.routine();
-    const SceneReport report{number,
-                             scene.name,
-                             m.presents,
-                             m.presents_crc32,
-                             crc32_of(0, m.vga.screen.data(), m.vga.screen.size()),
-                             crc32_of(0, m.vga.dac.data(), m.vga.dac.size()),
-                             m.rand_draws,
-                             m.random_draws,
-                             m.now_ns};
-    for (Backend* b : m.backends) b->on_scene_end(report, m.vga);
+    report_scene_end(number, scene.name);
 }
 
 }  // namespace
@@ -76,6 +72,7 @@ std::int32_t run_demo() {
     set_text_mode();
     set_graphics_mode();
     for (int number = 3; number <= 11; ++number) {
+        report_transition_begin(number);
         begin_scene();
         run_scene(number);
     }

@@ -1,21 +1,16 @@
 #include "pictures/pcx.h"
 
 #include <fcntl.h>
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "frame/clock.h"
-#include "frame/machine.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
 
 namespace treize {
 
@@ -25,7 +20,7 @@ const std::string_view not_8_bit_message = "Erreur: le fichier n'est pas une ima
 namespace {
 
 constexpr std::uint64_t header_bytes = 128;
-constexpr std::uint64_t minimum_file_bytes = header_bytes + palette_bytes;  // 896
+static_assert(minimum_pcx_bytes == header_bytes + palette_bytes);
 // The encoded data is read in pieces of this size: memory stays the same for a
 // picture of 60 KB and for a sparse file of 4 GiB.
 constexpr std::size_t piece_bytes = 64 * 1024;
@@ -109,10 +104,10 @@ PcxStatus decode(std::uint64_t size, Read&& read, Frame& frame, Palette& palette
         take_header_fields(header, info);
     }
     // Too short for a header and a palette: nothing in it can be trusted.
-    if (size < minimum_file_bytes || header[3] != 8) return PcxStatus::not_8_bit;
+    if (size < minimum_pcx_bytes || header[3] != 8) return PcxStatus::not_8_bit;
 
     std::uint8_t tail[palette_bytes + 1];
-    const bool has_marker_room = size > minimum_file_bytes;
+    const bool has_marker_room = size > minimum_pcx_bytes;
     const std::uint64_t tail_bytes = palette_bytes + (has_marker_room ? 1 : 0);
     if (!read(size - tail_bytes, tail, tail_bytes)) return PcxStatus::not_8_bit;
     const std::uint8_t* colours = tail + (has_marker_room ? 1 : 0);
@@ -130,7 +125,7 @@ PcxStatus decode(std::uint64_t size, Read&& read, Frame& frame, Palette& palette
     }
     info.pixels_decoded = decoder.out;
     // The period machine read and decoded every byte that the picture needed.
-    charge(Cost::pcx_byte, static_cast<std::int64_t>(minimum_file_bytes) + decoder.consumed);
+    charge(Cost::pcx_byte, static_cast<std::int64_t>(minimum_pcx_bytes) + decoder.consumed);
     return PcxStatus::ok;
 }
 
@@ -174,20 +169,6 @@ PcxInfo decode_file(const std::filesystem::path& path, Frame& frame, Palette& pa
     return info;
 }
 
-bool same_name_any_case(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-void write_message(std::string_view cp437) {
-    const std::string text = console_text(cp437, environment_codeset().c_str());
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
 }  // namespace
 
 PcxStatus read_pcx(const std::filesystem::path& path, Frame& frame, Palette& palette) {
@@ -225,6 +206,28 @@ std::vector<std::string> pcx_warnings(const PcxInfo& info) {
     return warnings;
 }
 
+std::string describe_header(const PcxInfo& info) {
+    return std::to_string(info.bits_per_pixel) + " bits per pixel, " + std::to_string(info.planes) +
+           (info.planes == 1 ? " plane, " : " planes, ") + "window " + std::to_string(info.width()) + " x " +
+           std::to_string(info.height()) + ", " + std::to_string(info.bytes_per_line) + " bytes per line";
+}
+
+std::string refusal_reason(const PcxInfo& info) {
+    if (!info.regular_file) return "not a regular file";
+    if (info.file_size < minimum_pcx_bytes)
+        return std::to_string(info.file_size) + " bytes, too short for a header and a palette";
+    if (info.bits_per_pixel != 8) return describe_header(info) + ", not an 8-bit picture";
+    return "cannot be read";
+}
+
+bool same_name_any_case(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 std::optional<std::filesystem::path> find_picture(const std::filesystem::path& folder,
                                                   std::string_view name) {
     const std::filesystem::path exact = folder / std::filesystem::path(name);
@@ -244,48 +247,12 @@ std::optional<std::filesystem::path> find_picture(const std::filesystem::path& f
     return parent / *best;
 }
 
-std::string console_text(std::string_view cp437, const char* codeset) {
-    const std::string original(cp437);
-    const iconv_t converter = ::iconv_open(codeset, "CP437");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return original;
-    std::string converted(cp437.size() * 4 + 8, '\0');
-    char* in = const_cast<char*>(original.data());
-    std::size_t in_left = original.size();
-    char* out = converted.data();
-    std::size_t out_left = converted.size();
-    const bool whole = ::iconv(converter, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
-                       ::iconv(converter, nullptr, nullptr, &out, &out_left) != static_cast<std::size_t>(-1);
-    ::iconv_close(converter);
-    if (!whole || in_left != 0) return original;
-    converted.resize(converted.size() - out_left);
-    return converted;
-}
-
-std::string environment_codeset() {
-    if (const locale_t chosen = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
-        std::string codeset = ::nl_langinfo_l(CODESET, chosen);
-        ::freelocale(chosen);
-        return codeset;
-    }
-    // A locale that is named but not installed still names its encoding
-    // ("fr_FR.UTF-8"), and the console most likely uses it.
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (!value || !*value) continue;
-        const std::string_view name = value;
-        const auto dot = name.find('.');
-        if (dot == std::string_view::npos) break;
-        return std::string(name.substr(dot + 1, name.find('@', dot) - dot - 1));
-    }
-    return "ANSI_X3.4-1968";
-}
-
 Palette load_pcx(Frame& frame, std::string_view file_name) {
     Palette palette{};
     const auto path = find_picture(machine().options.picture_folder, file_name);
     const PcxStatus status = path ? read_pcx(*path, frame, palette) : PcxStatus::cannot_open;
     if (status == PcxStatus::ok) return palette;
-    write_message(status == PcxStatus::cannot_open ? cannot_open_message : not_8_bit_message);
+    write_console(status == PcxStatus::cannot_open ? cannot_open_message : not_8_bit_message);
     throw RunStop{1};
 }
 

@@ -14,13 +14,22 @@
 #include <string_view>
 #include <vector>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace treize {
 
+// The smallest file that holds a header and a palette.
+inline constexpr std::uint64_t minimum_pcx_bytes = 896;
+
+// The ten pictures, in the order the demo reads them.
+inline constexpr std::string_view demo_pictures[10] = {
+    "texte.pcx", "intro.pcx", "soleil.pcx", "great.pcx", "brelunde.pcx",
+    "tarvo.pcx", "kib.pcx",   "groupes.pcx", "nous.pcx",  "text1.pcx",
+};
+
 // Decodes the picture `file_name` of the run's picture folder into `frame` and
 // returns its palette in 6-bit form. A picture that cannot be shown ends the run:
-// the reader's message goes to standard output and RunStop{1} is thrown.
+// the reader's message goes to the machine's console and RunStop{1} is thrown.
 Palette load_pcx(Frame& frame, std::string_view file_name);
 
 enum class PcxStatus : std::uint8_t {
@@ -67,6 +76,20 @@ PcxInfo inspect_pcx(const std::filesystem::path& path, Frame& frame, Palette& pa
 // each ("window 640 x 480, not 320 x 200"); empty when it shows right.
 std::vector<std::string> pcx_warnings(const PcxInfo& info);
 
+// The header fields that decide how the demo reads a picture, in one phrase
+// ("8 bits per pixel, 1 plane, window 320 x 200, 320 bytes per line").
+std::string describe_header(const PcxInfo& info);
+
+// Why the demo takes a file that opened for one that is not an 8-bit picture
+// (status not_8_bit), in one phrase: "not a regular file", "412 bytes, too
+// short for a header and a palette", "<header>, not an 8-bit picture", or
+// "cannot be read".
+std::string refusal_reason(const PcxInfo& info);
+
+// True when two names are the same without regard to ASCII case (pictures from
+// DOS archives come as TEXTE.PCX; extensions may come as .MKV).
+bool same_name_any_case(std::string_view a, std::string_view b);
+
 // Where the picture `name` of `folder` is: the exact name when it exists,
 // otherwise the first entry, in byte order of names, that matches it without
 // regard to ASCII case (pictures from DOS archives come as TEXTE.PCX).
@@ -76,15 +99,5 @@ std::optional<std::filesystem::path> find_picture(const std::filesystem::path& f
 // The reader's two messages as stored, in code page 437.
 extern const std::string_view cannot_open_message;
 extern const std::string_view not_8_bit_message;
-
-// A code page 437 text in the console encoding `codeset` (as nl_langinfo(CODESET)
-// names it): converted where that encoding can write every character of it,
-// otherwise the code page 437 bytes unchanged.
-std::string console_text(std::string_view cp437, const char* codeset);
-
-// The codeset of the locale that the environment selects for LC_CTYPE, without
-// changing the process's locale; for a locale that is not installed, the codeset
-// its name gives ("fr_FR.UTF-8" -> "UTF-8"); ASCII when nothing names one.
-std::string environment_codeset();
 
 }  // namespace treize

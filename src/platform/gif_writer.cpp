@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/dac.h"
+#include "machine/dac.h"
 
 namespace treize {
 

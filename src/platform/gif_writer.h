@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 #include "platform/output_file.h"
 #include "platform/recorder.h"
 

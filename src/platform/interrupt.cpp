@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 
 namespace treize {
 

@@ -2,7 +2,7 @@
 
 #include <png.h>
 
-#include "display/dac.h"
+#include "machine/dac.h"
 #include "platform/output_file.h"
 
 namespace treize {

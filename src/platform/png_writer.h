@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace treize {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 
 namespace treize {
 

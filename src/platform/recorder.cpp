@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
 
-#include "display/dac.h"
+#include "machine/dac.h"
+#include "pictures/pcx.h"
 #include "platform/gif_writer.h"
 #include "platform/output_file.h"
 #include "platform/png_frames.h"
@@ -20,12 +20,7 @@ const Frame black_screen{};
 const Palette black_dac{};
 
 bool ends_with_any_case(std::string_view name, std::string_view suffix) {
-    if (name.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), name.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) {
-                          return std::tolower(static_cast<unsigned char>(a)) ==
-                                 std::tolower(static_cast<unsigned char>(b));
-                      });
+    return name.size() >= suffix.size() && same_name_any_case(name.substr(name.size() - suffix.size()), suffix);
 }
 
 // The most ticks a second that a GIF keeps: delays are whole hundredths, and

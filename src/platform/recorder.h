@@ -13,8 +13,8 @@
 #include <optional>
 #include <string_view>
 
-#include "display/vga.h"
-#include "frame/machine.h"
+#include "machine/vga.h"
+#include "machine/machine.h"
 
 namespace treize {
 

@@ -3,7 +3,7 @@
 // free-running, and the run ends as soon as scene `to` returns.
 #pragma once
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 
 namespace treize {
 

@@ -13,7 +13,7 @@ extern "C" {
 #include <optional>
 #include <string>
 
-#include "display/dac.h"
+#include "machine/dac.h"
 #include "platform/output_file.h"
 
 namespace treize {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "display/dac.h"
+#include "machine/dac.h"
 #include "platform/interrupt.h"
 #include "platform/window_canvas.h"
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 
 struct SDL_Window;
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/dac.h"
+#include "machine/dac.h"
 
 namespace treize {
 

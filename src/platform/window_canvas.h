@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace treize {
 

@@ -4,8 +4,8 @@
 
 #include "display/display.h"
 #include "display/frame_ops.h"
-#include "frame/extended.h"
-#include "frame/services.h"
+#include "machine/extended.h"
+#include "machine/services.h"
 #include "pictures/pcx.h"
 #include "scenes/scenes.h"
 

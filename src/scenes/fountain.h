@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 #include "scenes/particles.h"
 
 namespace treize {

@@ -1,7 +1,7 @@
 #include "scenes/particles.h"
 
-#include "frame/extended.h"
-#include "frame/services.h"
+#include "machine/extended.h"
+#include "machine/services.h"
 
 namespace treize {
 

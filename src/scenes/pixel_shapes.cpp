@@ -3,7 +3,7 @@
 #include <cassert>
 #include <span>
 
-#include "frame/services.h"
+#include "machine/services.h"
 
 namespace treize {
 

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "frame/extended.h"
+#include "machine/extended.h"
 
 namespace treize {
 

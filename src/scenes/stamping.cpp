@@ -1,7 +1,7 @@
 #include <span>
 
 #include "display/display.h"
-#include "frame/services.h"
+#include "machine/services.h"
 #include "scenes/pixel_shapes.h"
 #include "scenes/scenes.h"
 

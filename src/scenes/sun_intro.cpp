@@ -2,7 +2,7 @@
 
 #include "display/display.h"
 #include "display/frame_ops.h"
-#include "frame/services.h"
+#include "machine/services.h"
 #include "pictures/pcx.h"
 #include "scenes/scenes.h"
 

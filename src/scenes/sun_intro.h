@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace treize {
 

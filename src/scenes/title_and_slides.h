@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace treize {
 

@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "display/dac.h"
+#include "display/frame_ops.h"
+#include "machine/dac.h"
 #include "pictures/pcx.h"
 #include "platform/window.h"
 #include "support/test_machine.h"

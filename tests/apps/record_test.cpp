@@ -24,8 +24,9 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "display/dac.h"
-#include "frame/machine.h"
+#include "frame/demo.h"
+#include "machine/dac.h"
+#include "machine/machine.h"
 #include "platform/recorder.h"
 #include "platform/scene_range.h"
 #include "support/child_process.h"
@@ -116,7 +117,7 @@ RangeCounts count_scenes(int from, int to) {
     Machine m(options);
     SceneRange range(from, to, fan);
     m.backends.push_back(&range);
-    run_on_machine(m);
+    run_on_machine(m, run_demo);
     return fan.counts;
 }
 

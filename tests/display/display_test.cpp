@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "display/dac.h"
+#include "machine/dac.h"
 #include "display/display.h"
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "support/test_machine.h"
 
 namespace treize {

@@ -5,8 +5,8 @@
 
 #include "display/display.h"
 #include "frame/demo.h"
-#include "frame/machine.h"
-#include "frame/services.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -126,7 +126,7 @@ TEST(RunDemo, EndsEarlyWithTheStatusOfARunStop) {
         void on_run_end(std::int64_t, int status) override { ended_with = status; }
     } stopper;
     tm.machine.backends.push_back(&stopper);
-    EXPECT_EQ(run_on_machine(tm.machine), 1);
+    EXPECT_EQ(run_on_machine(tm.machine, run_demo), 1);
     EXPECT_EQ(stopper.ended_with, 1);
     // Ended before the final mode switch: the display stays in graphics mode.
     EXPECT_EQ(tm.machine.vga.mode, DisplayMode::graphics);

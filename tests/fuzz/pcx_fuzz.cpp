@@ -15,8 +15,8 @@
 #include <span>
 #include <string>
 
-#include "display/vga.h"
-#include "frame/machine.h"
+#include "machine/vga.h"
+#include "machine/machine.h"
 #include "pictures/pcx.h"
 
 namespace {

@@ -253,11 +253,6 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class HostileFile : public ::testing::TestWithParam<Row> {};
 
-std::string expected_message(PcxStatus status) {
-    return console_text(status == PcxStatus::cannot_open ? cannot_open_message : not_8_bit_message,
-                        environment_codeset().c_str());
-}
-
 // What load_pcx does with the row's texte.pcx in a run: return the palette and
 // write nothing, or write the message and end the run with status 1.
 void expect_load_outcome(const fs::path& folder, PcxStatus status, const Palette& read_palette) {
@@ -265,7 +260,6 @@ void expect_load_outcome(const fs::path& folder, PcxStatus status, const Palette
     options.picture_folder = folder;
     testing::TestMachine tm(options);
     auto frame = frame_before();
-    ::testing::internal::CaptureStdout();
     std::optional<int> stopped;
     Palette palette{};
     try {
@@ -273,14 +267,16 @@ void expect_load_outcome(const fs::path& folder, PcxStatus status, const Palette
     } catch (const RunStop& stop) {
         stopped = stop.status;
     }
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::vector<std::string>& out = tm.log.messages;
     if (status == PcxStatus::ok) {
         EXPECT_FALSE(stopped) << "load_pcx ended the run";
-        EXPECT_EQ(out, "");
+        EXPECT_TRUE(out.empty());
         EXPECT_EQ(palette, read_palette);
     } else {
         EXPECT_EQ(stopped, 1);
-        EXPECT_EQ(out, expected_message(status));
+        const std::string_view message =
+            status == PcxStatus::cannot_open ? cannot_open_message : not_8_bit_message;
+        EXPECT_EQ(out, std::vector<std::string>{std::string(message)});
     }
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <numeric>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "pictures/pcx_fixture.h"
 #include "support/test_machine.h"
 
@@ -268,24 +268,6 @@ TEST_F(PcxFiles, ExactNameFirstThenFirstCaseInsensitiveMatchInNameOrder) {
     EXPECT_EQ(find_picture(folder, "intro.pcx"), std::nullopt);
 }
 
-TEST(PcxMessages, StoredInCodePage437AndWrittenInTheConsoleEncoding) {
-    EXPECT_EQ(cannot_open_message, "Le fichier n'a pas pu \x88tre ouvert !");
-    EXPECT_EQ(not_8_bit_message, "Erreur: le fichier n'est pas une image 8 bits !\n");
-    struct Case {
-        const char* codeset;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"UTF-8", "Le fichier n'a pas pu \xc3\xaatre ouvert !"},
-        {"ISO-8859-1", "Le fichier n'a pas pu \xeatre ouvert !"},
-        {"ANSI_X3.4-1968", "Le fichier n'a pas pu \x88tre ouvert !"},  // no ê in ASCII: as stored
-        {"CP437", "Le fichier n'a pas pu \x88tre ouvert !"},
-        {"NO-SUCH-CODESET", "Le fichier n'a pas pu \x88tre ouvert !"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(console_text(cannot_open_message, c.codeset), c.expected) << c.codeset;
-    EXPECT_EQ(console_text(not_8_bit_message, "UTF-8"), not_8_bit_message);
-}
-
 TEST_F(PcxFiles, LoadPcxFindsAPictureNamedInCapitals) {
     PcxFixture f;
     f.data = {194, 42};
@@ -306,23 +288,24 @@ TEST_F(PcxFiles, LoadPcxFailuresWriteTheMessageAndStopTheRunWithStatus1) {
     write_pcx(folder / "sixteen.pcx", sixteen);
     MachineOptions options = testing::TestMachine::default_options();
     options.picture_folder = folder;
-    testing::TestMachine tm(options);
-    const std::string codeset = environment_codeset();
+    // The messages as the demo stores them: code page 437 (0x88 is ê), the
+    // second with its newline, the first without.
     const struct {
         const char* file;
-        std::string_view message;
-    } cases[] = {{"missing.pcx", cannot_open_message}, {"sixteen.pcx", not_8_bit_message}};
+        std::string message;
+    } cases[] = {{"missing.pcx", "Le fichier n'a pas pu \x88tre ouvert !"},
+                 {"sixteen.pcx", "Erreur: le fichier n'est pas une image 8 bits !\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+        testing::TestMachine tm(options);
         auto frame = marked_frame();
-        ::testing::internal::CaptureStdout();
         int status = -1;
         try {
             load_pcx(*frame, c.file);
         } catch (const RunStop& stop) {
             status = stop.status;
         }
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), console_text(c.message, codeset.c_str()));
+        EXPECT_EQ(tm.log.messages, std::vector<std::string>{c.message});
         EXPECT_EQ(status, 1);
         expect_frame(*frame, {});
     }

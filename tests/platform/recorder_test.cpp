@@ -20,7 +20,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "display/dac.h"
+#include "display/frame_ops.h"
+#include "machine/dac.h"
 #include "platform/gif_writer.h"
 #include "platform/output_file.h"
 #include "platform/png_frames.h"

@@ -8,7 +8,8 @@
 #include <memory>
 #include <thread>
 
-#include "display/dac.h"
+#include "frame/demo.h"
+#include "machine/dac.h"
 #include "platform/scene_range.h"
 #include "platform/window_canvas.h"
 #include "support/test_machine.h"
@@ -440,7 +441,7 @@ TEST_F(WindowOnX, RunsScenesAtHighSpeedWithoutFallingBehindWallTime) {
     SceneRange range(3, 9, w);
     m.backends = {&scenes, &range};
     const auto start = Clock::now();
-    const int status = run_on_machine(m);
+    const int status = run_on_machine(m, run_demo);
     const auto wall = Clock::now() - start;
     EXPECT_EQ(status, 0);
     EXPECT_EQ(scenes.first, 3);

@@ -9,9 +9,9 @@
 #include <set>
 #include <vector>
 
-#include "frame/extended.h"
-#include "frame/machine.h"
-#include "frame/services.h"
+#include "machine/extended.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 #include "pictures/pcx.h"
 #include "scenes/particles.h"
 #include "scenes/scenes.h"
@@ -308,7 +308,7 @@ TEST(Fountain, SameSeedSameFountain) {
     for (std::int64_t seed : {42, 42, 43}) {
         TestMachine tm(options_with_pictures(folder, seed));
         run_fountain();
-        crcs.push_back(tm.machine.presents_crc32);
+        crcs.push_back(tm.log.presents_crc32);
         draws.push_back(tm.machine.random_draws);
     }
     EXPECT_EQ(crcs[0], crcs[1]);
@@ -331,16 +331,14 @@ TEST(Fountain, UnreadablePictureEndsTheRunBeforeTheRamps) {
         if (c.present) write_pcx(folder / "text1.pcx", text_picture(), text_palette(), c.bits_per_pixel);
         TestMachine tm(options_with_pictures(folder));
         tm.machine.vga.dac = vga_default_palette;
-        ::testing::internal::CaptureStdout();
         int status = -1;
         try {
             run_fountain();
         } catch (const RunStop& stop) {
             status = stop.status;
         }
-        const std::string out = ::testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 1);
-        EXPECT_NE(out.find(c.message.substr(0, 20)), std::string::npos) << out;
+        EXPECT_EQ(tm.log.messages, std::vector<std::string>{c.message});
         EXPECT_TRUE(tm.machine.vga.dac == vga_default_palette);
         EXPECT_EQ(tm.machine.presents, 0);
     }

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "frame/extended.h"
-#include "frame/services.h"
+#include "machine/extended.h"
+#include "machine/services.h"
 #include "support/test_machine.h"
 
 namespace treize {

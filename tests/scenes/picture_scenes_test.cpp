@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "pictures/pcx.h"
 #include "scenes/scenes.h"
 #include "scenes/sun_intro.h"
@@ -117,15 +117,13 @@ TEST(SlideShow, MissingThirdSlideStopsTheRunOnTheSecond) {
     testing::TestMachine tm(options);
     const Picture second = decoded("brelunde.pcx");
     set_graphics_mode();
-    ::testing::internal::CaptureStdout();
     int status = -1;
     try {
         run_slide_show();
     } catch (const RunStop& stop) {
         status = stop.status;
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              console_text(cannot_open_message, environment_codeset().c_str()));
+    EXPECT_EQ(tm.log.messages, std::vector<std::string>{std::string(cannot_open_message)});
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(tm.machine.vga.screen == *second.frame);
     EXPECT_EQ(tm.machine.vga.dac, second.palette);

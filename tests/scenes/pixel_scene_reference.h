@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "frame/services.h"
+#include "machine/services.h"
 #include "scenes/pixel_shapes.h"
 #include "support/test_machine.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "frame/crc.h"
+#include "platform/crc.h"
 #include "frame/demo.h"
 #include "scenes/pixel_scene_reference.h"
 #include "scenes/scenes.h"
@@ -205,8 +205,8 @@ TEST(PixelShapes, RadianHeadingsStepDiagonallyByQuadrant) {
 class SceneCollector : public Backend {
 public:
     void on_scene_end(const SceneReport& report, const VgaState& vga) override {
-        reports.push_back({report.index, std::string(report.scene), report.screen_crc32, report.rand_draws});
-        (void)vga;
+        reports.push_back({report.index, std::string(report.scene),
+                           crc32_of(0, vga.screen.data(), vga.screen.size()), report.rand_draws});
     }
     struct Entry {
         int index;
@@ -277,7 +277,7 @@ TEST(PixelSequence, RunDemoReportsThePixelScenesInTheirPlaces) {
     Machine m(options);
     SceneCollector collector;
     m.backends.push_back(&collector);
-    ASSERT_EQ(run_on_machine(m), 0);
+    ASSERT_EQ(run_on_machine(m, run_demo), 0);
     ASSERT_EQ(collector.reports.size(), 11u);
     const std::vector<ExpectedScene> expected = expected_pixel_sequence(1766400000u);
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/crc.h"
+
 namespace treize::testing {
 
 MachineOptions TestMachine::default_options() {
@@ -13,7 +15,13 @@ MachineOptions TestMachine::default_options() {
     return options;
 }
 
-TestMachine::TestMachine(MachineOptions options) : machine(std::move(options)) {}
+void RunLog::on_present(const Frame& frame) {
+    presents_crc32 = crc32_of(presents_crc32, frame.data(), frame.size());
+}
+
+TestMachine::TestMachine(MachineOptions options) : machine(std::move(options)) {
+    machine.backends.push_back(&log);
+}
 
 std::filesystem::path fresh_test_folder() {
     const char* root = std::getenv("TREIZE_TEST_TMP");

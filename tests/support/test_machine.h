@@ -3,15 +3,29 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 
 namespace treize::testing {
 
+// What a run wrote to its console and what it presented, as the terminal and
+// the trace would see it.
+struct RunLog : Backend {
+    std::vector<std::string> messages;
+    std::uint32_t presents_crc32 = 0;  // over every Frame presented, in order
+    void on_message(std::string_view text) override { messages.emplace_back(text); }
+    void on_present(const Frame& frame) override;
+};
+
+// The machine starts with the log as its one back end.
 struct TestMachine {
     explicit TestMachine(MachineOptions options = default_options());
     static MachineOptions default_options();
+    RunLog log;
     Machine machine;
     MachineSession session{machine};
 };

@@ -1,4 +1,4 @@
-#include "display/vga.h"
+#include "machine/vga.h"
 
 namespace treize {
 

@@ -1,4 +1,4 @@
-#include "frame/clock.h"
+#include "machine/clock.h"
 
 #include <array>
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "frame/machine.h"
-#include "frame/services.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 #include "support/test_machine.h"
 
 namespace treize {

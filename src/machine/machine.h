@@ -1,6 +1,8 @@
-// The emulated PC that the demo runs on: VGA state, machine clock, monitor,
-// generator state and the back ends that receive what the monitor samples.
-// Scenes never see this header; the display device and the services do.
+// The emulated PC that a program runs on: VGA state, machine clock, monitor,
+// generator state, and the back ends that receive what the monitor samples,
+// what is presented and what is written to the console. It knows no program:
+// run_on_machine is handed the one to run. Scenes never see this header; the
+// display device, the reader and the services do.
 #pragma once
 
 #include <chrono>
@@ -10,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "display/vga.h"
-#include "frame/clock.h"
+#include "machine/vga.h"
+#include "machine/clock.h"
 
 namespace treize {
 
@@ -38,24 +40,31 @@ struct MonitorSample {
     bool changed;          // the VGA state differs from the previous sample's
 };
 
+// What a scene did, told when it returns. What the back ends need beyond it
+// (CRCs, pictures) they take from the VGA state and the presents they saw.
 struct SceneReport {
     int index;  // 1..11 in run order
     std::string_view scene;
     std::int64_t presents;
-    std::uint32_t presents_crc32;
-    std::uint32_t screen_crc32;
-    std::uint32_t dac_crc32;
     std::int64_t rand_draws;
     std::int64_t random_draws;
     std::int64_t virtual_ns;
 };
 
-// Receives the monitor's samples and the scene boundaries. Implementations live
-// in the platform layer (window, recorder outputs, trace, snapshots).
+// Receives the monitor's samples, the presented Frames, the console output and
+// the scene boundaries. Implementations live in the platform layer (window,
+// recorder outputs, trace, snapshots, terminal, web page).
 class Backend {
 public:
     virtual ~Backend() = default;
     virtual void on_refresh(const MonitorSample& sample) { (void)sample; }
+    // Each Frame the program presents, when it is presented.
+    virtual void on_present(const Frame& frame) { (void)frame; }
+    // Text the program writes to its standard output, as its bytes stand (the
+    // demo's messages are in code page 437).
+    virtual void on_message(std::string_view text) { (void)text; }
+    // The transition in front of scene `index` begins.
+    virtual void on_transition_begin(int index, std::int64_t time_ns) { (void)index, (void)time_ns; }
     virtual void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) {
         (void)index, (void)scene, (void)time_ns;
     }
@@ -103,14 +112,16 @@ struct Machine {
 
     // Counters of the scene in progress.
     std::int64_t presents = 0;
-    std::uint32_t presents_crc32 = 0;
     std::int64_t rand_draws = 0;
     std::int64_t random_draws = 0;
 };
 
 // The machine that the device and the services act on. Exactly one is current
-// while a run is in progress (see MachineSession).
+// while a run is in progress (see MachineSession); calling this with none
+// current is a programming error and throws std::logic_error.
 Machine& machine();
+// The current machine, or null outside a run.
+Machine* current_machine();
 
 // Makes a machine current for its lifetime.
 class MachineSession {
@@ -132,8 +143,19 @@ void advance_clock(std::int64_t ns);
 // Marks the VGA state as changed for the monitor.
 inline void touch_vga(Machine& m) { ++m.vga.generation; }
 
-// Runs the whole demo on `m` and returns the exit status; back ends get every
-// sample and scene boundary, and on_run_end however the run ends.
-int run_on_machine(Machine& m);
+// Hands `frame` to the back ends as presented and counts it.
+void report_present(const Frame& frame);
+// Writes `text` to the program's standard output, that is: to the back ends.
+void write_console(std::string_view text);
+// Scene boundaries for the back ends; the scene's counters start at 0.
+void report_transition_begin(int index);
+void report_scene_begin(int index, std::string_view scene);
+void report_scene_end(int index, std::string_view scene);
+
+// Runs `program` on `m` and returns the exit status: its result, or the status of
+// a RunStop that ended it. Back ends get every sample and scene boundary, and
+// on_run_end however the run ends.
+using Program = std::int32_t (*)();
+int run_on_machine(Machine& m, Program program);
 
 }  // namespace treize

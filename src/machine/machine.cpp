@@ -1,12 +1,12 @@
-#include "frame/machine.h"
+#include "machine/machine.h"
 
-#include "frame/demo.h"
+#include <stdexcept>
 
 namespace treize {
 
 namespace {
 
-Machine* current_machine = nullptr;
+Machine* current = nullptr;
 
 // In native pace the host clock is read every so many charges, and always
 // around waits and samples, so that cheap operations stay cheap.
@@ -43,15 +43,20 @@ Machine::Machine(MachineOptions opts) : options(std::move(opts)) {
     host_mark = std::chrono::steady_clock::now();
 }
 
-Machine& machine() { return *current_machine; }
+Machine& machine() {
+    if (!current) throw std::logic_error("no machine is running");
+    return *current;
+}
 
-MachineSession::MachineSession(Machine& m) : previous_(current_machine) { current_machine = &m; }
-MachineSession::~MachineSession() { current_machine = previous_; }
+Machine* current_machine() { return current; }
+
+MachineSession::MachineSession(Machine& m) : previous_(current) { current = &m; }
+MachineSession::~MachineSession() { current = previous_; }
 
 void charge(Cost cost, std::int64_t count) {
     // Arithmetic services are also used outside a run (tools, tests): nothing to charge then.
-    if (!current_machine) return;
-    Machine& m = *current_machine;
+    if (!current) return;
+    Machine& m = *current;
     if (m.options.pace == Pace::period) {
         m.now_ns += period_cost_ns(cost) * count;
         if (m.next_refresh_ns <= m.now_ns) sample_refreshes(m);
@@ -62,19 +67,48 @@ void charge(Cost cost, std::int64_t count) {
 }
 
 void advance_clock(std::int64_t ns) {
-    Machine& m = *current_machine;
+    Machine& m = machine();
     if (m.options.pace == Pace::native) sync_native(m);
     m.now_ns += ns;
     sample_refreshes(m);
     if (m.options.pace == Pace::native) m.host_mark = std::chrono::steady_clock::now();
 }
 
-int run_on_machine(Machine& m) {
+void report_present(const Frame& frame) {
+    Machine& m = machine();
+    ++m.presents;
+    for (Backend* b : m.backends) b->on_present(frame);
+}
+
+void write_console(std::string_view text) {
+    for (Backend* b : machine().backends) b->on_message(text);
+}
+
+void report_transition_begin(int index) {
+    Machine& m = machine();
+    for (Backend* b : m.backends) b->on_transition_begin(index, m.now_ns);
+}
+
+void report_scene_begin(int index, std::string_view scene) {
+    Machine& m = machine();
+    for (Backend* b : m.backends) b->on_scene_begin(index, scene, m.now_ns);
+    m.presents = 0;
+    m.rand_draws = 0;
+    m.random_draws = 0;
+}
+
+void report_scene_end(int index, std::string_view scene) {
+    Machine& m = machine();
+    const SceneReport report{index, scene, m.presents, m.rand_draws, m.random_draws, m.now_ns};
+    for (Backend* b : m.backends) b->on_scene_end(report, m.vga);
+}
+
+int run_on_machine(Machine& m, Program program) {
     MachineSession session(m);
     m.host_mark = std::chrono::steady_clock::now();
     int status = 0;
     try {
-        status = run_demo();
+        status = program();
     } catch (const RunStop& stop) {
         status = stop.status;
     }

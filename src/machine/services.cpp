@@ -1,10 +1,10 @@
-#include "frame/services.h"
+#include "machine/services.h"
 
 #include <cmath>
 #include <climits>
 #include <ctime>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 
 namespace treize {
 

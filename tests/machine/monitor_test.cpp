@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "display/display.h"
-#include "frame/machine.h"
-#include "frame/services.h"
+#include "machine/machine.h"
+#include "machine/services.h"
 #include "support/test_machine.h"
 
 namespace treize {

@@ -1,4 +1,4 @@
-#include "display/dac.h"
+#include "machine/dac.h"
 
 namespace treize {
 

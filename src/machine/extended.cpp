@@ -1,4 +1,4 @@
-#include "frame/extended.h"
+#include "machine/extended.h"
 
 #include <array>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
-#include "frame/clock.h"
-#include "frame/machine.h"
+#include "machine/clock.h"
+#include "machine/machine.h"
 
 namespace treize {
 namespace {

@@ -1,4 +1,4 @@
-#include "frame/crc.h"
+#include "platform/crc.h"
 
 #include <zlib.h>
 

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 namespace treize {
 
@@ -18,10 +17,6 @@ using Frame = std::array<std::uint8_t, screen_bytes>;
 
 // 256 entries of (red, green, blue), 6-bit components as the DAC takes them.
 using Palette = std::array<std::uint8_t, palette_bytes>;
-
-// A Frame taken from the heap; its contents are undefined until filled.
-using FramePtr = std::unique_ptr<Frame>;
-FramePtr take_frame();
 
 enum class DisplayMode : std::uint8_t { text, graphics };
 

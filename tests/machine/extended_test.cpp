@@ -1,4 +1,4 @@
-#include "frame/extended.h"
+#include "machine/extended.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "frame/machine.h"
+#include "machine/machine.h"
 #include "support/test_machine.h"
 
 namespace treize {

@@ -1,0 +1,20 @@
+// Scene snapshots: DIR/NN-<routine>.png right after each scene routine returns,
+// an indexed PNG of the screen in the DAC's colours.
+#pragma once
+
+#include <filesystem>
+
+#include "machine/machine.h"
+
+namespace treize {
+
+class SnapshotWriter : public Backend {
+public:
+    explicit SnapshotWriter(std::filesystem::path folder);
+    void on_scene_end(const SceneReport& report, const VgaState& vga) override;
+
+private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace treize
