@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "machine/extended.h"
+#include "support/extended_native.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void run_to_float(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(conversion(values[i++ & 1023]));
 }
 
-BENCHMARK(run_to_float<treize::extended_software::to_float>)->Name("software_to_float");
+BENCHMARK(run_to_float<treize::to_float>)->Name("software_to_float");
 BENCHMARK(run_to_float<treize::extended_native::to_float>)->Name("native_to_float");
 
 template <Extended (*function)(Extended)>

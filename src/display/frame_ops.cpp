@@ -59,18 +59,9 @@ void blit_keyed(const Frame& source, std::int32_t source_x, std::int32_t source_
     charge(Cost::blit_keyed_pixel, w * h);
 
     const auto key_colour = static_cast<std::uint8_t>(key);
-    const bool same_frame = &source == &destination;
-    std::array<std::uint8_t, screen_width> row_copy;
-    for (std::int64_t i = 0; i < h; ++i) {
-        const std::uint8_t* from = source.data() + (sy + i) * screen_width + sx;
-        if (same_frame) {
-            // A copy within one Frame reads each source row as it was before the call's writes
-            // to that row, as the row-by-row loop would for rectangles that do not overlap.
-            std::memcpy(row_copy.data(), from, static_cast<std::size_t>(w));
-            from = row_copy.data();
-        }
-        keyed_row(from, destination.data() + (dy + i) * screen_width + dx, w, key_colour);
-    }
+    for (std::int64_t i = 0; i < h; ++i)
+        keyed_row(source.data() + (sy + i) * screen_width + sx, destination.data() + (dy + i) * screen_width + dx,
+                  w, key_colour);
 }
 
 }  // namespace treize

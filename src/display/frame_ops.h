@@ -35,7 +35,8 @@ void remap_frame(Frame& frame, Rule rule) {
 
 // Copies the width x height rectangle at (source_x, source_y) to (destination_x,
 // destination_y), leaving out source pixels equal to the low 8 bits of key.
-// Rectangles reaching outside either Frame are clipped to it.
+// Rectangles reaching outside either Frame are clipped to it. The two Frames
+// are distinct (every caller copies a sprite or picture into another Frame).
 void blit_keyed(const Frame& source, std::int32_t source_x, std::int32_t source_y,
                 std::int32_t width, std::int32_t height, Frame& destination,
                 std::int32_t destination_x, std::int32_t destination_y, std::int32_t key);

@@ -8,14 +8,18 @@ std::array<std::uint8_t, palette_bytes> expand_palette(const Palette& dac) {
     return out;
 }
 
-void screen_to_argb(const Frame& screen, const Palette& dac, std::uint32_t* out) {
-    std::array<std::uint32_t, 256> lookup{};
+ArgbTable argb_table(const Palette& dac) {
+    ArgbTable table{};
     for (int i = 0; i < 256; ++i) {
-        lookup[i] = 0xff000000U | std::uint32_t{expand_component(dac[3 * i])} << 16 |
-                    std::uint32_t{expand_component(dac[3 * i + 1])} << 8 |
-                    expand_component(dac[3 * i + 2]);
+        table[i] = 0xff000000U | std::uint32_t{expand_component(dac[3 * i])} << 16 |
+                   std::uint32_t{expand_component(dac[3 * i + 1])} << 8 | expand_component(dac[3 * i + 2]);
     }
-    for (int k = 0; k < screen_bytes; ++k) out[k] = lookup[screen[k]];
+    return table;
+}
+
+void screen_to_argb(const Frame& screen, const Palette& dac, std::uint32_t* out) {
+    const ArgbTable table = argb_table(dac);
+    for (int k = 0; k < screen_bytes; ++k) out[k] = table[screen[k]];
 }
 
 }  // namespace treize

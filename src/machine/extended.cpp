@@ -2,9 +2,7 @@
 
 #include <array>
 #include <bit>
-#include <cfloat>
 #include <climits>
-#include <cstring>
 #include <utility>
 
 #include "machine/clock.h"
@@ -138,13 +136,13 @@ Extended to_extended(std::int32_t value) {
     return Extended{Kind::finite, negative, 63 - shift, magnitude << shift};
 }
 
-namespace extended_software {
-
 double to_double(Extended value) { return std::bit_cast<double>(round_to_binary<53, 11>(value)); }
 
 float to_float(Extended value) {
     return std::bit_cast<float>(static_cast<std::uint32_t>(round_to_binary<24, 8>(value)));
 }
+
+namespace extended_software {
 
 Extended add(Extended a, Extended b) {
     if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
@@ -220,87 +218,9 @@ Extended divide(Extended a, Extended b) {
 
 }  // namespace extended_software
 
-namespace {
-
-#if (defined(__x86_64__) || defined(__i386__)) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384
-#define TREIZE_NATIVE_EXTENDED 1
-#else
-#define TREIZE_NATIVE_EXTENDED 0
-#endif
-
-#if TREIZE_NATIVE_EXTENDED
-
-// The x87 register format: 64-bit significand with an explicit integer bit,
-// then 15 bits of exponent biased by 16383 and the sign.
-long double to_native(Extended x) {
-    std::uint64_t significand = 0;
-    std::uint16_t sign_exponent = 0;
-    switch (x.kind) {
-    case Kind::zero: break;
-    case Kind::infinity:
-        significand = std::uint64_t{1} << 63;
-        sign_exponent = 0x7fff;
-        break;
-    case Kind::nan:
-        significand = std::uint64_t{3} << 62;
-        sign_exponent = 0x7fff;
-        break;
-    case Kind::finite:
-        significand = x.significand;
-        if ((significand >> 63) != 0) sign_exponent = static_cast<std::uint16_t>(x.exponent + 16383);
-        break;
-    }
-    if (x.negative) sign_exponent |= 0x8000;
-    long double value = 0;
-    std::memcpy(&value, &significand, sizeof significand);
-    std::memcpy(reinterpret_cast<unsigned char*>(&value) + sizeof significand, &sign_exponent, sizeof sign_exponent);
-    return value;
-}
-
-Extended from_native(long double value) {
-    std::uint64_t significand = 0;
-    std::uint16_t sign_exponent = 0;
-    std::memcpy(&significand, &value, sizeof significand);
-    std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&value) + sizeof significand,
-                sizeof sign_exponent);
-    const bool negative = (sign_exponent >> 15) != 0;
-    const int biased = sign_exponent & 0x7fff;
-    if (biased == 0x7fff) return (significand << 1) == 0 ? make_infinity(negative) : make_nan();
-    if (significand == 0) return make_zero(negative);
-    if (biased == 0) return Extended{Kind::finite, negative, min_exponent, significand};
-    return Extended{Kind::finite, negative, biased - 16383, significand};
-}
-#endif
-
-}  // namespace
-
-namespace extended_native {
-
-bool native_available() { return TREIZE_NATIVE_EXTENDED != 0; }
-
-#if TREIZE_NATIVE_EXTENDED
-Extended add(Extended a, Extended b) { return from_native(to_native(a) + to_native(b)); }
-Extended subtract(Extended a, Extended b) { return from_native(to_native(a) - to_native(b)); }
-Extended multiply(Extended a, Extended b) { return from_native(to_native(a) * to_native(b)); }
-Extended divide(Extended a, Extended b) { return from_native(to_native(a) / to_native(b)); }
-double to_double(Extended value) { return static_cast<double>(to_native(value)); }
-float to_float(Extended value) { return static_cast<float>(to_native(value)); }
-#else
-Extended add(Extended a, Extended b) { return extended_software::add(a, b); }
-Extended subtract(Extended a, Extended b) { return extended_software::subtract(a, b); }
-Extended multiply(Extended a, Extended b) { return extended_software::multiply(a, b); }
-Extended divide(Extended a, Extended b) { return extended_software::divide(a, b); }
-double to_double(Extended value) { return extended_software::to_double(value); }
-float to_float(Extended value) { return extended_software::to_float(value); }
-#endif
-
-}  // namespace extended_native
-
 // The operators take the software path on every platform: measured here it is
 // as fast as the x87 one (the register format's loads and stores cost more
 // than the arithmetic), and one path means the same bits everywhere.
-double to_double(Extended value) { return extended_software::to_double(value); }
-float to_float(Extended value) { return extended_software::to_float(value); }
 
 Extended operator+(Extended a, Extended b) {
     charge(Cost::extended_op);

@@ -54,27 +54,13 @@ Extended tan(Extended x);
 // toward zero; out of range or NaN gives INT32_MIN as fistp stores it
 std::int32_t trunc_to_int(Extended value);
 
-// The arithmetic behind the operators, uncharged, and the same operations on
-// the platform's `long double` where that is the x87 format
-// (native_available(); elsewhere the native ones are the software ones
-// again), so that the two can be held against each other.
+// The arithmetic behind the operators, uncharged, so that it can be held
+// against the x87 itself where the platform has it.
 namespace extended_software {
 Extended add(Extended a, Extended b);
 Extended subtract(Extended a, Extended b);
 Extended multiply(Extended a, Extended b);
 Extended divide(Extended a, Extended b);
-double to_double(Extended value);
-float to_float(Extended value);
 }  // namespace extended_software
-
-namespace extended_native {
-bool native_available();
-Extended add(Extended a, Extended b);
-Extended subtract(Extended a, Extended b);
-Extended multiply(Extended a, Extended b);
-Extended divide(Extended a, Extended b);
-double to_double(Extended value);
-float to_float(Extended value);
-}  // namespace extended_native
 
 }  // namespace treize

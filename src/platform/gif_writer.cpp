@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/geometry.h"
+
 #include "machine/dac.h"
 
 namespace treize {
@@ -33,12 +35,8 @@ struct ColourMap {
     ColourMap& operator=(const ColourMap&) = delete;
 };
 
-struct Rectangle {
-    int left = 0, top = 0, width = 0, height = 0;
-};
-
 // The smallest rectangle holding every pixel in which the two screens differ.
-Rectangle changed_rectangle(const Frame& a, const Frame& b) {
+Box changed_rectangle(const Frame& a, const Frame& b) {
     int top = screen_height, bottom = -1, left = screen_width, right = -1;
     for (int y = 0; y < screen_height; ++y) {
         const std::uint8_t* ra = a.data() + y * screen_width;
@@ -111,13 +109,13 @@ void GifWriter::write_start() {
 
 void GifWriter::write_pending(std::int64_t until_tick) {
     std::int64_t delay = (until_tick - pending_tick_) * hundredths_per_tick;
-    Rectangle area{0, 0, screen_width, screen_height};
+    Box area{0, 0, screen_width, screen_height};
     if (!started_) {
         write_start();
     } else if (pending_dac_ == shown_dac_) {
         area = changed_rectangle(shown_screen_, pending_screen_);
     }
-    write_image(area.left, area.top, area.width, area.height, pending_screen_, pending_dac_,
+    write_image(area.x, area.y, area.width, area.height, pending_screen_, pending_dac_,
                 static_cast<int>(std::min<std::int64_t>(delay, longest_delay_cs)));
     shown_screen_ = pending_screen_;
     shown_dac_ = pending_dac_;
@@ -148,12 +146,6 @@ void GifWriter::write_image(int left, int top, int width, int height, const Fram
         gif_->Image.ColorMap = nullptr;
     }
     const ColourMap map(dac);
-    // giflib 5.2 drops its copy of the previous image's own palette, without
-    // freeing it, when the next image has none: free it here.
-    if (!own_palette && gif_->Image.ColorMap) {
-        GifFreeMapObject(gif_->Image.ColorMap);
-        gif_->Image.ColorMap = nullptr;
-    }
     if (EGifPutImageDesc(gif_, left * scale_, top * scale_, width * scale_, height * scale_,
                          false, own_palette ? map.map : nullptr) == GIF_ERROR)
         fail();

@@ -62,9 +62,9 @@ std::unique_ptr<PictureSink> open_picture_sink(const RecordSettings& settings) {
     const TickRate rate = tick_rate_for(settings);
     switch (settings.format) {
     case RecordFormat::mkv:
-        return open_video_writer(settings.output, VideoKind::lossless_archive, rate);
+        return open_video_writer(settings.output, VideoKind::mkv_lossless_archive, rate);
     case RecordFormat::mp4:
-        return open_video_writer(settings.output, VideoKind::shared_h264, rate);
+        return open_video_writer(settings.output, VideoKind::mp4_for_sharing, rate);
     case RecordFormat::gif:
         return std::make_unique<GifWriter>(settings.output, settings.scale);
     case RecordFormat::png_folder:

@@ -50,19 +50,6 @@ struct PacketFree {
 
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
-// The 256 DAC entries as the 32-bit pixels of the BGR0/BGRA pixel formats.
-std::array<std::uint32_t, 256> pixel_lookup(const Palette& dac) {
-    std::array<std::uint32_t, 256> lookup{};
-    for (int i = 0; i < 256; ++i) {
-        const auto k = static_cast<std::size_t>(3 * i);
-        lookup[static_cast<std::size_t>(i)] = 0xff000000U |
-                                              std::uint32_t{expand_component(dac[k])} << 16 |
-                                              std::uint32_t{expand_component(dac[k + 1])} << 8 |
-                                              expand_component(dac[k + 2]);
-    }
-    return lookup;
-}
-
 struct Yuv {
     std::uint8_t y, cb, cr;
 };
@@ -113,7 +100,7 @@ private:
 
 VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate)
     : file_(path) {
-    const char* muxer = kind == VideoKind::lossless_archive ? "matroska" : "mp4";
+    const char* muxer = kind == VideoKind::mkv_lossless_archive ? "matroska" : "mp4";
     AVFormatContext* format = nullptr;
     const std::string temporary = file_.temporary_path().string();
     int error = avformat_alloc_output_context2(&format, nullptr, muxer, temporary.c_str());
@@ -134,7 +121,7 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, Tick
     if (error < 0) fail("cannot open", error);
     AVDictionary* options = nullptr;
     // A shared file should start playing before it has all arrived.
-    if (kind == VideoKind::shared_h264) av_dict_set(&options, "movflags", "+faststart", 0);
+    if (kind == VideoKind::mp4_for_sharing) av_dict_set(&options, "movflags", "+faststart", 0);
     error = avformat_write_header(format_.get(), &options);
     av_dict_free(&options);
     if (error < 0) fail("cannot write the header", error);
@@ -145,7 +132,7 @@ void VideoWriter::fail(const char* what, int error) const {
 }
 
 void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
-    const bool archive = kind == VideoKind::lossless_archive;
+    const bool archive = kind == VideoKind::mkv_lossless_archive;
     shared_ = !archive;
     const char* encoder = archive ? "libx264rgb" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
@@ -209,7 +196,8 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
 }
 
 void VideoWriter::fill_archive_frame(const Frame& screen, const Palette& dac) {
-    const auto lookup = pixel_lookup(dac);
+    // 0xAARRGGBB words are the BGR0/BGRA pixel formats' bytes on a little-endian host.
+    const ArgbTable lookup = argb_table(dac);
     for (int y = 0; y < screen_height; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(frame_->data[0] + y * frame_->linesize[0]);
         const std::uint8_t* source = screen.data() + y * screen_width;

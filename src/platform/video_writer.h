@@ -12,9 +12,9 @@ namespace treize {
 enum class VideoKind {
     // Matroska, lossless H.264 in RGB (High 4:4:4, qp 0), 320 x 200 with a 5:6
     // sample aspect: every refresh decodes back to the monitor's colours exactly.
-    lossless_archive,
+    mkv_lossless_archive,
     // MP4, H.264 yuv420p, 1600 x 1200 (each pixel 5 wide and 6 tall), BT.709.
-    shared_h264,
+    mp4_for_sharing,
 };
 
 // Opens the file (under a temporary name until finish()); throws OutputError.

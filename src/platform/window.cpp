@@ -387,7 +387,7 @@ void WindowBackend::Impl::render_on_cpu(const VgaState& vga) {
                                 : staging.data();
     const int pitch = direct ? surface->pitch / 4 : box.width;
     std::vector<SDL_Rect> rects;
-    for (const Area& area : canvas->update(vga, out, pitch)) {
+    for (const Box& area : canvas->update(vga, out, pitch)) {
         SDL_Rect dest{box.x + area.x, box.y + area.y, area.width, area.height};
         if (!direct) {
             SDL_Rect from{area.x, area.y, area.width, area.height};

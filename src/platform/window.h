@@ -9,6 +9,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "platform/geometry.h"
 
 struct SDL_Window;
 
@@ -25,17 +26,6 @@ struct WindowOptions {
 // names the cause and the way to render the demo without a window.
 struct WindowError : std::runtime_error {
     explicit WindowError(const std::string& cause);
-};
-
-struct Size {
-    int width;
-    int height;
-    friend bool operator==(const Size&, const Size&) = default;
-};
-
-struct Box {
-    int x, y, width, height;
-    friend bool operator==(const Box&, const Box&) = default;
 };
 
 // The largest whole multiple of 320 x 240 that fits a screen area of `usable`

@@ -103,7 +103,7 @@ CrispCanvas::CrispCanvas(int width, int height, int x_factor, int y_factor)
       tile_rows_(tile_spans(rows_, screen_height, tile_height)),
       filtered_(static_cast<std::size_t>(screen_height) * width) {}
 
-const std::vector<Area>& CrispCanvas::update(const VgaState& vga, std::uint32_t* out, int pitch) {
+const std::vector<Box>& CrispCanvas::update(const VgaState& vga, std::uint32_t* out, int pitch) {
     changed_.clear();
     const bool all = !drawn_ || vga.dac != dac_;
 
@@ -129,11 +129,7 @@ const std::vector<Area>& CrispCanvas::update(const VgaState& vga, std::uint32_t*
     }
     if (runs.empty()) return changed_;
 
-    std::array<std::uint32_t, 256> colour{};
-    for (int i = 0; i < 256; ++i)
-        colour[static_cast<std::size_t>(i)] =
-            0xff000000U | std::uint32_t{expand_component(vga.dac[3 * i])} << 16 |
-            std::uint32_t{expand_component(vga.dac[3 * i + 1])} << 8 | expand_component(vga.dac[3 * i + 2]);
+    const ArgbTable colour = argb_table(vga.dac);
 
     // Across first, for every changed run, since an output row at the edge of
     // a band also reads the screen row of the band next to it.
@@ -173,9 +169,9 @@ const std::vector<Area>& CrispCanvas::update(const VgaState& vga, std::uint32_t*
                 blend_row(upper + x0, lower + x0, t.weight, row + x0, x1 - x0);
             }
         }
-        const Area area{x0, rows.first, x1 - x0, rows.last - rows.first};
+        const Box area{x0, rows.first, x1 - x0, rows.last - rows.first};
         // Whole bands one under the other become one area.
-        Area* last = changed_.empty() ? nullptr : &changed_.back();
+        Box* last = changed_.empty() ? nullptr : &changed_.back();
         if (last && last->x == area.x && last->width == area.width && area.y <= last->y + last->height)
             last->height = area.y + area.height - last->y;
         else

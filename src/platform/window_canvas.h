@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "machine/vga.h"
+#include "platform/geometry.h"
 
 namespace treize {
 
@@ -23,12 +24,6 @@ struct Tap {
 // The taps of an axis of `source` pixels magnified `factor` times (nearest)
 // and then filtered linearly to `output` pixels.
 std::vector<Tap> crisp_taps(int source, int factor, int output);
-
-// A rectangle of the picture.
-struct Area {
-    int x, y, width, height;
-    friend bool operator==(const Area&, const Area&) = default;
-};
 
 // The output pixels [first, last) of an axis.
 struct Span {
@@ -46,7 +41,7 @@ public:
     // from one row to the next) up to `vga`, writing only the areas that
     // change, and returns them. `out` must hold what the last update left
     // there; the first update writes the whole picture.
-    const std::vector<Area>& update(const VgaState& vga, std::uint32_t* out, int pitch);
+    const std::vector<Box>& update(const VgaState& vga, std::uint32_t* out, int pitch);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -60,7 +55,7 @@ private:
     std::vector<Span> tile_columns_;  // the output columns that each tile of the screen reaches
     std::vector<Span> tile_rows_;
     std::vector<std::uint32_t> filtered_;  // each screen row filtered across, `width_` pixels
-    std::vector<Area> changed_;
+    std::vector<Box> changed_;
     bool drawn_ = false;
     Frame screen_{};
     Palette dac_{};

@@ -26,7 +26,7 @@ void draw_sun(const Frame& sun, Frame& work, SpritePlace place, std::uint8_t key
 SpritePlace direct_sun_place(float phase) {
     const double p = phase;
     const double c = row_factor;
-    return {trunc_to_int(140 + 84 * treize::sin(0.25 * p)), trunc_to_int(80 + 60 * treize::cos(c * p))};
+    return {trunc_to_int(140 + 84 * sin(0.25 * p)), trunc_to_int(80 + 60 * cos(c * p))};
 }
 
 // From the negated phase, not as 280 - x: truncation toward zero then puts the
@@ -34,7 +34,7 @@ SpritePlace direct_sun_place(float phase) {
 SpritePlace mirrored_sun_place(float phase) {
     const double p = phase;
     const double c = row_factor;
-    return {trunc_to_int(140 + 84 * treize::sin(-0.25 * p)), trunc_to_int(80 + 60 * treize::cos(-c * p))};
+    return {trunc_to_int(140 + 84 * sin(-0.25 * p)), trunc_to_int(80 + 60 * cos(-c * p))};
 }
 
 void compose_sun_frame(Frame& work, const Frame& background, const Frame& sun, std::uint8_t key,

@@ -17,7 +17,7 @@ for f in "$here"/pictures/*.pcx; do [ -f "$f" ] && add "$f"; done
 # TREIZE_PEER_PCX names the peer folder; otherwise it is looked for where the
 # test suites look for it.
 peer="${TREIZE_PEER_PCX:-}"
-for candidate in "$here/../shared/peer-pcx" /work/shared/peer-pcx; do
+for candidate in "$here/../shared/peer-pcx"; do
   [ -z "$peer" ] && [ -d "$candidate" ] && peer="$candidate"
 done
 if [ -n "$peer" ] && [ -d "$peer" ]; then

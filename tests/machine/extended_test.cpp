@@ -1,4 +1,5 @@
 #include "machine/extended.h"
+#include "support/extended_native.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,8 @@ TEST(ExtendedConversion, ToDoubleAndFloatRoundOnceToNearestEven) {
             << show(c.value) << " gives " << to_double(c.value);
         EXPECT_TRUE(same_float(to_float(c.value), c.as_float))
             << show(c.value) << " gives " << to_float(c.value);
-        EXPECT_TRUE(same_double(extended_software::to_double(c.value), c.as_double)) << show(c.value);
-        EXPECT_TRUE(same_float(extended_software::to_float(c.value), c.as_float)) << show(c.value);
+        EXPECT_TRUE(same_double(to_double(c.value), c.as_double)) << show(c.value);
+        EXPECT_TRUE(same_float(to_float(c.value), c.as_float)) << show(c.value);
     }
 }
 
@@ -364,8 +365,8 @@ TEST(ExtendedArithmetic, SoftwareAgreesBitForBitWithTheNativeFormat) {
         for (const auto& op : ops) {
             const bool agree =
                 same(op.soft, op.native) &&
-                same_double(extended_software::to_double(op.soft), extended_native::to_double(op.soft)) &&
-                same_float(extended_software::to_float(op.soft), extended_native::to_float(op.soft));
+                same_double(to_double(op.soft), extended_native::to_double(op.soft)) &&
+                same_float(to_float(op.soft), extended_native::to_float(op.soft));
             if (!agree && ++failures <= 10) {
                 ADD_FAILURE() << show(a) << " " << op.name << " " << show(b) << ": software " << show(op.soft)
                               << ", native " << show(op.native);
@@ -787,9 +788,9 @@ TEST(ExtendedTrigonometry, WholeDegreesMatchTheIndependentReference) {
         // meets the float nearest the true value at every angle
         EXPECT_EQ(std::bit_cast<std::uint32_t>(to_float(c)), row.cos_float) << a << " degrees";
         EXPECT_EQ(std::bit_cast<std::uint32_t>(to_float(t)), row.tan_float) << a << " degrees";
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(extended_software::to_float(c)), row.cos_float)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(to_float(c)), row.cos_float)
             << a << " degrees";
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(extended_software::to_float(t)), row.tan_float)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(to_float(t)), row.tan_float)
             << a << " degrees";
     }
 }
@@ -873,46 +874,6 @@ TEST(ExtendedTrigonometry, AgreesWithTheNativeLibraryToAUnitInTheLastPlace) {
         }
     }
     EXPECT_EQ(failures, 0);
-}
-
-// The drifting diamond's step: a whole coordinate plus the cosine or sine of
-// the heading, summed in extended and truncated toward zero.
-std::int32_t drift(std::int32_t coordinate, Extended step) {
-    return trunc_to_int(to_extended(coordinate) + step);
-}
-
-TEST(DriftingDiamondStep, HeadingTwoSeventyMovesUpAndLeft) {
-    const Extended theta = degrees_to_radians(270);
-    const Extended c = cos(theta);
-    const Extended s = sin(theta);
-    for (std::int32_t x = 1; x <= 318; ++x) {
-        EXPECT_EQ(drift(x, c), x - 1) << x;
-        EXPECT_EQ(drift(x, s), x - 1) << x;
-        // the same sum rounded to double comes back to x and loses the step,
-        // except at 1, where doubles are twice as dense just below
-        if (x >= 2) {
-            EXPECT_EQ(static_cast<std::int32_t>(x + to_double(c)), x) << x;
-        }
-    }
-}
-
-TEST(DriftingDiamondStep, FollowsTheHeadingTable) {
-    struct Row {
-        std::int32_t first, last, dx, dy;
-    };
-    const Row table[] = {{0, 0, 1, 0},     {1, 89, 0, 0},      {90, 90, 0, 1},
-                         {91, 180, -1, 0}, {181, 270, -1, -1}, {271, 358, 0, -1}};
-    for (const Row& row : table) {
-        for (std::int32_t h = row.first; h <= row.last; ++h) {
-            const Extended theta = degrees_to_radians(h);
-            const Extended c = cos(theta);
-            const Extended s = sin(theta);
-            for (std::int32_t v : {1, 2, 99, 160, 197, 318}) {
-                EXPECT_EQ(drift(v, c), v + row.dx) << "heading " << h << " at " << v;
-                EXPECT_EQ(drift(v, s), v + row.dy) << "heading " << h << " at " << v;
-            }
-        }
-    }
 }
 
 TEST(ExtendedCharges, OperationsAndFunctionsChargeTheClock) {

@@ -344,7 +344,7 @@ TEST(VideoWriter, ArchiveIsLosslessRgbWithTheRefreshTimingAndA5To6Aspect) {
     const auto folder = testing::fresh_test_folder();
     const auto path = folder / "clip.mkv";
     const auto shown = sample_pictures();
-    feed(*open_video_writer(path, VideoKind::lossless_archive, refresh_rate), shown, sample_end_tick);
+    feed(*open_video_writer(path, VideoKind::mkv_lossless_archive, refresh_rate), shown, sample_end_tick);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
 
     const VideoFacts v = read_video(path, true);
@@ -377,7 +377,7 @@ TEST(VideoWriter, SharedIsH264At1600x1200WithExactDurations) {
     const auto folder = testing::fresh_test_folder();
     const auto path = folder / "clip.mp4";
     const auto shown = sample_pictures();
-    feed(*open_video_writer(path, VideoKind::shared_h264, refresh_rate), shown, sample_end_tick);
+    feed(*open_video_writer(path, VideoKind::mp4_for_sharing, refresh_rate), shown, sample_end_tick);
 
     const VideoFacts v = read_video(path, true);
     EXPECT_EQ(v.codec, AV_CODEC_ID_H264);

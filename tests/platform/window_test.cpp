@@ -111,10 +111,10 @@ TEST(CrispScaling, CanvasRedrawsOnlyWhatChanges) {
         CrispCanvas(width, height, 4, 4).update(vga, out.data(), width);
         return out;
     };
-    const Area whole{0, 0, width, height};
+    const Box whole{0, 0, width, height};
     CrispCanvas canvas(width, height, 4, 4);
     std::vector<std::uint32_t> shown(static_cast<std::size_t>(width) * height, 0xdeadbeef);
-    EXPECT_EQ(canvas.update(vga, shown.data(), width), std::vector<Area>{whole});
+    EXPECT_EQ(canvas.update(vga, shown.data(), width), std::vector<Box>{whole});
     EXPECT_EQ(shown, fresh());
 
     // Where an output row lies across the edge of two screen rows, each
@@ -139,11 +139,11 @@ TEST(CrispScaling, CanvasRedrawsOnlyWhatChanges) {
     // Two pixels far apart: two small areas, each holding its pixel's place.
     vga.screen[50 * 320 + 100] ^= 0xff;
     vga.screen[190 * 320 + 5] ^= 0xff;
-    const std::vector<Area> areas = canvas.update(vga, shown.data(), width);
+    const std::vector<Box> areas = canvas.update(vga, shown.data(), width);
     ASSERT_EQ(areas.size(), 2u);
-    for (const Area& a : areas) EXPECT_LE(a.width * a.height, 2 * 16 * 4 * 8 * 5);
+    for (const Box& a : areas) EXPECT_LE(a.width * a.height, 2 * 16 * 4 * 8 * 5);
     auto holds = [&](int x, int y) {
-        return std::any_of(areas.begin(), areas.end(), [&](const Area& a) {
+        return std::any_of(areas.begin(), areas.end(), [&](const Box& a) {
             return x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
         });
     };
@@ -152,7 +152,7 @@ TEST(CrispScaling, CanvasRedrawsOnlyWhatChanges) {
     EXPECT_EQ(shown, fresh());
 
     vga.dac[3 * 7] ^= 1;  // a palette write recolours the whole picture
-    EXPECT_EQ(canvas.update(vga, shown.data(), width), std::vector<Area>{whole});
+    EXPECT_EQ(canvas.update(vga, shown.data(), width), std::vector<Box>{whole});
     EXPECT_EQ(shown, fresh());
 }
 

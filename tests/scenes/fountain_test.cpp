@@ -78,28 +78,16 @@ std::filesystem::path folder_with_text_picture() {
 
 std::size_t at(int column, int row) { return static_cast<std::size_t>(row * screen_width + column); }
 
-TEST(Fountain, FadeLowersEachRampToItsBlack) {
-    TestMachine tm;
-    const std::pair<int, int> cases[] = {
-        {0, 0},     {1, 0},     {16, 15},   {63, 59},   {64, 64},   {68, 64},   {69, 65},
-        {127, 123}, {128, 128}, {132, 128}, {133, 129}, {191, 187}, {192, 188}, {255, 251},
-    };
-    Frame frame;
-    for (int i = 0; i < screen_bytes; ++i) frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
-    fade_trails(frame);
-    for (const auto& [before, after] : cases) {
-        for (int i = before; i < screen_bytes; i += 256)
-            ASSERT_EQ(frame[static_cast<std::size_t>(i)], after) << "byte " << i << " was " << before;
-    }
-}
-
-// fade_trails computes the rule without a table; every byte value against
-// the rule as the table of ramps gives it.
+// fade_trails computes the rule without a table, on whole vectors: every byte
+// value at every position of the Frame (vector bodies and tails alike) against
+// the rule as the table of ramps gives it: each ramp falls to its own black.
 TEST(Fountain, FadeFollowsTheRampRuleForEveryValue) {
+    TestMachine tm;
     Frame frame;
     for (int i = 0; i < screen_bytes; ++i) frame[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     fade_trails(frame);
-    for (int v = 0; v < 256; ++v) {
+    for (int i = 0; i < screen_bytes; ++i) {
+        const int v = i % 256;
         int expected;
         if (v < 64)
             expected = 15 * v / 16;
@@ -107,7 +95,7 @@ TEST(Fountain, FadeFollowsTheRampRuleForEveryValue) {
             expected = std::max(v - 4, 64);
         else
             expected = std::max(v - 4, 128);
-        ASSERT_EQ(frame[static_cast<std::size_t>(v)], expected) << v;
+        ASSERT_EQ(frame[static_cast<std::size_t>(i)], expected) << "byte " << i << " was " << v;
     }
 }
 

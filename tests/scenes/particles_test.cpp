@@ -224,7 +224,7 @@ TEST(Particles, VerticalLaunchSurvivesItsSevenHundredFiftiethMove) {
         const Extended next_x = software::add(to_extended(software_x), c_ext);
         const Extended next_y = software::subtract(software::multiply(next_x, t_ext),
                                                    software::divide(software::multiply(next_x, next_x), fall));
-        software_x = software::to_float(next_x);
+        software_x = to_float(next_x);
         if (next_y <= to_extended(0)) software_relaunch = move;
     }
     EXPECT_EQ(software_relaunch, 751);

@@ -163,7 +163,8 @@ TEST(PixelShapes, FrameColourIsOneDrawBelowFifty) {
 TEST(PixelShapes, DegreeHeadingsMoveAsTheirTableSays) {
     TestMachine test;
     for (std::int32_t h = 0; h <= 358; ++h) {
-        for (const Point start : {Point{1, 1}, Point{100, 100}, Point{318, 198}}) {
+        for (const Point start : {Point{1, 1}, Point{2, 2}, Point{99, 99}, Point{100, 100}, Point{160, 160},
+                                  Point{197, 197}, Point{318, 198}}) {
             ShapePoint p{start.x, start.y, 0};
             drift_point(p, drift_step(h));
             const Point step = testing::degree_step(h);
@@ -175,12 +176,17 @@ TEST(PixelShapes, DegreeHeadingsMoveAsTheirTableSays) {
 
 TEST(PixelShapes, HeadingTwoSeventyMovesUpAndLeftInExtendedPrecision) {
     TestMachine test;
-    // The cosine of 270 degrees is about -8e-17: lost in a double sum with 100,
-    // kept in an extended one.
-    ShapePoint p{100, 100, 0};
-    drift_point(p, drift_step(270));
-    EXPECT_EQ(p.x, 99);
-    EXPECT_EQ(p.y, 99);
+    // The cosine of 270 degrees is about -8e-17: lost in a double sum with any
+    // x from 2 up, kept in an extended one (at 1 doubles are dense enough).
+    const DriftStep step = drift_step(270);
+    for (std::int32_t x = 1; x <= 318; ++x) {
+        ShapePoint p{x, x, 0};
+        drift_point(p, step);
+        ASSERT_EQ((Point{p.x, p.y}), (Point{x - 1, x - 1})) << x;
+        if (x >= 2) {
+            ASSERT_EQ(static_cast<std::int32_t>(x + to_double(step.cosine)), x) << x;
+        }
+    }
 }
 
 // Radians: every heading against the quadrant of its angle, and the named cases.
