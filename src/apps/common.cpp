@@ -83,12 +83,12 @@ CLI::Validator seed_validator() {
         "");
 }
 
-// The first word of the arguments that an ExtrasError lists.
+// The first of the arguments that an ExtrasError lists (it lists them last first).
 std::string first_extra(const CLI::Error& error) {
     const std::string text = error.what();
     const auto colon = text.find(": ");
-    std::string rest = colon == std::string::npos ? text : text.substr(colon + 2);
-    return rest.substr(0, rest.find(' '));
+    const std::string rest = colon == std::string::npos ? text : text.substr(colon + 2);
+    return rest.substr(rest.rfind(' ') + 1);
 }
 
 // The text between `before` and `after` in `text`, or nothing.
