@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     treize::add_decode_command(tool, status);
     add_help_command(tool);
     for (CLI::App* command : tool.get_subcommands([](const CLI::App*) { return true; })) command->group("Commands");
-    tool.footer(std::string("See treize-tool COMMAND --help for each command's options.\n") + exit_statuses);
+    tool.footer(std::string("See treize-tool COMMAND --help for each command's options.\n\n") + exit_statuses);
     try {
         auto args = arguments_for_help(tool, argc, argv);
         if (!args) return treize::usage_status;
