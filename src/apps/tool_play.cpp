@@ -49,7 +49,6 @@ int run_play(const PlayOptions& options) {
         window_options.height = size.height;
     }
     const int from = options.from.empty() ? 1 : std::stoi(options.from);
-    Machine m(machine_options(options.run));
 
     catch_interrupt();
     std::unique_ptr<WindowBackend> window;
@@ -61,6 +60,7 @@ int run_play(const PlayOptions& options) {
         std::cerr << "treize-tool: " << e.what() << '\n';
         return 1;
     }
+    Machine m(machine_options(options.run));
     // The scenes before `from` run free and unseen, so the chosen one starts
     // from exactly the state it has in a whole run.
     SceneRange range(from, static_cast<int>(demo_scenes.size()), *window);

@@ -517,16 +517,28 @@ TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
         Machine m(testing::TestMachine::default_options());
         SceneClock scenes;
         std::vector<std::thread> presses;
+        std::string title_while_paused;
         scenes.on_begin = [&](int index) {
             if (!pause || index != 3) return;
-            press_later(presses, x_window(w), 0ms, XK_space);
-            press_later(presses, x_window(w), 2000ms, XK_space);
+            const Window x = x_window(w);
+            press_later(presses, x, 0ms, XK_space);
+            presses.emplace_back([x, &title_while_paused] {
+                std::this_thread::sleep_for(1000ms);
+                testing::XConnection c(server_->display());
+                char* name = nullptr;
+                if (XFetchName(c.get(), x, &name) && name) title_while_paused = name;
+                if (name) XFree(name);
+            });
+            press_later(presses, x, 2000ms, XK_space);
         };
         SceneRange range(3, 4, w);
         m.backends = {&scenes, &range};
         EXPECT_EQ(run_on_machine(m, run_demo), 0);
         for (auto& t : presses) t.join();
         EXPECT_FALSE(w.paused());
+        if (pause) {
+            EXPECT_EQ(title_while_paused, "treize - run_drifting_diamond (3/11), paused");
+        }
         return scenes;
     };
     const SceneClock plain = run(false);
