@@ -76,11 +76,19 @@ Progress::~Progress() {
 
 void Progress::on_scene_begin(int, std::string_view scene, std::int64_t) { scene_ = scene; }
 
+void Progress::note_counting(std::int64_t time_ns, std::chrono::steady_clock::time_point now) {
+    if (counting_ || time_ns < settings_.begin_ns) return;
+    counting_ = true;
+    counting_since_ = now;
+    counted_from_ns_ = time_ns;
+}
+
 double Progress::real_seconds() const { return std::chrono::duration<double>(clock_() - start_).count(); }
 
 void Progress::on_refresh(const MonitorSample& sample) {
     if (!enabled_) return;
     const auto now = clock_();
+    note_counting(sample.time_ns, now);
     if (now - start_ < quiet_start || now - last_draw_ < redraw_interval) return;
     last_draw_ = now;
     draw(sample.time_ns);
@@ -110,15 +118,18 @@ void Progress::on_run_end(std::int64_t time_ns, int status) {
 }
 
 void Progress::draw(std::int64_t time_ns) {
-    const double real_s = real_seconds();
-    const double virtual_s = static_cast<double>(time_ns) / 1e9;
-    const double speed = real_s > 0 ? virtual_s / real_s : 0.0;
-    std::string line = scene_ + "  " + minutes_text(virtual_s);
+    const auto now = clock_();
+    note_counting(time_ns, now);
+    // The speed of the part that counts: the scenes before it run unseen, far faster.
+    const double counted_real_s = counting_ ? std::chrono::duration<double>(now - counting_since_).count() : 0;
+    const double counted_s = static_cast<double>(time_ns - counted_from_ns_) / 1e9;
+    const double speed = counted_real_s > 0 ? counted_s / counted_real_s : 0.0;
+    std::string line = scene_ + "  " + minutes_text(static_cast<double>(time_ns) / 1e9);
     char part[96];
     if (settings_.total_ns > 0) {
-        const double done_s = std::clamp(static_cast<double>(time_ns - settings_.begin_ns) / 1e9, 0.0,
-                                         static_cast<double>(settings_.total_ns) / 1e9);
         const double total_s = static_cast<double>(settings_.total_ns) / 1e9;
+        const double done_s =
+            std::clamp(static_cast<double>(time_ns - settings_.begin_ns) / 1e9, 0.0, total_s);
         std::snprintf(part, sizeof part, "  %3.0f%%", 100.0 * done_s / total_s);
         line += part;
         if (speed > 0) line += "  " + minutes_text((total_s - done_s) / speed) + " left";
@@ -127,8 +138,10 @@ void Progress::draw(std::int64_t time_ns) {
         std::snprintf(part, sizeof part, "  %lld frames", static_cast<long long>(settings_.frames()));
         line += part;
     }
-    std::snprintf(part, sizeof part, "  %.1fx real time", speed);
-    line += part;
+    if (speed > 0) {
+        std::snprintf(part, sizeof part, "  %.1fx real time", speed);
+        line += part;
+    }
     // One column short of the width: a line that fills it would wrap on some terminals.
     const auto room = static_cast<std::size_t>(std::max(1, columns_ - 1));
     if (line.size() > room) line.resize(room);

@@ -42,6 +42,7 @@ public:
 
 private:
     void draw(std::int64_t time_ns);
+    void note_counting(std::int64_t time_ns, std::chrono::steady_clock::time_point now);
     double real_seconds() const;
 
     bool enabled_;
@@ -54,6 +55,10 @@ private:
     std::chrono::steady_clock::time_point last_draw_;
     bool line_open_ = false;
     bool shown_ = false;
+    // Since when the part that counts has run (real time), and from which virtual time.
+    bool counting_ = false;
+    std::chrono::steady_clock::time_point counting_since_;
+    std::int64_t counted_from_ns_ = 0;
 };
 
 // True when standard error is a terminal: the only place a progress line belongs.

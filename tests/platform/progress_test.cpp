@@ -24,15 +24,17 @@ struct ProgressRun {
     Clock::time_point now = Clock::time_point{} + 1h;
     std::int64_t frames = 0;
 
+    // The first `unseen` steps take a tenth of `real_step` each, as scenes run
+    // unseen before a recorded part do.
     std::string run(ProgressSettings settings, int columns, int steps, std::chrono::milliseconds real_step,
-                    std::int64_t virtual_step, int status = 0) {
+                    std::int64_t virtual_step, int status = 0, int unseen = 0) {
         {
             Progress progress(true, std::move(settings), out, columns, [this] { return now; });
             progress.on_scene_begin(10, "run_slide_show", 0);
             VgaState vga;
             std::int64_t t = 0;
             for (int i = 0; i < steps; ++i) {
-                now += real_step;
+                now += i < unseen ? real_step / 10 : real_step;
                 t += virtual_step;
                 ++frames;
                 progress.on_refresh(MonitorSample{vga, i, t, false});
@@ -92,6 +94,24 @@ TEST(Progress, ShowsPercentAndTimeLeftWithinTheTerminalWidthThenASummary) {
     for (const std::string& part : {(folder / "clip.gif").string() + ": ", std::string("160 frames"),
                                    std::string("0:20.0 long"), std::string("3 KB"), std::string("5.0x real time")})
         EXPECT_NE(summary.find(part), std::string::npos) << part << " in " << summary;
+}
+
+// The scenes before the recorded part run far faster than it: the time left
+// comes from the speed of the part itself.
+TEST(Progress, TimeLeftIsReckonedAtTheRecordedPartsOwnSpeed) {
+    ProgressRun r;
+    ProgressSettings settings;
+    settings.output = "clip.gif";
+    settings.frames = [&r] { return r.frames; };
+    settings.begin_ns = 125 * 125'000'000LL;
+    settings.total_ns = 160 * 125'000'000LL;
+    // 125 unseen steps in a quarter of a second, then the part at five times real time.
+    const std::string text = r.run(settings, 100, 285, 25ms, 125'000'000, 0, 125);
+    bool half_way = false;
+    for (const std::string& line : drawn_lines(text))
+        half_way = half_way || (line.find(" 50%") != std::string::npos && line.find("0:02.0 left") != std::string::npos &&
+                                line.find("5.0x real time") != std::string::npos);
+    EXPECT_TRUE(half_way) << text;
 }
 
 TEST(Progress, ARunOfLessThanASecondShowsNoLineAndAFailedRunNoSummary) {
