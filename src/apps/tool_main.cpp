@@ -11,6 +11,9 @@
 
 namespace {
 
+// What status says when no command ran.
+constexpr int no_command = -1;
+
 constexpr const char* exit_statuses =
     "Exit status: 0 when the command did its work (or the window was closed, or Esc pressed); 1 when a\n"
     "picture would stop the demo, an output cannot be written or no window can be opened; 2 for a bad\n"
@@ -30,10 +33,12 @@ std::optional<std::vector<std::string>> arguments_for_help(const CLI::App& tool,
             std::cerr << "treize-tool: help takes one command at most; see treize-tool --help\n";
             return std::nullopt;
         }
-        if (args.size() == 3 && (args[2] == "help" || tool.get_subcommands([&](const CLI::App* c) { return c->get_name() == args[2]; }).empty())) {
+        const auto named = [&](const CLI::App* command) { return command->get_name() == args[2]; };
+        if (args.size() == 3 && tool.get_subcommands(named).empty()) {
             std::cerr << "treize-tool: unknown command '" << args[2] << "'; see treize-tool --help\n";
             return std::nullopt;
         }
+        if (args.size() == 3 && args[2] == "help") args.pop_back();
         args.erase(args.begin() + 1);
         args.push_back("--help");
     }
@@ -51,7 +56,7 @@ int main(int argc, char** argv) {
     tool.get_formatter()->label("REQUIRED", "");
     tool.get_formatter()->label("SUBCOMMAND", "COMMAND");
     tool.get_formatter()->label("Positionals", "Arguments");
-    int status = -1;
+    int status = no_command;
     treize::add_play_command(tool, status);
     treize::add_record_command(tool, status);
     treize::add_scenes_command(tool, status);
@@ -66,7 +71,7 @@ int main(int argc, char** argv) {
         std::vector<char*> pointers;
         for (std::string& arg : *args) pointers.push_back(arg.data());
         const int result = treize::parse_and_run(tool, static_cast<int>(pointers.size()), pointers.data(), status);
-        if (result == -1) {
+        if (result == no_command) {
             std::cerr << "treize-tool: name a command (play, record, scenes, check, decode or help); "
                          "see treize-tool --help\n";
             return treize::usage_status;

@@ -224,7 +224,6 @@ struct WindowBackend::Impl {
 
     std::string program;
     std::filesystem::path screenshot_folder;
-    double speed;
     Pacer pacer;
     PresentPlan plan{Clock::duration::zero()};
     Clock::time_point last_present{};
@@ -242,8 +241,7 @@ struct WindowBackend::Impl {
 };
 
 WindowBackend::Impl::Impl(const WindowOptions& options)
-    : program(options.program), screenshot_folder(options.screenshot_folder), speed(options.speed),
-      pacer(options.speed) {
+    : program(options.program), screenshot_folder(options.screenshot_folder), pacer(options.speed) {
     Size size{options.width, options.height};
     SDL_Rect screen_bounds{};
     if (size.width > 0 && SDL_GetDisplayBounds(0, &screen_bounds) == 0 &&
@@ -395,8 +393,12 @@ void WindowBackend::Impl::save_screenshot() {
     std::snprintf(name, sizeof name, "treize-%02d-%.*s-%06lld.png", scene, static_cast<int>(routine.size()),
                   routine.data(), static_cast<long long>(current->refresh));
     const std::filesystem::path path = screenshot_folder / name;
+    // In text mode the window shows black, and so does the screenshot.
+    static const Frame black_screen{};
+    static const Palette black_dac{};
+    const bool text = current->vga.mode == DisplayMode::text;
     try {
-        write_indexed_png(path, current->vga.screen, current->vga.dac);
+        write_indexed_png(path, text ? black_screen : current->vga.screen, text ? black_dac : current->vga.dac);
         std::cerr << program << ": screenshot " << path.string() << '\n';
     } catch (const OutputError& e) {
         std::cerr << program << ": no screenshot: " << e.what() << '\n';
