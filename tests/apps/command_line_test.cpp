@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,8 +74,12 @@ TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
     const auto folder = testing::fresh_test_folder();
     const Outcome version = tool(folder, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_TRUE(std::regex_match(version.out, std::regex("treize-tool [0-9]+\\.[0-9]+\\.[0-9]+( \\(git .+\\))?\n")))
+    int major = -1, minor = -1, patch = -1;
+    char after = 0;
+    EXPECT_GE(std::sscanf(version.out.c_str(), "treize-tool %d.%d.%d%c", &major, &minor, &patch, &after), 4)
         << version.out;
+    EXPECT_TRUE(after == '\n' || version.out.find(" (git ") != std::string::npos) << version.out;
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
 
     // help COMMAND is COMMAND --help; the text names the program, never a build path.
     const Outcome help = tool(folder, {"help", "play"});
@@ -163,10 +167,10 @@ struct TraceLine {
 
 std::vector<TraceLine> read_trace(const fs::path& path) {
     std::vector<TraceLine> lines;
-    const std::regex fields("\"index\":([0-9]+).*\"virtual_ms\":([0-9.]+)");
     for (const std::string& line : lines_of(read_file(path))) {
-        std::smatch m;
-        if (std::regex_search(line, m, fields)) lines.push_back({std::stoi(m[1]), std::stod(m[2])});
+        const auto index = line.find("\"index\":"), time = line.find("\"virtual_ms\":");
+        if (index != std::string::npos && time != std::string::npos)
+            lines.push_back({std::stoi(line.substr(index + 8)), std::stod(line.substr(time + 13))});
     }
     return lines;
 }
@@ -191,18 +195,23 @@ TEST(ScenesCommand, ElevenScenesWhoseTimesAgreeWithATrace) {
               0);
     const auto trace = read_trace(folder / "t.jsonl");
     ASSERT_EQ(trace.size(), 11u);
-    const std::regex row(" *([0-9]+)  (\\S+) +([0-9]+:[0-9.]+) +([0-9.]+) s  (.+)");
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(lines[i], m, row)) << lines[i];
-        EXPECT_EQ(std::stoi(m[1]), static_cast<int>(i) + 1);
-        const double start_s = clock_seconds(m[3]);
-        const double length_s = std::stod(m[4]);
+        // "number  routine  m:ss.sss  length s  what it shows"
+        std::istringstream row(lines[i]);
+        int number = 0;
+        std::string routine, start, unit, shows;
+        double length_s = 0;
+        row >> number >> routine >> start >> length_s >> unit;
+        std::getline(row, shows);
+        ASSERT_TRUE(row || row.eof()) << lines[i];
+        EXPECT_EQ(number, static_cast<int>(i) + 1);
+        EXPECT_EQ(unit, "s") << lines[i];
+        const double start_s = clock_seconds(start);
         EXPECT_NEAR(start_s + length_s, trace[i].virtual_ms / 1000, 0.0015) << lines[i];
         if (i >= 3) {
             EXPECT_NEAR(start_s, trace[i - 1].virtual_ms / 1000, 0.0015) << lines[i];
         }
-        EXPECT_FALSE(std::string(m[5]).empty());
+        EXPECT_GT(shows.size(), 10u) << lines[i];
     }
     EXPECT_NE(lines[10].find("run_fountain"), std::string::npos);
 }
