@@ -93,6 +93,20 @@ TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
     EXPECT_EQ(tool(folder, {"help"}).out, tool(folder, {"--help"}).out);
 }
 
+// The manual pages that the build makes from the programs' help.
+TEST(ManualPages, EachProgramsPageHasItsKeysAndExitStatuses) {
+    const fs::path pages = fs::path(TREIZE_TOOL).parent_path().parent_path() / "man";
+    if (!fs::exists(pages)) GTEST_SKIP() << "this build has no help2man";
+    for (const char* page : {"treize.6", "treize-tool.1"}) {
+        const std::string text = read_file(pages / page);
+        EXPECT_NE(text.find(".TH "), std::string::npos) << page;
+        for (const char* part : {"Space pauses", "F12 saves", "Exit status", "130"})
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << page;
+    }
+    EXPECT_NE(read_file(pages / "treize-tool.1").find(".SS \"treize-tool record\""), std::string::npos)
+        << "every command's options";
+}
+
 // Every refusal: one line that starts with treize-tool: and names what is
 // wrong, status 2, and nothing run or written.
 TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
