@@ -44,6 +44,12 @@ class UnlessAPictureStops : public Backend {
 public:
     explicit UnlessAPictureStops(Backend& inner) : inner_(inner) {}
     void on_refresh(const MonitorSample& sample) override { inner_.on_refresh(sample); }
+    void on_present(const Frame& frame) override { inner_.on_present(frame); }
+    void on_transition_begin(int index, std::int64_t time_ns) override { inner_.on_transition_begin(index, time_ns); }
+    void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override {
+        inner_.on_scene_begin(index, scene, time_ns);
+    }
+    void on_scene_end(const SceneReport& report, const VgaState& vga) override { inner_.on_scene_end(report, vga); }
     void on_run_end(std::int64_t time_ns, int status) override {
         if (status != picture_stop_status) inner_.on_run_end(time_ns, status);
     }
