@@ -230,6 +230,24 @@ TEST(ScenesCommand, ElevenScenesWhoseTimesAgreeWithATrace) {
     EXPECT_NE(lines[10].find("run_fountain"), std::string::npos);
 }
 
+// Scenes after a picture that would stop the demo never run: they have no times.
+TEST(ScenesCommand, APictureThatWouldStopTheDemoEndsTheTimes) {
+    const auto folder = testing::fresh_test_folder();
+    const fs::path pictures = folder / "pictures";
+    fs::create_directories(pictures);
+    for (const auto& e : fs::directory_iterator(source_pictures))
+        if (e.path().extension() == ".pcx" && e.path().filename() != "great.pcx")
+            fs::copy_file(e.path(), pictures / e.path().filename());
+    const Outcome o = tool(folder, {"scenes", "--pictures", pictures.string()});
+    EXPECT_EQ(o.status, 1);
+    const auto lines = lines_of(o.out);
+    ASSERT_EQ(lines.size(), 11u) << o.out;
+    EXPECT_NE(lines[8].find(" s  "), std::string::npos) << "scene 9 has its times: " << lines[8];
+    for (const std::size_t i : {9u, 10u}) EXPECT_NE(lines[i].find(" -  "), std::string::npos) << lines[i];
+    EXPECT_EQ(lines_of(o.err).size(), 1u) << o.err;
+    EXPECT_NE(o.err.find((pictures / "great.pcx").string() + ": missing"), std::string::npos) << o.err;
+}
+
 // One scene alone lasts what the trace says it took: from the first refresh
 // of its opening transition to its return.
 TEST(RecordCommand, AClipOfOneSceneLastsWhatTheTraceSays) {
