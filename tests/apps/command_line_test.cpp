@@ -155,6 +155,21 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
     }
 }
 
+// Any whole number of 64 bits seeds the run; the generators see it modulo 2^32.
+TEST(ToolCommandLine, SeedsThatAgreeModulo2To32GiveTheSameRun) {
+    const auto folder = testing::fresh_test_folder();
+    const auto trace_of = [&](const std::string& seed) {
+        const Outcome o = tool(folder, {"record", "--seed", seed, "--pictures", source_pictures.string(), "--to",
+                                        "3", "--trace", "t.jsonl"});
+        EXPECT_EQ(o.status, 0) << seed << ": " << o.err;
+        return read_file(folder / "t.jsonl");
+    };
+    const std::string low = trace_of("4294967295");
+    EXPECT_EQ(trace_of("18446744073709551615"), low);
+    EXPECT_EQ(trace_of("-1"), low);
+    EXPECT_NE(trace_of("4294967294"), low);
+}
+
 TEST(SceneNames, ANumberANameOrAUniquePartOfOne) {
     const struct {
         const char* word;
