@@ -7,7 +7,7 @@ treize_packages=(
   zlib1g-dev libpng-dev libgif-dev libsdl2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libclang-rt-14-dev
-  python3-pil ffmpeg xvfb xauth libx11-dev
+  python3-pil ffmpeg xvfb xauth libx11-dev help2man
   libglx-mesa0 libgl1-mesa-dri
 )
 

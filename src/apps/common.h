@@ -2,15 +2,27 @@
 // run, and turning errors at the edges into a message and an exit status.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "machine/machine.h"
 
 namespace treize {
+
+// The exit status of a command line that names something wrong.
+inline constexpr int usage_status = 2;
+
+// The exit status of a run that a picture stopped (the reader's RunStop).
+inline constexpr int picture_stop_status = 1;
+
+// "X.Y.Z", with the clone's git description after it when built from one.
+std::string_view tool_version();
 
 // True when `folder` holds a texte.pcx under any case.
 bool holds_pictures(const std::filesystem::path& folder);
@@ -29,15 +41,43 @@ struct RunOptions {
 
 void add_run_options(CLI::App& command, RunOptions& options);
 
-// Accepts a scene routine's name or its number 1..11 (see find_scene).
-CLI::Validator scene_validator();
+// Which scene a user's word names: its number 1..11, its routine name, the name
+// without its leading verb ("fountain", "title_card"), or any part of one name
+// alone ("heart_stamps"); any case. Otherwise the sentence that says why not.
+struct SceneChoice {
+    int number = 0;     // 0 when the word names no single scene
+    std::string error;  // "is no scene; ...", "could be run_heart_stamps or ..."
+};
+SceneChoice choose_scene(std::string_view word);
 
-// The machine options for `options`; throws CLI::ValidationError on a bad value.
-// Says on stderr which picture folder the run reads when it was not given.
+// A --from/--to option: the value becomes the chosen scene's number.
+CLI::Option* add_scene_option(CLI::App& command, const std::string& name, std::string& number,
+                              const std::string& description);
+
+// A folder that exists.
+CLI::Validator existing_folder();
+
+// A value that must be a number (a whole one when `whole`) from `low` to `high`.
+CLI::Validator number_between(double low, double high, bool whole);
+
+// The machine options for `options`. Says on stderr which picture folder the run
+// reads when it was not given.
 MachineOptions machine_options(const RunOptions& options);
 
-// Parses argv with `app`; returns the exit status to end with, or nothing to go on.
-// A bad option or a missing value gives the usage message on stderr and status 2.
-std::optional<int> parse_command_line(CLI::App& app, int argc, char** argv);
+// The one line (without "treize-tool: " and the newline) that says what is wrong
+// with a command line that `tool` refused with `error`.
+std::string usage_error_text(const CLI::App& tool, const CLI::Error& error);
+
+// Parses argv with `tool` (which runs the chosen command); returns the exit
+// status to end with. Help and --version go to stdout with status 0; a bad
+// command line gives one line on stderr and status 2.
+int parse_and_run(CLI::App& tool, int argc, char** argv, int& status);
+
+// Raised by a command that finds its command line wrong after parsing: one line,
+// status 2, nothing run.
+struct UsageError : CLI::ParseError {
+    explicit UsageError(std::string sentence)
+        : CLI::ParseError("UsageError", std::move(sentence), CLI::ExitCodes::ValidationError) {}
+};
 
 }  // namespace treize

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "apps/common.h"
 #include "apps/tool_commands.h"
 #include "pictures/pcx.h"
 
@@ -56,7 +57,8 @@ void add_check_command(CLI::App& tool, int& status) {
     CLI::App* command = tool.add_subcommand(
         "check", "are the ten pictures in DIR right for the demo? exit 1 if any would stop it");
     command->add_option("DIR", *folder, "folder holding the pictures (default: the current folder)")
-        ->check(CLI::ExistingDirectory);
+        ->type_name("")
+        ->check(existing_folder());
     command->callback([folder, &status] { status = run_check(*folder); });
 }
 

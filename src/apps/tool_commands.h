@@ -8,6 +8,7 @@ namespace treize {
 
 void add_record_command(CLI::App& tool, int& status);
 void add_play_command(CLI::App& tool, int& status);
+void add_scenes_command(CLI::App& tool, int& status);
 void add_check_command(CLI::App& tool, int& status);
 void add_decode_command(CLI::App& tool, int& status);
 

@@ -1,5 +1,6 @@
 // treize-tool decode: one PCX picture to an indexed PNG, exactly as the demo
 // decodes it into a Frame that starts all 0.
+#include <cctype>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -49,8 +50,18 @@ void add_decode_command(CLI::App& tool, int& status) {
     auto options = std::make_shared<DecodeOptions>();
     CLI::App* command =
         tool.add_subcommand("decode", "decode a PCX picture as the demo does, into an indexed PNG");
-    command->add_option("IN", options->input, "the PCX picture")->required();
-    command->add_option("OUT", options->output, "the PNG to write")->required();
+    command->add_option("IN", options->input, "the PCX picture")->required()->type_name("");
+    command->add_option("OUT", options->output, "the PNG to write (its name ends in .png)")
+        ->required()
+        ->type_name("")
+        ->check(CLI::Validator(
+            [](const std::string& name) -> std::string {
+                std::string end = name.size() > 4 ? name.substr(name.size() - 4) : "";
+                for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                const bool png = end == ".png";
+                return png ? std::string{} : "'" + name + "' does not end in .png";
+            },
+            ""));
     command->callback([options, &status] { status = run_decode(*options); });
 }
 

@@ -1,28 +1,84 @@
 // treize-tool: the demo with options, in a window or rendered offline, and the
 // picture tools around it.
 #include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "apps/common.h"
 #include "apps/tool_commands.h"
-#include "platform/output_file.h"
+
+namespace {
+
+// What status says when no command ran.
+constexpr int no_command = -1;
+
+constexpr const char* exit_statuses =
+    "Exit status: 0 when the command did its work (or the window was closed, or Esc pressed); 1 when a\n"
+    "picture would stop the demo, an output cannot be written or no window can be opened; 2 for a bad\n"
+    "command line (nothing is run); 130 after Ctrl+C.\n";
+
+// treize-tool help [COMMAND] is COMMAND --help (or --help alone), listed
+// among the commands.
+void add_help_command(CLI::App& tool) {
+    tool.add_subcommand("help", "show the help of treize-tool, or of COMMAND (treize-tool help record)");
+}
+
+// The command line with help rewritten; nothing when help names no command.
+std::optional<std::vector<std::string>> arguments_for_help(const CLI::App& tool, int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    if (args.size() >= 2 && args[1] == "help") {
+        if (args.size() > 3) {
+            std::cerr << "treize-tool: help takes one command at most; see treize-tool --help\n";
+            return std::nullopt;
+        }
+        const auto named = [&](const CLI::App* command) { return command->get_name() == args[2]; };
+        if (args.size() == 3 && tool.get_subcommands(named).empty()) {
+            std::cerr << "treize-tool: unknown command '" << args[2] << "'; see treize-tool --help\n";
+            return std::nullopt;
+        }
+        if (args.size() == 3 && args[2] == "help") args.pop_back();
+        args.erase(args.begin() + 1);
+        args.push_back("--help");
+    }
+    return args;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App tool{"treize-tool: play, record and check the demo"};
-    tool.require_subcommand(1);
-    int status = 0;
+    CLI::App tool{"Play, record and look into the demo.", "treize-tool"};
+    tool.set_version_flag("--version", "treize-tool " + std::string(treize::tool_version()),
+                          "print the version and exit");
+    tool.set_help_flag("-h,--help", "print this help and exit");
+    tool.get_formatter()->column_width(24);
+    tool.get_formatter()->label("REQUIRED", "");
+    tool.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    tool.get_formatter()->label("Positionals", "Arguments");
+    int status = no_command;
     treize::add_play_command(tool, status);
     treize::add_record_command(tool, status);
+    treize::add_scenes_command(tool, status);
     treize::add_check_command(tool, status);
     treize::add_decode_command(tool, status);
+    add_help_command(tool);
+    for (CLI::App* command : tool.get_subcommands([](const CLI::App*) { return true; })) command->group("Commands");
+    tool.footer(std::string("See treize-tool COMMAND --help for each command's options.\n\n") + exit_statuses);
     try {
-        if (const auto early = treize::parse_command_line(tool, argc, argv)) return *early;
-    } catch (const CLI::ParseError& e) {
-        // A value rejected after parsing (by a command's own validation).
-        tool.exit(e);
-        return 2;
+        auto args = arguments_for_help(tool, argc, argv);
+        if (!args) return treize::usage_status;
+        std::vector<char*> pointers;
+        for (std::string& arg : *args) pointers.push_back(arg.data());
+        const int result = treize::parse_and_run(tool, static_cast<int>(pointers.size()), pointers.data(), status);
+        if (result == no_command) {
+            std::cerr << "treize-tool: name a command (play, record, scenes, check, decode or help); "
+                         "see treize-tool --help\n";
+            return treize::usage_status;
+        }
+        return result;
     } catch (const std::exception& e) {
         std::cerr << "treize-tool: " << e.what() << '\n';
         return 1;
     }
-    return status;
 }

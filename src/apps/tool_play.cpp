@@ -1,5 +1,4 @@
 // treize-tool play: the demo in a window, with options.
-#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -21,8 +20,12 @@ struct PlayOptions {
     double speed = 1.0;
     std::string from;
     std::string size;
+    std::string screenshots;
     bool fullscreen = false;
 };
+
+constexpr double slowest_speed = 0.01;
+constexpr double fastest_speed = 1000;
 
 // "WxH" with both sides positive, or nothing.
 std::optional<Size> parse_size(const std::string& text) {
@@ -38,22 +41,26 @@ int run_play(const PlayOptions& options) {
     WindowOptions window_options;
     window_options.speed = options.speed;
     window_options.fullscreen = options.fullscreen;
+    window_options.program = "treize-tool";
+    if (!options.screenshots.empty()) window_options.screenshot_folder = options.screenshots;
     if (!options.size.empty()) {
         const Size size = *parse_size(options.size);
         window_options.width = size.width;
         window_options.height = size.height;
     }
-    const int from = options.from.empty() ? 1 : find_scene(options.from);
-    Machine m(machine_options(options.run));
+    const int from = options.from.empty() ? 1 : std::stoi(options.from);
 
     catch_interrupt();
     std::unique_ptr<WindowBackend> window;
     try {
         window = std::make_unique<WindowBackend>(window_options);
+    } catch (const WindowSizeError& e) {
+        throw UsageError("--size " + options.size + " " + e.what());
     } catch (const WindowError& e) {
         std::cerr << "treize-tool: " << e.what() << '\n';
         return 1;
     }
+    Machine m(machine_options(options.run));
     // The scenes before `from` run free and unseen, so the chosen one starts
     // from exactly the state it has in a whole run.
     SceneRange range(from, static_cast<int>(demo_scenes.size()), *window);
@@ -67,25 +74,28 @@ int run_play(const PlayOptions& options) {
 void add_play_command(CLI::App& tool, int& status) {
     auto options = std::make_shared<PlayOptions>();
     CLI::App* command = tool.add_subcommand("play", "play the demo in a window");
+    command->footer(window_keys_help);
     add_run_options(*command, options->run);
-    command->add_option("--speed", options->speed, "virtual time runs X times faster than wall time")
+    command->add_option("--speed", options->speed, "virtual time runs X times faster than wall time (0.01 to 1000)")
+        ->type_name("X")
+        ->check(number_between(slowest_speed, fastest_speed, false));
+    add_scene_option(*command, "--from", options->from,
+                     "start at this scene (1-11, a routine name or a unique part of one: see treize-tool scenes)");
+    command->add_option("--size", options->size, "window size in pixels, from 320x240 to the screen's size")
+        ->type_name("WxH")
         ->check(CLI::Validator(
-            [](const std::string& text) {
-                double x = 0;
-                return CLI::detail::lexical_cast(text, x) && x > 0 && std::isfinite(x)
-                           ? std::string{}
-                           : "speed must be a positive number, e.g. 20";
+            [](const std::string& text) -> std::string {
+                const auto size = parse_size(text);
+                if (!size) return "takes a size such as 1280x960, not '" + text + "'";
+                if (size->width < 320 || size->height < 240)
+                    return text + " is smaller than the smallest window, 320x240";
+                return {};
             },
-            "X"));
-    command->add_option("--from", options->from, "start at this scene (routine name or number 1-11)")
-        ->check(scene_validator());
-    command->add_option("--size", options->size, "window size in pixels, e.g. 1280x960")
-        ->check(CLI::Validator(
-            [](const std::string& text) {
-                return parse_size(text) ? std::string{} : "size must be WxH, e.g. 1280x960";
-            },
-            "WxH"));
+            ""));
     command->add_flag("--fullscreen", options->fullscreen, "start in full screen (F11 or Alt+Enter toggles)");
+    command->add_option("--screenshots", options->screenshots, "folder for the F12 screenshots (default: the current folder)")
+        ->type_name("DIR")
+        ->check(existing_folder());
     command->callback([options, &status] { status = run_play(*options); });
 }
 

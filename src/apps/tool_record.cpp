@@ -1,8 +1,10 @@
 // treize-tool record: the demo rendered offline, never sleeping.
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
 #include "apps/common.h"
+#include "apps/common_scenes.h"
 #include "apps/tool_commands.h"
 #include "frame/demo.h"
 #include "platform/snapshots.h"
@@ -35,32 +37,69 @@ public:
     void on_refresh(const MonitorSample&) override { stop_if_interrupted(); }
 };
 
+// A run that a picture stopped (it changed after the check before the run)
+// leaves nothing under the output's name: the output is never finished, so its
+// temporary file goes with it.
+class UnlessAPictureStops : public Backend {
+public:
+    explicit UnlessAPictureStops(Backend& inner) : inner_(inner) {}
+    void on_refresh(const MonitorSample& sample) override { inner_.on_refresh(sample); }
+    void on_present(const Frame& frame) override { inner_.on_present(frame); }
+    void on_transition_begin(int index, std::int64_t time_ns) override { inner_.on_transition_begin(index, time_ns); }
+    void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override {
+        inner_.on_scene_begin(index, scene, time_ns);
+    }
+    void on_scene_end(const SceneReport& report, const VgaState& vga) override { inner_.on_scene_end(report, vga); }
+    void on_run_end(std::int64_t time_ns, int status) override {
+        if (status != picture_stop_status) inner_.on_run_end(time_ns, status);
+    }
+
+private:
+    Backend& inner_;
+};
+
 RecordSettings record_settings(const RecordOptions& options) {
     RecordSettings settings;
     settings.output = options.output;
     const auto format = format_for_output(options.output);
     if (!format)
-        throw CLI::ValidationError("OUTPUT", options.output +
-                                                 ": name a .mkv, .mp4 or .gif file, or a folder ending in /");
+        throw UsageError("OUTPUT '" + options.output +
+                         "' names no format: give a .mkv, .mp4 or .gif file, or a folder ending in /");
     settings.format = *format;
     const bool video = settings.format == RecordFormat::mkv || settings.format == RecordFormat::mp4;
-    if (options.fps != 0 && !video)
-        throw CLI::ValidationError("--fps", "applies to .mkv and .mp4 only");
+    if (options.fps != 0 && !video) throw UsageError("--fps applies to .mkv and .mp4 outputs only");
     if (options.scale != 1 && settings.format != RecordFormat::gif)
-        throw CLI::ValidationError("--scale", "applies to .gif only");
+        throw UsageError("--scale applies to .gif outputs only");
     settings.fps = options.fps;
     settings.scale = options.scale;
     return settings;
 }
 
+// The demo's own message for the picture, as the demo would write it, then what
+// is wrong with it in one line.
+int refuse_picture(const PictureProblem& problem) {
+    const std::string_view message =
+        problem.status == PcxStatus::cannot_open ? cannot_open_message : not_8_bit_message;
+    Terminal().on_message(message);
+    std::cerr << "treize-tool: " << problem.path.string() << ": " << problem.reason << "; the demo would stop at "
+              << demo_scenes[static_cast<std::size_t>(problem.scene - 1)].name << ", so nothing was recorded\n";
+    return picture_stop_status;
+}
+
 int run_record(const RecordOptions& options) {
-    const int from = options.from.empty() ? 1 : find_scene(options.from);
-    const int to = options.to.empty() ? static_cast<int>(demo_scenes.size()) : find_scene(options.to);
-    if (from > to) throw CLI::ValidationError("--from", "comes after --to");
+    const int from = options.from.empty() ? 1 : std::stoi(options.from);
+    const int to = options.to.empty() ? static_cast<int>(demo_scenes.size()) : std::stoi(options.to);
+    if (from > to) throw UsageError("--from " + options.from + " comes after --to " + options.to);
+    if (options.output.empty() && options.trace.empty() && options.snapshots.empty())
+        throw UsageError("record needs something to write: an OUTPUT file or folder/, --trace FILE or "
+                         "--snapshots DIR; see treize-tool record --help");
     std::optional<RecordSettings> settings;
     if (!options.output.empty()) settings = record_settings(options);
-    Machine m(machine_options(options.run));
+    const MachineOptions machine = machine_options(options.run);
+    // Every scene up to --to runs, so each of their pictures must be readable.
+    if (const auto problem = first_stopping_picture(machine.picture_folder, to)) return refuse_picture(*problem);
 
+    Machine m(machine);
     catch_interrupt();
     InterruptCheck interrupt_check;
     Terminal terminal;
@@ -81,11 +120,27 @@ int run_record(const RecordOptions& options) {
     if (settings)
         recorder = std::make_unique<Recorder>(open_picture_sink(*settings), tick_rate_for(*settings),
                                               settings->output);
-    SceneRange range(from, to, recorder ? static_cast<Backend&>(*recorder) : nothing);
+    UnlessAPictureStops gate(recorder ? static_cast<Backend&>(*recorder) : nothing);
+    SceneRange range(from, to, gate);
     m.backends.push_back(&range);
-    Progress progress(recorder && stderr_is_terminal(), [&recorder] {
-        return recorder ? recorder->pictures_written() : 0;
-    });
+
+    const bool show_progress = stderr_is_terminal();
+    ProgressSettings progress_settings;
+    if (recorder) {
+        progress_settings.output = settings->output;
+        progress_settings.frames = [&recorder] { return recorder->pictures_written(); };
+        progress_settings.length_ns = [&recorder] { return refresh_time_ns(recorder->refreshes_recorded()); };
+    } else {
+        progress_settings.output = options.trace.empty() ? options.snapshots : options.trace;
+    }
+    // The period pace gives the same times on every host: a quick run unseen
+    // tells how long the part recorded lasts.
+    if (show_progress && recorder && machine.pace == Pace::period) {
+        const auto spans = time_scenes(machine, to);
+        progress_settings.begin_ns = spans[static_cast<std::size_t>(from - 1)].begin_ns;
+        progress_settings.total_ns = range_length_ns(spans, from, to);
+    }
+    Progress progress(show_progress, std::move(progress_settings));
     m.backends.push_back(&progress);
     return run_on_machine(m, run_demo);
 }
@@ -96,22 +151,30 @@ void add_record_command(CLI::App& tool, int& status) {
     auto options = std::make_shared<RecordOptions>();
     CLI::App* command = tool.add_subcommand(
         "record", "render the demo offline: video, GIF, PNG frames, trace, snapshots");
+    command->footer(
+        "Nothing is left under an output's name by a run that fails: a picture that would stop the demo is\n"
+        "named before anything is rendered (exit 1), and an output is written under a temporary name until\n"
+        "it is complete. Ctrl+C finishes the output with what it has (exit 130).");
     add_run_options(*command, options->run);
     command->add_option("--snapshots", options->snapshots,
-                        "folder for one indexed PNG of the screen after each scene");
-    command->add_option("--trace", options->trace, "JSON Lines file, one object per scene");
-    command->add_option("OUTPUT", options->output,
-                        "file.mkv (lossless), file.mp4 (H.264 1600x1200), file.gif, or folder/ of PNG frames");
-    command->add_option("--from", options->from,
-                        "first scene to record (name or 1..11); earlier scenes run unrecorded")
-        ->check(scene_validator());
-    command->add_option("--to", options->to, "last scene to record; the run ends after it")
-        ->check(scene_validator());
+                        "folder for one indexed PNG of the screen after each scene")
+        ->type_name("DIR");
+    command->add_option("--trace", options->trace, "JSON Lines file, one object per scene")->type_name("FILE");
+    command
+        ->add_option("OUTPUT", options->output,
+                     "file.mkv (lossless), file.mp4 (H.264 1600x1200), file.gif, or folder/ of PNG frames")
+        ->type_name("");
+    add_scene_option(*command, "--from", options->from,
+                     "first scene to record (1-11, a routine name or a unique part of one); earlier scenes "
+                     "run unrecorded");
+    add_scene_option(*command, "--to", options->to, "last scene to record; the run ends after it");
     command->add_option("--fps", options->fps,
-                        "resample .mkv/.mp4 to N frames a second (default: every 70.086 Hz refresh)")
-        ->check(CLI::Range(1, 70));
+                        ".mkv/.mp4: resample to N frames a second (default: every 70.086 Hz refresh)")
+        ->type_name("N (1-70)")
+        ->check(number_between(1, 70, true));
     command->add_option("--scale", options->scale, ".gif only: 1 (320x200) or 2 (640x400)")
-        ->check(CLI::Range(1, 2));
+        ->type_name("N")
+        ->check(number_between(1, 2, true));
     command->callback([options, &status] { status = run_record(*options); });
 }
 

@@ -1,20 +1,72 @@
 #include "platform/progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
 
 namespace treize {
 
 namespace {
 
 constexpr auto redraw_interval = std::chrono::milliseconds(250);
+constexpr auto quiet_start = std::chrono::seconds(1);
+
+int terminal_columns(std::FILE* out) {
+    winsize size{};
+    if (::ioctl(::fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        const int n = std::atoi(columns);
+        if (n > 0) return n;
+    }
+    return 80;
+}
+
+std::uintmax_t bytes_of(const std::filesystem::path& output) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(output, error)) {
+        const auto size = std::filesystem::file_size(output, error);
+        return error ? 0 : size;
+    }
+    std::uintmax_t total = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(output, error)) {
+        const auto size = entry.is_regular_file(error) ? entry.file_size(error) : 0;
+        if (!error) total += size;
+    }
+    return total;
+}
 
 }  // namespace
 
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-Progress::Progress(bool enabled, std::function<std::int64_t()> frames_written, std::FILE* out)
-    : enabled_(enabled), frames_written_(std::move(frames_written)), out_(out) {
-    start_ = std::chrono::steady_clock::now();
+std::string minutes_text(double seconds) {
+    const double tenths = std::floor(seconds * 10 + 0.5);
+    const long long whole = static_cast<long long>(tenths);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", whole / 600, whole / 10 % 60, whole % 10);
+    return text;
+}
+
+std::string size_text(const std::filesystem::path& output) {
+    const auto bytes = static_cast<double>(bytes_of(output));
+    char text[32];
+    if (bytes >= 1e6)
+        std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    else if (bytes >= 1e3)
+        std::snprintf(text, sizeof text, "%.0f KB", bytes / 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.0f bytes", bytes);
+    return text;
+}
+
+Progress::Progress(bool enabled, ProgressSettings settings, std::FILE* out, int columns, Clock clock)
+    : enabled_(enabled), settings_(std::move(settings)), out_(out),
+      columns_(columns > 0 ? columns : terminal_columns(out)), clock_(std::move(clock)) {
+    start_ = clock_();
     last_draw_ = start_;
 }
 
@@ -24,34 +76,79 @@ Progress::~Progress() {
 
 void Progress::on_scene_begin(int, std::string_view scene, std::int64_t) { scene_ = scene; }
 
+void Progress::note_counting(std::int64_t time_ns, std::chrono::steady_clock::time_point now) {
+    if (counting_ || time_ns < settings_.begin_ns) return;
+    counting_ = true;
+    counting_since_ = now;
+    counted_from_ns_ = time_ns;
+}
+
+double Progress::real_seconds() const { return std::chrono::duration<double>(clock_() - start_).count(); }
+
 void Progress::on_refresh(const MonitorSample& sample) {
     if (!enabled_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - last_draw_ < redraw_interval) return;
+    const auto now = clock_();
+    note_counting(sample.time_ns, now);
+    if (now - start_ < quiet_start || now - last_draw_ < redraw_interval) return;
     last_draw_ = now;
     draw(sample.time_ns);
 }
 
-void Progress::on_run_end(std::int64_t time_ns, int) {
+void Progress::on_run_end(std::int64_t time_ns, int status) {
     if (!enabled_) return;
-    draw(time_ns);
-    std::fputc('\n', out_);
-    std::fflush(out_);
+    if (shown_) draw(time_ns);
+    if (line_open_) std::fputc('\n', out_);
     line_open_ = false;
+    const bool has_frames = static_cast<bool>(settings_.frames);
+    if (status == 0 && (shown_ || has_frames) && !settings_.output.empty()) {
+        const double length_s =
+            static_cast<double>(settings_.length_ns ? settings_.length_ns() : time_ns) / 1e9;
+        const double real_s = real_seconds();
+        std::string summary = settings_.output.string() + ": ";
+        if (has_frames) summary += std::to_string(settings_.frames()) + " frames, ";
+        summary += minutes_text(length_s) + " long, " + size_text(settings_.output);
+        if (real_s > 0) {
+            char speed[48];
+            std::snprintf(speed, sizeof speed, ", made at %.1fx real time", length_s / real_s);
+            summary += speed;
+        }
+        std::fprintf(out_, "%s\n", summary.c_str());
+    }
+    std::fflush(out_);
 }
 
 void Progress::draw(std::int64_t time_ns) {
-    const double real_s =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const double virtual_s = static_cast<double>(time_ns) / 1e9;
-    const int minutes = static_cast<int>(virtual_s / 60);
-    const long long frames = frames_written_ ? static_cast<long long>(frames_written_()) : 0;
-    // Padded so that a shorter line fully covers a longer one before it.
-    std::fprintf(out_, "\r%-28s %2d:%04.1f  %7lld frames  %6.1fx real time   ", scene_.c_str(),
-                 minutes, virtual_s - 60.0 * minutes, frames,
-                 real_s > 0 ? virtual_s / real_s : 0.0);
+    const auto now = clock_();
+    note_counting(time_ns, now);
+    // The speed of the part that counts: the scenes before it run unseen, far faster.
+    const double counted_real_s = counting_ ? std::chrono::duration<double>(now - counting_since_).count() : 0;
+    const double counted_s = static_cast<double>(time_ns - counted_from_ns_) / 1e9;
+    const double speed = counted_real_s > 0 ? counted_s / counted_real_s : 0.0;
+    std::string line = scene_ + "  " + minutes_text(static_cast<double>(time_ns) / 1e9);
+    char part[96];
+    if (settings_.total_ns > 0) {
+        const double total_s = static_cast<double>(settings_.total_ns) / 1e9;
+        const double done_s =
+            std::clamp(static_cast<double>(time_ns - settings_.begin_ns) / 1e9, 0.0, total_s);
+        std::snprintf(part, sizeof part, "  %3.0f%%", 100.0 * done_s / total_s);
+        line += part;
+        if (speed > 0) line += "  " + minutes_text((total_s - done_s) / speed) + " left";
+    }
+    if (settings_.frames) {
+        std::snprintf(part, sizeof part, "  %lld frames", static_cast<long long>(settings_.frames()));
+        line += part;
+    }
+    if (speed > 0) {
+        std::snprintf(part, sizeof part, "  %.1fx real time", speed);
+        line += part;
+    }
+    // One column short of the width: a line that fills it would wrap on some terminals.
+    const auto room = static_cast<std::size_t>(std::max(1, columns_ - 1));
+    if (line.size() > room) line.resize(room);
+    std::fprintf(out_, "\r%s\033[K", line.c_str());
     std::fflush(out_);
     line_open_ = true;
+    shown_ = true;
 }
 
 }  // namespace treize

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "frame/demo.h"
 #include "machine/dac.h"
 #include "platform/interrupt.h"
+#include "platform/output_file.h"
+#include "platform/png_writer.h"
 #include "platform/window_canvas.h"
 
 namespace treize {
@@ -24,6 +29,12 @@ constexpr int title_bar_allowance = 48;
 
 // A host too slow to keep up still shows a picture this often, stale or not.
 constexpr auto longest_blank = std::chrono::milliseconds(50);
+
+// While paused the window looks at its events this often.
+constexpr int pause_poll_ms = 50;
+
+// Skipping to the next scene looks at the window's events once in so many refreshes.
+constexpr std::int64_t skip_poll_refreshes = 64;
 
 bool is_set(const char* variable) {
     const char* value = std::getenv(variable);
@@ -113,9 +124,20 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, FreeSurface>;
 
 }  // namespace
 
+const char* const window_keys_help =
+    "Keys: Space pauses and resumes (the demo's clock stops with it); . (full stop), while paused, steps\n"
+    "one monitor refresh; N skips to the start of the next scene (what is skipped runs unseen at full\n"
+    "speed, so nothing of the demo changes); F12 saves the refresh on screen as an indexed 320x200 PNG,\n"
+    "treize-NN-SCENE-REFRESH.png, and says its name on stderr; F11 or Alt+Enter toggles full screen;\n"
+    "Esc or closing the window ends the run (status 0); Ctrl+C ends it with status 130.";
+
 WindowError::WindowError(const std::string& cause)
     : std::runtime_error("cannot open a window: " + cause +
                          " (no display?); treize-tool record renders the demo without one") {}
+
+WindowSizeError::WindowSizeError(Size screen)
+    : WindowError(raw_message, "is larger than the screen; give 320x240 to " + std::to_string(screen.width) + "x" +
+                  std::to_string(screen.height)) {}
 
 Size default_window_size(Size usable) {
     const int k = std::max(1, std::min(usable.width / 320, (usable.height - title_bar_allowance) / 240));
@@ -171,7 +193,13 @@ struct WindowBackend::Impl {
 
     void open(Size size, Uint32 flags, bool with_renderer);
     void handle_events();
+    void handle_key(const SDL_KeyboardEvent& key);
     void toggle_fullscreen();
+    void toggle_pause();
+    void wait_while_paused(const MonitorSample& sample);
+    void enter_scene(int index, std::int64_t time_ns);
+    void save_screenshot();
+    void show_title();
     void render(const VgaState& vga);
     void render_on_gpu(const VgaState& vga);
     void render_on_cpu(const VgaState& vga);
@@ -194,6 +222,8 @@ struct WindowBackend::Impl {
     SurfacePtr staging_surface;
     DisplayMode drawn_mode = DisplayMode::text;
 
+    std::string program;
+    std::filesystem::path screenshot_folder;
     Pacer pacer;
     PresentPlan plan{Clock::duration::zero()};
     Clock::time_point last_present{};
@@ -201,10 +231,22 @@ struct WindowBackend::Impl {
     bool redraw = true;
     std::int64_t presents = 0;
     std::int64_t dropped = 0;
+
+    // The keys' state: the sample being handled, the scene it belongs to.
+    const MonitorSample* current = nullptr;
+    int scene = 0;
+    bool paused = false;
+    bool step = false;
+    int skip_to = 0;  // the scene that N skips to; 0 when not skipping
 };
 
-WindowBackend::Impl::Impl(const WindowOptions& options) : pacer(options.speed) {
+WindowBackend::Impl::Impl(const WindowOptions& options)
+    : program(options.program), screenshot_folder(options.screenshot_folder), pacer(options.speed) {
     Size size{options.width, options.height};
+    SDL_Rect screen_bounds{};
+    if (size.width > 0 && SDL_GetDisplayBounds(0, &screen_bounds) == 0 &&
+        (size.width > screen_bounds.w || size.height > screen_bounds.h))
+        throw WindowSizeError({screen_bounds.w, screen_bounds.h});
     if (size.width <= 0 || size.height <= 0) {
         SDL_Rect usable{0, 0, 1280, 1008};
         SDL_GetDisplayUsableBounds(0, &usable);
@@ -264,6 +306,19 @@ void WindowBackend::Impl::toggle_fullscreen() {
     redraw = true;
 }
 
+void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
+    const SDL_Keycode key = event.keysym.sym;
+    if (key == SDLK_ESCAPE) throw RunStop{0};
+    const bool alt_enter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT);
+    if (key == SDLK_F11 || alt_enter) toggle_fullscreen();
+    // Stepping may repeat while the key is held; the others act once a press.
+    if ((key == SDLK_PERIOD || key == SDLK_KP_PERIOD) && paused) step = true;
+    if (event.repeat) return;
+    if (key == SDLK_SPACE) toggle_pause();
+    if (key == SDLK_n && scene > 0 && !skip_to) skip_to = scene + 1;
+    if (key == SDLK_F12) save_screenshot();
+}
+
 void WindowBackend::Impl::handle_events() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -274,15 +329,9 @@ void WindowBackend::Impl::handle_events() {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunStop{0};
             redraw = true;
             break;
-        case SDL_KEYDOWN: {
-            if (event.key.repeat) break;
-            const SDL_Keycode key = event.key.keysym.sym;
-            if (key == SDLK_ESCAPE) throw RunStop{0};
-            const bool alt_enter =
-                (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.key.keysym.mod & KMOD_ALT);
-            if (key == SDLK_F11 || alt_enter) toggle_fullscreen();
+        case SDL_KEYDOWN:
+            handle_key(event.key);
             break;
-        }
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             target.reset();
@@ -293,6 +342,66 @@ void WindowBackend::Impl::handle_events() {
         default:
             break;
         }
+    }
+}
+
+void WindowBackend::Impl::toggle_pause() {
+    paused = !paused;
+    step = false;
+    // The clock goes on from where it stopped: the sample in hand is due now.
+    if (!paused && current) pacer.start(current->time_ns, Clock::now());
+    show_title();
+}
+
+void WindowBackend::Impl::wait_while_paused(const MonitorSample& sample) {
+    if (sample.vga.generation != shown_generation || redraw) render(sample.vga);
+    while (paused && !step && !skip_to) {
+        stop_if_interrupted();
+        SDL_WaitEventTimeout(nullptr, pause_poll_ms);
+        handle_events();
+        if (redraw) render(sample.vga);
+    }
+    step = false;
+}
+
+void WindowBackend::Impl::enter_scene(int index, std::int64_t time_ns) {
+    scene = index;
+    if (skip_to && index >= skip_to) {
+        skip_to = 0;
+        redraw = true;
+        pacer.start(time_ns, Clock::now());
+    } else if (!pacer.started()) {
+        pacer.start(time_ns, Clock::now());
+    }
+    show_title();
+}
+
+void WindowBackend::Impl::show_title() {
+    std::string title = "treize";
+    if (scene > 0) {
+        title += " - " + std::string(demo_scenes[static_cast<std::size_t>(scene - 1)].name) + " (" +
+                 std::to_string(scene) + "/" + std::to_string(demo_scenes.size()) + ")";
+    }
+    if (paused) title += ", paused";
+    SDL_SetWindowTitle(window.get(), title.c_str());
+}
+
+void WindowBackend::Impl::save_screenshot() {
+    if (!current) return;
+    char name[96];
+    const std::string_view routine = scene > 0 ? demo_scenes[static_cast<std::size_t>(scene - 1)].name : "none";
+    std::snprintf(name, sizeof name, "treize-%02d-%.*s-%06lld.png", scene, static_cast<int>(routine.size()),
+                  routine.data(), static_cast<long long>(current->refresh));
+    const std::filesystem::path path = screenshot_folder / name;
+    // In text mode the window shows black, and so does the screenshot.
+    static const Frame black_screen{};
+    static const Palette black_dac{};
+    const bool text = current->vga.mode == DisplayMode::text;
+    try {
+        write_indexed_png(path, text ? black_screen : current->vga.screen, text ? black_dac : current->vga.dac);
+        std::cerr << program << ": screenshot " << path.string() << '\n';
+    } catch (const OutputError& e) {
+        std::cerr << program << ": no screenshot: " << e.what() << '\n';
     }
 }
 
@@ -405,19 +514,42 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl_(std::make_uni
 
 WindowBackend::~WindowBackend() = default;
 
-void WindowBackend::on_scene_begin(int, std::string_view, std::int64_t time_ns) {
-    if (!impl_->pacer.started()) impl_->pacer.start(time_ns, Clock::now());
+void WindowBackend::on_transition_begin(int index, std::int64_t time_ns) { impl_->enter_scene(index, time_ns); }
+
+void WindowBackend::on_scene_begin(int index, std::string_view, std::int64_t time_ns) {
+    if (index != impl_->scene) impl_->enter_scene(index, time_ns);
 }
 
 void WindowBackend::on_refresh(const MonitorSample& sample) {
     Impl& w = *impl_;
+    // The keys act on the sample in hand, and on no other once it is gone.
+    struct InHand {
+        Impl& w;
+        ~InHand() { w.current = nullptr; }
+    } in_hand{w};
+    w.current = &sample;
     if (!w.pacer.started()) w.pacer.start(sample.time_ns, Clock::now());
     stop_if_interrupted();
+    if (w.skip_to) {
+        // Unseen and unpaced, as the scenes before --from run.
+        if (sample.refresh % skip_poll_refreshes == 0) w.handle_events();
+        return;
+    }
+    if (w.paused) {
+        w.handle_events();
+        w.wait_while_paused(sample);
+        return;
+    }
     const auto due = w.pacer.due(sample.time_ns);
     const auto next_due = w.pacer.due(refresh_time_ns(sample.refresh + 1));
     if (Clock::now() < due) std::this_thread::sleep_until(due);
     stop_if_interrupted();
     w.handle_events();
+    if (w.paused) {
+        w.wait_while_paused(sample);
+        return;
+    }
+    if (w.skip_to) return;
 
     if (!w.redraw && sample.vga.generation == w.shown_generation) return;
     const auto now = Clock::now();
@@ -443,5 +575,6 @@ void WindowBackend::show(const VgaState& vga) {
 SDL_Window* WindowBackend::window() const { return impl_->window.get(); }
 std::int64_t WindowBackend::presents() const { return impl_->presents; }
 std::int64_t WindowBackend::dropped() const { return impl_->dropped; }
+bool WindowBackend::paused() const { return impl_->paused; }
 
 }  // namespace treize

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,12 +21,28 @@ struct WindowOptions {
     int width = 0;       // 0 x 0: the default size for the screen
     int height = 0;
     bool fullscreen = false;
+    std::filesystem::path screenshot_folder = ".";  // where F12 writes
+    std::string program = "treize";                 // names the program in its messages on stderr
 };
+
+// The keys that the window reads, as the programs' help lists them.
+extern const char* const window_keys_help;
 
 // No window could be opened (most often: no display). what() is one line that
 // names the cause and the way to render the demo without a window.
 struct WindowError : std::runtime_error {
     explicit WindowError(const std::string& cause);
+
+protected:
+    struct Raw {};
+    static constexpr Raw raw_message{};
+    WindowError(Raw, const std::string& message) : std::runtime_error(message) {}
+};
+
+// The size asked for does not fit the screen; what() says so and gives the
+// sizes that do ("is larger than the screen, ...").
+struct WindowSizeError : WindowError {
+    explicit WindowSizeError(Size screen);
 };
 
 // The largest whole multiple of 320 x 240 that fits a screen area of `usable`
@@ -92,10 +109,13 @@ public:
 
     // Sleeps until the sample is due, handles the window's events (Esc or
     // closing the window: RunStop{0}; Ctrl+C: RunStop{130}; F11, Alt+Enter: full
-    // screen) and shows the VGA state if it changed.
+    // screen; the keys of window_keys_help) and shows the VGA state if it
+    // changed. While paused it waits here, the clock stopped; while skipping to
+    // the next scene it returns at once.
     void on_refresh(const MonitorSample& sample) override;
     // The first scene seen starts the clock: a run that begins at a later
-    // scene starts it at once.
+    // scene starts it at once. The title names the scene.
+    void on_transition_begin(int index, std::int64_t time_ns) override;
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
 
     // Shows `vga` at once, unpaced: the drawing step of on_refresh.
@@ -106,6 +126,7 @@ public:
     // time had already passed their successor's due time.
     std::int64_t presents() const;
     std::int64_t dropped() const;
+    bool paused() const;
 
 private:
     struct Impl;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -157,10 +158,31 @@ TEST_F(PlayOnX, EscEndsWithZeroAndCtrlCWith130) {
     }
 }
 
-TEST_F(PlayOnX, TreizeWithoutItsPicturesEndsWithStatusOne) {
+// The demo's own message stays as it was, on stdout; one line on stderr says
+// where it looked and how to watch the free set.
+TEST_F(PlayOnX, TreizeWithoutItsPicturesSaysWhereItLookedAndEndsWithStatusOne) {
     const fs::path folder = testing::fresh_test_folder();
-    Child child({{TREIZE_DEMO}, folder, server_->display()}, folder / "stderr");
-    EXPECT_EQ(child.wait(20s), 1) << read_file(folder / "stderr");
+    const std::string command = "cd '" + folder.string() + "' && DISPLAY=" + server_->display() +
+                                " LC_ALL=C '" TREIZE_DEMO "' >stdout 2>stderr";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_EQ(read_file(folder / "stdout"), "Le fichier n'a pas pu \x88tre ouvert !");
+    const std::string message = read_file(folder / "stderr");
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    EXPECT_EQ(message.rfind("treize: no texte.pcx in " + fs::canonical(folder).string() + "; ", 0), 0u) << message;
+    EXPECT_NE(message.find("treize-tool play --pictures "), std::string::npos) << message;
+}
+
+TEST_F(PlayOnX, ASizeLargerThanTheScreenIsAUsageError) {
+    const fs::path folder = testing::fresh_test_folder();
+    Child child({{TREIZE_TOOL, "play", "--pictures", source_pictures.string(), "--size", "4000x3000"},
+                 folder,
+                 server_->display()},
+                folder / "stderr");
+    EXPECT_EQ(child.wait(10s), 2);
+    const std::string message = read_file(folder / "stderr");
+    EXPECT_EQ(message, "treize-tool: --size 4000x3000 is larger than the screen; give 320x240 to 2048x1536\n");
 }
 
 // From a folder without pictures, the tool finds the free set and says where.

@@ -71,7 +71,8 @@ TEST(PictureMessages, AFailedPictureEndsTheRunWithStatus1InTheConsoleEncoding) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.pictures);
         const Result r = run("env -u LANGUAGE LC_ALL=" + std::string(c.locale) + " " + tool +
-                             " record --seed 1 --pictures " + shell_quoted(folder / c.pictures));
+                             " record --seed 1 --trace " + shell_quoted(folder / "trace.jsonl") +
+                             " --pictures " + shell_quoted(folder / c.pictures));
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, c.out);
     }

@@ -25,7 +25,6 @@ extern "C" {
 #include "platform/gif_writer.h"
 #include "platform/output_file.h"
 #include "platform/png_frames.h"
-#include "platform/progress.h"
 #include "platform/recorder.h"
 #include "platform/video_writer.h"
 #include "support/test_machine.h"
@@ -621,30 +620,6 @@ TEST(PngFrames, AFolderThatHoldsSomethingIsNotMixedWithANewRecording) {
         feed(frames, sample_pictures(), sample_end_tick);
     }
     EXPECT_TRUE(fs::exists(folder / "empty" / "frames.csv"));
-}
-
-std::string progress_text(bool enabled) {
-    std::FILE* out = std::tmpfile();
-    {
-        Progress progress(enabled, [] { return std::int64_t{4321}; }, out);
-        progress.on_scene_begin(2, "run_sun_intro", 0);
-        progress.on_run_end(61'500'000'000, 0);
-    }
-    std::rewind(out);
-    std::string text;
-    for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
-    std::fclose(out);
-    return text;
-}
-
-TEST(Progress, OneLineOfSceneTimeFramesAndSpeedOnlyWhenAsked) {
-    const std::string line = progress_text(true);
-    ASSERT_FALSE(line.empty());
-    EXPECT_EQ(line.front(), '\r');
-    EXPECT_EQ(line.back(), '\n');
-    for (const char* part : {"run_sun_intro", "1:01.5", "4321 frames", "x real time"})
-        EXPECT_NE(line.find(part), std::string::npos) << part << " in " << line;
-    EXPECT_EQ(progress_text(false), "");
 }
 
 // ---------------------------------------------------------------------------

@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
 #include "frame/demo.h"
 #include "machine/dac.h"
+#include "platform/crc.h"
+#include "platform/png_writer.h"
 #include "platform/scene_range.h"
 #include "platform/window_canvas.h"
 #include "support/test_machine.h"
@@ -450,6 +456,176 @@ TEST_F(WindowOnX, RunsScenesAtHighSpeedWithoutFallingBehindWallTime) {
     // Sleeping to each sample's due time: the scenes never finish before their
     // waits, shortened fifty times, allow.
     EXPECT_GE(wall, std::chrono::nanoseconds((scenes.end_ns - scenes.begin_ns) / 50) - 1ms);
+}
+
+// The keys of the window, sent as a user's key presses from a thread of the
+// test's own while the demo runs in this one.
+class KeysOnX : public WindowOnX {
+protected:
+    // Presses `keysym` in the demo's window after `delay`.
+    static void press_later(std::vector<std::thread>& presses, Window w, std::chrono::milliseconds delay,
+                            KeySym keysym) {
+        presses.emplace_back([w, delay, keysym] {
+            std::this_thread::sleep_for(delay);
+            testing::XConnection x(server_->display());
+            testing::send_key(x.get(), w, keysym);
+        });
+    }
+
+    // When each scene of the run began, on the wall clock and the machine's.
+    struct SceneClock : Backend {
+        std::map<int, Clock::time_point> wall;
+        std::map<int, std::int64_t> virtual_ns;
+        std::map<int, std::uint32_t> screen_crc32;
+        std::function<void(int)> on_begin;
+        void on_transition_begin(int index, std::int64_t time_ns) override {
+            wall[index] = Clock::now();
+            virtual_ns[index] = time_ns;
+            if (on_begin) on_begin(index);
+        }
+        void on_scene_end(const SceneReport& report, const VgaState& vga) override {
+            screen_crc32[report.index] = crc32_of(0, vga.screen.data(), vga.screen.size());
+        }
+    };
+};
+
+// The indexed PNG of the screen at refresh `refresh` of a headless run.
+std::vector<std::uint8_t> headless_snapshot(std::int64_t refresh) {
+    struct Take : Backend {
+        std::int64_t refresh;
+        std::vector<std::uint8_t> png;
+        void on_refresh(const MonitorSample& sample) override {
+            if (sample.refresh != refresh) return;
+            png = encode_indexed_png(sample.vga.screen, sample.vga.dac);
+            throw RunStop{0};
+        }
+    } take;
+    take.refresh = refresh;
+    Machine m(testing::TestMachine::default_options());
+    m.backends = {&take};
+    run_on_machine(m, run_demo);
+    return take.png;
+}
+
+TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
+    const auto run = [&](bool pause) {
+        WindowOptions options;
+        options.width = 640;
+        options.height = 480;
+        options.speed = 10;
+        WindowBackend w(options);
+        Machine m(testing::TestMachine::default_options());
+        SceneClock scenes;
+        std::vector<std::thread> presses;
+        std::string title_while_paused;
+        scenes.on_begin = [&](int index) {
+            if (!pause || index != 3) return;
+            const Window x = x_window(w);
+            press_later(presses, x, 0ms, XK_space);
+            presses.emplace_back([x, &title_while_paused] {
+                std::this_thread::sleep_for(1000ms);
+                testing::XConnection c(server_->display());
+                char* name = nullptr;
+                if (XFetchName(c.get(), x, &name) && name) title_while_paused = name;
+                if (name) XFree(name);
+            });
+            press_later(presses, x, 2000ms, XK_space);
+        };
+        SceneRange range(3, 4, w);
+        m.backends = {&scenes, &range};
+        EXPECT_EQ(run_on_machine(m, run_demo), 0);
+        for (auto& t : presses) t.join();
+        EXPECT_FALSE(w.paused());
+        if (pause) {
+            EXPECT_EQ(title_while_paused, "treize - run_drifting_diamond (3/11), paused");
+        }
+        return scenes;
+    };
+    const SceneClock plain = run(false);
+    const SceneClock paused = run(true);
+    const auto plain_wall = plain.wall.at(4) - plain.wall.at(3);
+    const auto paused_wall = paused.wall.at(4) - paused.wall.at(3);
+    // The next scene starts two seconds later on the wall clock...
+    EXPECT_GE(paused_wall, plain_wall + 1900ms);
+    EXPECT_LE(paused_wall, plain_wall + 2600ms);
+    // ... and at the same time and in the same state on the machine's.
+    EXPECT_EQ(paused.virtual_ns.at(4), plain.virtual_ns.at(4));
+    EXPECT_EQ(paused.screen_crc32.at(3), plain.screen_crc32.at(3));
+}
+
+// Paused, F12 saves the refresh on screen; three steps later it saves the
+// third refresh after it. Each is the snapshot of that refresh.
+TEST_F(KeysOnX, StepsAndScreenshotsWhilePaused) {
+    const auto folder = testing::fresh_test_folder();
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.speed = 2;
+    options.screenshot_folder = folder;
+    WindowBackend w(options);
+    Machine m(testing::TestMachine::default_options());
+    SceneClock scenes;
+    std::vector<std::thread> presses;
+    scenes.on_begin = [&](int index) {
+        if (index != 4) return;
+        const Window x = x_window(w);
+        press_later(presses, x, 100ms, XK_space);
+        press_later(presses, x, 400ms, XK_F12);
+        for (const auto at : {600ms, 700ms, 800ms}) press_later(presses, x, at, XK_period);
+        press_later(presses, x, 1000ms, XK_F12);
+        press_later(presses, x, 1200ms, XK_Escape);
+    };
+    SceneRange range(4, 4, w);
+    m.backends = {&scenes, &range};
+    EXPECT_EQ(run_on_machine(m, run_demo), 0);
+    for (auto& t : presses) t.join();
+
+    std::vector<std::int64_t> refreshes;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        const std::string prefix = "treize-04-run_diamond_stamps-";
+        ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
+        const std::int64_t refresh = std::stoll(name.substr(prefix.size(), 6));
+        refreshes.push_back(refresh);
+        std::ifstream in(e.path(), std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(bytes, headless_snapshot(refresh)) << name;
+    }
+    std::sort(refreshes.begin(), refreshes.end());
+    ASSERT_EQ(refreshes.size(), 2u);
+    EXPECT_EQ(refreshes[1], refreshes[0] + 3) << "three steps of one refresh each";
+}
+
+// N in scenes 3 and 4 of a run at the speed of time: scene 5 begins long
+// before those two scenes would have taken, in the state a whole run gives it.
+TEST_F(KeysOnX, NSkipsToTheNextSceneWithTheStateExact) {
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    WindowBackend w(options);
+    Machine m(testing::TestMachine::default_options());
+    SceneClock scenes;
+    std::vector<std::thread> presses;
+    scenes.on_begin = [&](int index) {
+        if (index == 3 || index == 4) press_later(presses, x_window(w), 100ms, XK_n);
+        if (index == 5) press_later(presses, x_window(w), 100ms, XK_Escape);
+    };
+    SceneRange range(3, 11, w);
+    m.backends = {&scenes, &range};
+    EXPECT_EQ(run_on_machine(m, run_demo), 0);
+    for (auto& t : presses) t.join();
+
+    Machine whole(testing::TestMachine::default_options());
+    SceneClock reference;
+    SceneRange first_five(1, 5, reference);
+    whole.backends = {&first_five};
+    run_on_machine(whole, run_demo);
+    EXPECT_EQ(scenes.virtual_ns.at(5), reference.virtual_ns.at(5));
+    EXPECT_EQ(scenes.screen_crc32.at(3), reference.screen_crc32.at(3));
+    EXPECT_EQ(scenes.screen_crc32.at(4), reference.screen_crc32.at(4));
+    const auto skipped = scenes.wall.at(5) - scenes.wall.at(3);
+    const std::int64_t skipped_virtual_ns = scenes.virtual_ns.at(5) - scenes.virtual_ns.at(3);
+    EXPECT_LT(skipped, std::chrono::nanoseconds(skipped_virtual_ns / 2)) << "the skipped parts ran unseen";
 }
 
 }  // namespace

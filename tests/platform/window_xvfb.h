@@ -115,7 +115,8 @@ inline Capture capture_window(Display* d, Window w) {
     return c;
 }
 
-// The top-level window titled `title`, if one is on screen.
+// The top-level window titled `title`, or `title` followed by " - " and what
+// it shows (the scene, "paused"), if one is on screen.
 inline std::optional<Window> find_window(Display* d, const std::string& title) {
     Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
     unsigned count = 0;
@@ -126,7 +127,8 @@ inline std::optional<Window> find_window(Display* d, const std::string& title) {
         XWindowAttributes a{};
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
         if (XFetchName(d, children[i], &name) && name) {
-            if (title == name) found = children[i];
+            const std::string shown = name;
+            if (shown == title || shown.rfind(title + " - ", 0) == 0) found = children[i];
             XFree(name);
         }
     }

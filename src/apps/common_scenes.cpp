@@ -1,0 +1,63 @@
+#include "apps/common_scenes.h"
+
+#include <memory>
+
+#include "frame/demo.h"
+#include "platform/scene_range.h"
+
+namespace treize {
+
+namespace {
+
+// The scene that reads each of demo_pictures first.
+constexpr std::array<int, 10> reading_scene = {1, 2, 2, 10, 10, 10, 10, 10, 10, 11};
+
+struct SpanRecorder : Backend {
+    std::array<SceneSpan, 11> spans{};
+    void on_transition_begin(int index, std::int64_t time_ns) override { span(index).begin_ns = time_ns; }
+    void on_scene_begin(int index, std::string_view, std::int64_t time_ns) override {
+        // Scenes without a transition of their own start with their routine.
+        if (index <= 2) span(index).begin_ns = time_ns;
+    }
+    void on_scene_end(const SceneReport& report, const VgaState&) override {
+        span(report.index).end_ns = report.virtual_ns;
+    }
+    SceneSpan& span(int index) { return spans[static_cast<std::size_t>(index - 1)]; }
+};
+
+}  // namespace
+
+std::array<SceneSpan, 11> time_scenes(const MachineOptions& options, int last) {
+    Machine m(options);
+    SpanRecorder recorder;
+    SceneRange range(1, last, recorder);
+    m.backends.push_back(&range);
+    run_on_machine(m, run_demo);
+    return recorder.spans;
+}
+
+std::int64_t range_length_ns(const std::array<SceneSpan, 11>& spans, int from, int to) {
+    return spans[static_cast<std::size_t>(to - 1)].end_ns - spans[static_cast<std::size_t>(from - 1)].begin_ns;
+}
+
+std::optional<PictureProblem> first_stopping_picture(const std::filesystem::path& folder, int last) {
+    const auto frame = std::make_unique<Frame>();
+    for (std::size_t i = 0; i < reading_scene.size(); ++i) {
+        const std::string_view name = demo_pictures[i];
+        if (reading_scene[i] > last) break;
+        PictureProblem problem{reading_scene[i], std::string(name), folder / name, PcxStatus::cannot_open,
+                               "missing"};
+        const auto path = find_picture(folder, name);
+        if (!path) return problem;
+        problem.path = *path;
+        Palette palette{};
+        const PcxInfo info = inspect_pcx(*path, *frame, palette);
+        if (info.status == PcxStatus::ok) continue;
+        problem.status = info.status;
+        problem.reason = info.status == PcxStatus::cannot_open ? "cannot be opened" : refusal_reason(info);
+        return problem;
+    }
+    return std::nullopt;
+}
+
+}  // namespace treize

@@ -1,0 +1,355 @@
+// treize-tool's command line as a newcomer meets it: versions, help, one-line
+// errors with status 2, scenes by name, and record runs that refuse or fail
+// without leaving anything under the output's name.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "apps/common.h"
+#include "support/child_process.h"
+#include "support/test_machine.h"
+
+namespace treize {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const fs::path source_pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+// treize-tool with `args`, run in `folder` without a display.
+Outcome tool(const fs::path& folder, const std::vector<std::string>& args) {
+    std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" TREIZE_TOOL "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >stdout.txt 2>stderr.txt </dev/null";
+    const int raw = std::system(command.c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = read_file(folder / "stdout.txt");
+    o.err = read_file(folder / "stderr.txt");
+    fs::remove(folder / "stdout.txt");
+    fs::remove(folder / "stderr.txt");
+    return o;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> entries_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
+    const auto folder = testing::fresh_test_folder();
+    const Outcome version = tool(folder, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    int major = -1, minor = -1, patch = -1;
+    char after = 0;
+    EXPECT_GE(std::sscanf(version.out.c_str(), "treize-tool %d.%d.%d%c", &major, &minor, &patch, &after), 4)
+        << version.out;
+    EXPECT_TRUE(after == '\n' || version.out.find(" (git ") != std::string::npos) << version.out;
+    EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 1) << version.out;
+
+    // help COMMAND is COMMAND --help; the text names the program, never a build path.
+    const Outcome help = tool(folder, {"help", "play"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, tool(folder, {"play", "--help"}).out);
+    EXPECT_NE(help.out.find("Usage: treize-tool play"), std::string::npos) << help.out;
+    EXPECT_EQ(help.out.find(TREIZE_SOURCE_DIR), std::string::npos) << help.out;
+    for (const char* shown : {"--pictures DIR", "--speed X", "--seed N", "--from SCENE", "Space", "F12", "N skips"})
+        EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
+    EXPECT_NE(tool(folder, {"record", "--help"}).out.find("--fps N (1-70)"), std::string::npos);
+    EXPECT_EQ(tool(folder, {"help"}).out, tool(folder, {"--help"}).out);
+}
+
+// The manual pages that the build makes from the programs' help.
+TEST(ManualPages, EachProgramsPageHasItsKeysAndExitStatuses) {
+    const fs::path pages = fs::path(TREIZE_TOOL).parent_path().parent_path() / "man";
+    if (!fs::exists(pages)) GTEST_SKIP() << "this build has no help2man";
+    for (const char* page : {"treize.6", "treize-tool.1"}) {
+        const std::string text = read_file(pages / page);
+        EXPECT_NE(text.find(".TH "), std::string::npos) << page;
+        for (const char* part : {"Space pauses", "F12 saves", "Exit status", "130"})
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << page;
+    }
+    EXPECT_NE(read_file(pages / "treize-tool.1").find(".SS \"treize-tool record\""), std::string::npos)
+        << "every command's options";
+}
+
+// Every refusal: one line that starts with treize-tool: and names what is
+// wrong, status 2, and nothing run or written.
+TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
+    const auto folder = testing::fresh_test_folder();
+    const struct {
+        std::vector<std::string> args;
+        const char* line;  // the whole line, or a part that names the fault
+    } cases[] = {
+        {{"frobnicate"}, "treize-tool: unknown command 'frobnicate'; see treize-tool --help"},
+        {{"--bogus"}, "treize-tool: unknown option '--bogus'; see treize-tool --help"},
+        {{}, "treize-tool: name a command"},
+        {{"help", "nope"}, "treize-tool: unknown command 'nope'"},
+        {{"play", "--bogus"}, "treize-tool: play has no option '--bogus'; see treize-tool play --help"},
+        {{"play", "--seed", "abc"}, "--seed takes a whole number that fits in 64 bits, not 'abc'"},
+        {{"play", "--seed", "18446744073709551616"}, "--seed takes a whole number"},
+        {{"play", "--seed"}, "--seed needs a value"},
+        {{"play", "--speed", "0.001"}, "--speed takes a number from 0.01 to 1000"},
+        {{"play", "--speed", "1e9"}, "--speed takes a number from 0.01 to 1000"},
+        {{"play", "--size", "200x150"}, "--size 200x150 is smaller than the smallest window, 320x240"},
+        {{"play", "--size", "640"}, "--size takes a size such as 1280x960"},
+        {{"play", "--from", "heart"}, "--from 'heart' could be run_heart_stamps or run_heart_and_arrow_stamps"},
+        {{"play", "--from", "sparkles"}, "--from 'sparkles' is no scene; give 1-11 or a part of a name: show_title_card"},
+        {{"play", "--from", "12"}, "--from '12' is no scene"},
+        {{"play", "--pace", "turbo"}, "--pace takes period or native, not 'turbo'"},
+        {{"play", "--pictures", "/nonexistent"}, "--pictures '/nonexistent' does not exist"},
+        {{"record"}, "record needs something to write"},
+        {{"record", "demo.avi"}, "OUTPUT 'demo.avi' names no format"},
+        {{"record", "a.mkv", "b.mkv"}, "record takes no argument 'b.mkv'"},
+        {{"record", "--fps", "0", "demo.mkv"}, "--fps takes a whole number from 1 to 70, not '0'"},
+        {{"record", "--fps", "30", "clip.gif"}, "--fps applies to .mkv and .mp4 outputs only"},
+        {{"record", "--from", "5", "--to", "4", "demo.mkv"}, "--from 5 comes after --to 4"},
+        {{"decode", "in.pcx"}, "decode needs OUT"},
+        {{"decode", "in.pcx", "out.jpg"}, "OUT 'out.jpg' does not end in .png"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        const Outcome o = tool(folder, c.args);
+        EXPECT_EQ(o.status, 2) << shown << o.err;
+        const auto lines = lines_of(o.err);
+        ASSERT_EQ(lines.size(), 1u) << shown << o.err;
+        EXPECT_EQ(lines[0].rfind("treize-tool: ", 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.line), std::string::npos) << shown << "gave: " << lines[0];
+        EXPECT_TRUE(o.out.empty()) << shown << o.out;
+        EXPECT_TRUE(entries_in(folder).empty()) << shown;
+    }
+}
+
+// Any whole number of 64 bits seeds the run; the generators see it modulo 2^32.
+TEST(ToolCommandLine, SeedsThatAgreeModulo2To32GiveTheSameRun) {
+    const auto folder = testing::fresh_test_folder();
+    const auto trace_of = [&](const std::string& seed) {
+        const Outcome o = tool(folder, {"record", "--seed", seed, "--pictures", source_pictures.string(), "--to",
+                                        "3", "--trace", "t.jsonl"});
+        EXPECT_EQ(o.status, 0) << seed << ": " << o.err;
+        return read_file(folder / "t.jsonl");
+    };
+    const std::string low = trace_of("4294967295");
+    EXPECT_EQ(trace_of("18446744073709551615"), low);
+    EXPECT_EQ(trace_of("-1"), low);
+    EXPECT_NE(trace_of("4294967294"), low);
+}
+
+TEST(SceneNames, ANumberANameOrAUniquePartOfOne) {
+    const struct {
+        const char* word;
+        int number;
+    } cases[] = {
+        {"1", 1},          {"11", 11},
+        {"fountain", 11},  {"run_fountain", 11},
+        {"heart_stamps", 6}, {"arrow", 7},
+        {"title", 1},      {"TITLE_CARD", 1},
+        // A whole name wins over the longer names that hold it.
+        {"run_wandering_diamond", 5}, {"wandering_diamond", 5},
+        {"paced", 8},
+        {"0", 0}, {"12", 0}, {"heart", 0}, {"diamond", 0}, {"", 0}, {"nothing", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(choose_scene(c.word).number, c.number) << c.word;
+    EXPECT_EQ(choose_scene("stamps").error,
+              "'stamps' could be run_diamond_stamps, run_heart_stamps or run_heart_and_arrow_stamps");
+}
+
+struct TraceLine {
+    int index = 0;
+    double virtual_ms = 0;
+};
+
+std::vector<TraceLine> read_trace(const fs::path& path) {
+    std::vector<TraceLine> lines;
+    for (const std::string& line : lines_of(read_file(path))) {
+        const auto index = line.find("\"index\":"), time = line.find("\"virtual_ms\":");
+        if (index != std::string::npos && time != std::string::npos)
+            lines.push_back({std::stoi(line.substr(index + 8)), std::stod(line.substr(time + 13))});
+    }
+    return lines;
+}
+
+// m:ss.sss
+double clock_seconds(const std::string& text) {
+    const auto colon = text.find(':');
+    return std::stod(text.substr(0, colon)) * 60 + std::stod(text.substr(colon + 1));
+}
+
+// Each scene ends when the trace says it returned, and starts where the one
+// before it ended (the mode switches after the sun intro aside).
+TEST(ScenesCommand, ElevenScenesWhoseTimesAgreeWithATrace) {
+    const auto folder = testing::fresh_test_folder();
+    const Outcome scenes = tool(folder, {"scenes", "--seed", "1", "--pictures", source_pictures.string()});
+    ASSERT_EQ(scenes.status, 0) << scenes.err;
+    const auto lines = lines_of(scenes.out);
+    ASSERT_EQ(lines.size(), 11u) << scenes.out;
+
+    ASSERT_EQ(tool(folder, {"record", "--seed", "1", "--pictures", source_pictures.string(), "--trace", "t.jsonl"})
+                  .status,
+              0);
+    const auto trace = read_trace(folder / "t.jsonl");
+    ASSERT_EQ(trace.size(), 11u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // "number  routine  m:ss.sss  length s  what it shows"
+        std::istringstream row(lines[i]);
+        int number = 0;
+        std::string routine, start, unit, shows;
+        double length_s = 0;
+        row >> number >> routine >> start >> length_s >> unit;
+        std::getline(row, shows);
+        ASSERT_TRUE(row || row.eof()) << lines[i];
+        EXPECT_EQ(number, static_cast<int>(i) + 1);
+        EXPECT_EQ(unit, "s") << lines[i];
+        const double start_s = clock_seconds(start);
+        EXPECT_NEAR(start_s + length_s, trace[i].virtual_ms / 1000, 0.0015) << lines[i];
+        if (i >= 3) {
+            EXPECT_NEAR(start_s, trace[i - 1].virtual_ms / 1000, 0.0015) << lines[i];
+        }
+        EXPECT_GT(shows.size(), 10u) << lines[i];
+    }
+    EXPECT_NE(lines[10].find("run_fountain"), std::string::npos);
+}
+
+// Scenes after a picture that would stop the demo never run: they have no times.
+TEST(ScenesCommand, APictureThatWouldStopTheDemoEndsTheTimes) {
+    const auto folder = testing::fresh_test_folder();
+    const fs::path pictures = folder / "pictures";
+    fs::create_directories(pictures);
+    for (const auto& e : fs::directory_iterator(source_pictures))
+        if (e.path().extension() == ".pcx" && e.path().filename() != "great.pcx")
+            fs::copy_file(e.path(), pictures / e.path().filename());
+    const Outcome o = tool(folder, {"scenes", "--pictures", pictures.string()});
+    EXPECT_EQ(o.status, 1);
+    const auto lines = lines_of(o.out);
+    ASSERT_EQ(lines.size(), 11u) << o.out;
+    EXPECT_NE(lines[8].find(" s  "), std::string::npos) << "scene 9 has its times: " << lines[8];
+    for (const std::size_t i : {9u, 10u}) EXPECT_NE(lines[i].find(" -  "), std::string::npos) << lines[i];
+    EXPECT_EQ(lines_of(o.err).size(), 1u) << o.err;
+    EXPECT_NE(o.err.find((pictures / "great.pcx").string() + ": missing"), std::string::npos) << o.err;
+}
+
+// One scene alone lasts what the trace says it took: from the first refresh
+// of its opening transition to its return.
+TEST(RecordCommand, AClipOfOneSceneLastsWhatTheTraceSays) {
+    const auto folder = testing::fresh_test_folder();
+    const std::vector<std::string> run = {"record", "--seed", "1", "--pictures", source_pictures.string()};
+    auto args = run;
+    args.insert(args.end(), {"--trace", "t.jsonl", "--to", "4"});
+    ASSERT_EQ(tool(folder, args).status, 0);
+    const auto trace = read_trace(folder / "t.jsonl");
+    ASSERT_EQ(trace.size(), 4u);
+    const double scene_ms = trace[3].virtual_ms - trace[2].virtual_ms;
+
+    args = run;
+    args.insert(args.end(), {"--from", "diamond_stamps", "--to", "4", "frames/"});
+    const Outcome clip = tool(folder, args);
+    ASSERT_EQ(clip.status, 0) << clip.err;
+    const auto index = lines_of(read_file(folder / "frames" / "frames.csv"));
+    ASSERT_GE(index.size(), 2u);
+    const std::string& end = index.back();  // "refreshes,time_ms," marks where the last picture ends
+    const double clip_ms = std::stod(end.substr(end.find(',') + 1));
+    // Both ends fall on refreshes: within one refresh of the scene's length.
+    EXPECT_NEAR(clip_ms, scene_ms, 14.3) << "the scene took " << scene_ms << " ms";
+}
+
+// The free pictures with nous.pcx replaced by a file that is not a picture.
+fs::path pictures_with_broken_slide(const fs::path& folder) {
+    const fs::path pictures = folder / "pictures";
+    fs::create_directories(pictures);
+    for (const auto& e : fs::directory_iterator(source_pictures))
+        if (e.path().extension() == ".pcx") fs::copy_file(e.path(), pictures / e.path().filename());
+    fs::remove(pictures / "nous.pcx");
+    std::ofstream(pictures / "nous.pcx") << "not a picture";
+    return pictures;
+}
+
+TEST(RecordCommand, APictureThatWouldStopTheDemoIsNamedBeforeAnythingIsRendered) {
+    const auto folder = testing::fresh_test_folder();
+    const fs::path pictures = pictures_with_broken_slide(folder);
+    const Outcome o = tool(folder, {"record", "--pictures", pictures.string(), "--trace", "t.jsonl", "demo.mkv"});
+    EXPECT_EQ(o.status, 1);
+    // The demo's own message, as the demo writes it, on stdout.
+    EXPECT_NE(o.out.find("Erreur: le fichier n'est pas une image 8 bits !\n"), std::string::npos) << o.out;
+    const auto lines = lines_of(o.err);
+    ASSERT_EQ(lines.size(), 1u) << o.err;
+    EXPECT_NE(lines[0].find((pictures / "nous.pcx").string() + ": 13 bytes, too short"), std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[0].find("run_slide_show"), std::string::npos) << lines[0];
+    EXPECT_EQ(entries_in(folder), std::vector<std::string>{"pictures"}) << "no output, no trace";
+
+    // A range that ends before the slide show does not read the picture.
+    EXPECT_EQ(tool(folder, {"record", "--pictures", pictures.string(), "--to", "3", "clip.gif"}).status, 0);
+}
+
+// The picture breaks after the check, while the scenes before the recorded
+// one run unseen: the run stops there and leaves no output.
+TEST(RecordCommand, APictureThatFailsDuringTheRunLeavesNoOutput) {
+    const auto folder = testing::fresh_test_folder();
+    const fs::path pictures = pictures_with_broken_slide(folder);
+    fs::copy_file(source_pictures / "nous.pcx", pictures / "nous.pcx", fs::copy_options::overwrite_existing);
+    testing::Child child({{TREIZE_TOOL, "record", "--pictures", pictures.string(), "--from", "10", "--to", "10",
+                           "--trace", "t.jsonl", "slides.gif"},
+                          folder,
+                          std::nullopt},
+                         folder / "stderr.txt");
+    // The outputs are opened after the check and before the run: once the tool
+    // holds a file in the folder (by whatever temporary name), the check is over.
+    const auto holds_an_output = [&] {
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(child.pid()) + "/fd", error)) {
+            const std::string target = fs::read_symlink(fd.path(), error).string();
+            if (target.rfind(folder.string() + "/", 0) == 0 && target.rfind(pictures.string(), 0) != 0 &&
+                target.find("stderr.txt") == std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    const auto give_up = std::chrono::steady_clock::now() + 20s;
+    while (!holds_an_output() && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(holds_an_output());
+    kill(child.pid(), SIGSTOP);
+    std::ofstream(pictures / "nous.pcx", std::ios::trunc) << "gone bad";
+    kill(child.pid(), SIGCONT);
+    EXPECT_EQ(child.wait(60s), 1) << read_file(folder / "stderr.txt");
+    const auto names = entries_in(folder);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "slides.gif"), 0);
+    for (const std::string& name : names) EXPECT_EQ(name.find("slides.gif"), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace treize
