@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace treize {
 
 std::array<std::uint8_t, palette_bytes> expand_palette(const Palette& dac) {
@@ -19,45 +23,29 @@ ArgbTable argb_table(const Palette& dac) {
     return table;
 }
 
-namespace {
-
-using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
-
-// One table load a pixel is the bound here: eight indices are read at once,
-// and the pixels leave four to a store, so that the loads of the table have
-// the load ports to themselves.
-[[gnu::always_inline]] inline void table_to_argb(const std::uint8_t* screen, const ArgbTable& table,
-                                                 std::uint32_t* out) {
+void screen_to_argb(const Frame& screen, const Palette& dac, std::uint32_t* out) {
+    const ArgbTable table = argb_table(dac);
+#if defined(__SSE2__)
+    // One table load a pixel is the bound here: eight indices are read at
+    // once, and each loaded pixel goes straight into its lane of a four-pixel
+    // store, so that the loads of the table have the load ports to themselves.
+    // (AVX2, with its inserts and wider stores, measured no faster.)
+    const auto four = [&table](std::uint64_t v) {
+        const __m128i a = _mm_cvtsi32_si128(static_cast<int>(table[v & 255]));
+        const __m128i b = _mm_cvtsi32_si128(static_cast<int>(table[(v >> 8) & 255]));
+        const __m128i c = _mm_cvtsi32_si128(static_cast<int>(table[(v >> 16) & 255]));
+        const __m128i d = _mm_cvtsi32_si128(static_cast<int>(table[(v >> 24) & 255]));
+        return _mm_unpacklo_epi64(_mm_unpacklo_epi32(a, b), _mm_unpacklo_epi32(c, d));
+    };
     for (int k = 0; k < screen_bytes; k += 8) {
         std::uint64_t eight = 0;
-        std::memcpy(&eight, screen + k, sizeof eight);
-        const Pixels4 low = {table[eight & 255], table[(eight >> 8) & 255], table[(eight >> 16) & 255],
-                             table[(eight >> 24) & 255]};
-        const Pixels4 high = {table[(eight >> 32) & 255], table[(eight >> 40) & 255], table[(eight >> 48) & 255],
-                              table[eight >> 56]};
-        std::memcpy(out + k, &low, sizeof low);
-        std::memcpy(out + k + 4, &high, sizeof high);
+        std::memcpy(&eight, screen.data() + k, sizeof eight);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), four(eight));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 4), four(eight >> 32));
     }
-}
-
-}  // namespace
-
-// On x86-64 the loader picks the AVX2 version where the processor has it: it
-// puts each loaded pixel straight into its vector lane. The versions are
-// reached through a call in this file, where the choice is made.
-#if defined(__x86_64__) && defined(__ELF__)
-__attribute__((target("avx2"))) void screen_through_table(const std::uint8_t* screen, const ArgbTable& table,
-                                                          std::uint32_t* out) {
-    table_to_argb(screen, table, out);
-}
-__attribute__((target("default")))
+#else
+    for (int k = 0; k < screen_bytes; ++k) out[k] = table[screen[k]];
 #endif
-void screen_through_table(const std::uint8_t* screen, const ArgbTable& table, std::uint32_t* out) {
-    table_to_argb(screen, table, out);
-}
-
-void screen_to_argb(const Frame& screen, const Palette& dac, std::uint32_t* out) {
-    screen_through_table(screen.data(), argb_table(dac), out);
 }
 
 }  // namespace treize
