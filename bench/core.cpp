@@ -11,6 +11,7 @@
 #include "display/frame_ops.h"
 #include "frame/demo.h"
 #include "machine/machine.h"
+#include "platform/crc.h"
 
 namespace treize {
 namespace {
@@ -32,8 +33,25 @@ void memcpy_bytes(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-// 64000: a Frame; 256000: a Frame as 32-bit pixels; 2000 and 31900: the two keyed copies.
-BENCHMARK(memcpy_bytes)->Arg(2000)->Arg(31900)->Arg(64000)->Arg(256000);
+// 64000: a Frame (what present_frame writes); 256000: a Frame as 32-bit pixels
+// (what the present to 32-bit pixels writes).
+BENCHMARK(memcpy_bytes)->Arg(64000)->Arg(256000);
+
+// The reference of a keyed copy: one memcpy per row of the rectangle, between
+// two Frames, as an unkeyed copy of it would be.
+void memcpy_rows(benchmark::State& state) {
+    const auto w = static_cast<std::size_t>(state.range(0)), h = static_cast<std::size_t>(state.range(1));
+    const Frame from = noise(5);
+    Frame to{};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < h; ++i)
+            std::memcpy(to.data() + i * screen_width, from.data() + i * screen_width, w);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * w * h));
+}
+BENCHMARK(memcpy_rows)->Args({40, 50})->Args({319, 100});
 
 void present_to_argb(benchmark::State& state) {
     const Frame screen = noise(1);
@@ -72,6 +90,18 @@ void present_frame_on_machine(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * screen_bytes);
 }
 BENCHMARK(present_frame_on_machine);
+
+// What the trace adds to each present when one is written.
+void trace_crc32_of_frame(benchmark::State& state) {
+    const Frame from = noise(6);
+    std::uint32_t crc = 0;
+    for (auto _ : state) {
+        crc = crc32_of(crc, from.data(), from.size());
+        benchmark::DoNotOptimize(crc);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * screen_bytes);
+}
+BENCHMARK(trace_crc32_of_frame);
 
 void blit_keyed_rect(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));

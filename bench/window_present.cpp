@@ -4,9 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/window.h"
+#include "platform/window_canvas.h"
 
 #include <SDL.h>
 
@@ -45,6 +48,37 @@ void present(benchmark::State& state, const char* renderer) {
     state.counters["presents_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                           benchmark::Counter::kIsRate);
 }
+
+// The CPU drawing path alone for a whole changed screen (a palette write), at
+// the canvas sizes of three common windows, beside a memcpy of the same
+// window bytes: 1920 x 1440 magnifies 6 x 7 and blends rows only, 1440 x 1080
+// (a 1920 x 1080 window) blends both ways, 1280 x 960 blends rows only.
+void canvas_whole_screen(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+    treize::CrispCanvas canvas(width, height, width / treize::screen_width, height / treize::screen_height);
+    treize::VgaState vga = busy_screen();
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
+    for (auto _ : state) {
+        vga.dac[0] ^= 1;
+        benchmark::DoNotOptimize(canvas.update(vga, out.data(), width));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * width * height * 4);
+}
+BENCHMARK(canvas_whole_screen)->ArgName("width")->Arg(1280)->Arg(1440)->Arg(1920);
+
+void memcpy_window_bytes(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = width * 3 / 4;
+    const std::vector<std::uint32_t> from(static_cast<std::size_t>(width) * height, 1);
+    std::vector<std::uint32_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof from[0]);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * width * height * 4);
+}
+BENCHMARK(memcpy_window_bytes)->ArgName("width")->Arg(1280)->Arg(1440)->Arg(1920);
 
 }  // namespace
 

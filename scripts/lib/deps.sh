@@ -4,7 +4,7 @@
 treize_packages=(
   cmake ninja-build g++ clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
-  zlib1g-dev libpng-dev libgif-dev libsdl2-dev
+  zlib1g-dev libdeflate-dev libpng-dev libgif-dev libsdl2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libclang-rt-14-dev
   python3-pil ffmpeg xvfb xauth libx11-dev help2man

@@ -48,6 +48,18 @@ Wide unpack(Extended x) {
     return Wide{x.negative, x.exponent - shift, static_cast<u128>(x.significand << shift) << 64};
 }
 
+// The same for the operations that work on the 64-bit significand alone.
+struct Unpacked {
+    int exponent;
+    std::uint64_t significand;  // top bit set
+};
+
+Unpacked unpack_significand(Extended x) {
+    if ((x.significand >> 63) != 0) return Unpacked{x.exponent, x.significand};
+    const int shift = std::countl_zero(x.significand);
+    return Unpacked{x.exponent - shift, x.significand << shift};
+}
+
 struct Rounded {
     bool overflow;
     int exponent;
@@ -83,11 +95,47 @@ Rounded round_wide(Wide w) {
     return Rounded{exponent > highest, exponent, static_cast<std::uint64_t>(kept)};
 }
 
-Extended round_to_extended(Wide w) {
+Extended round_to_extended_generally(Wide w) {
     const Rounded r = round_wide<64, min_exponent, max_exponent>(w);
     if (r.overflow) return make_infinity(w.negative);
     if (r.significand == 0) return make_zero(w.negative);
     return Extended{Kind::finite, w.negative, r.exponent, r.significand};
+}
+
+// Inlined into each operation: the common case is a few instructions.
+[[gnu::always_inline]] inline Extended round_to_extended(Wide w) {
+    if (w.exponent >= min_exponent && (w.mant >> 127) != 0) [[likely]] {
+        // Within the normal range the significand is the high word, rounded
+        // on the low one: the general rounding without its 128-bit shifts.
+        auto kept = static_cast<std::uint64_t>(w.mant >> 64);
+        const auto rest = static_cast<std::uint64_t>(w.mant);
+        constexpr std::uint64_t half = std::uint64_t{1} << 63;
+        int exponent = w.exponent;
+        if (rest > half || (rest == half && (kept & 1) != 0)) {
+            if (++kept == 0) {
+                kept = half;
+                ++exponent;
+            }
+        }
+        if (exponent > max_exponent) return make_infinity(w.negative);
+        return Extended{Kind::finite, w.negative, exponent, kept};
+    }
+    return round_to_extended_generally(w);
+}
+
+// (high * 2^64 + low) / divisor and its remainder, for high < divisor, so
+// that the quotient fits one word. x86-64 divides a double word by a word in
+// one instruction; elsewhere the compiler's 128-bit division does it.
+std::uint64_t divide_words(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& remainder) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    std::uint64_t quotient = 0;
+    __asm__("divq %[divisor]" : "=a"(quotient), "=d"(remainder) : [divisor] "r"(divisor), "a"(low), "d"(high));
+    return quotient;
+#else
+    const u128 numerator = (static_cast<u128>(high) << 64) | low;
+    remainder = static_cast<std::uint64_t>(numerator % divisor);
+    return static_cast<std::uint64_t>(numerator / divisor);
+#endif
 }
 
 // to_double and to_float share this: an IEEE binary format with `precision`
@@ -154,22 +202,30 @@ Extended add(Extended a, Extended b) {
     if (a.kind == Kind::zero) return b.kind == Kind::zero ? make_zero(a.negative && b.negative) : b;
     if (b.kind == Kind::zero) return a;
 
-    Wide x = unpack(a);
-    Wide y = unpack(b);
-    if (y.exponent > x.exponent || (y.exponent == x.exponent && y.mant > x.mant)) std::swap(x, y);
-    // One bit of headroom for the carry; the low 64 bits are zero, so nothing is lost.
-    const u128 larger = x.mant >> 1;
-    u128 smaller = y.mant >> 1;
-    const int distance = x.exponent - y.exponent;
-    if (distance >= 127) {
-        smaller = smaller != 0;
-    } else if (distance > 0) {
-        const bool lost = (smaller & ((static_cast<u128>(1) << distance) - 1)) != 0;
-        smaller = (smaller >> distance) | static_cast<u128>(lost);
+    Unpacked x = unpack_significand(a);
+    Unpacked y = unpack_significand(b);
+    bool negative = a.negative;
+    const bool same_sign = a.negative == b.negative;
+    if (y.exponent > x.exponent || (y.exponent == x.exponent && y.significand > x.significand)) {
+        std::swap(x, y);
+        negative = b.negative;
     }
-    const u128 sum = x.negative == y.negative ? larger + smaller : larger - smaller;
+    // Both significands placed at bit 126 of 128, one bit of headroom for the
+    // carry; the smaller one shifted by the distance, the bits that fall off
+    // its end kept as a sticky bit 0.
+    const u128 larger = static_cast<u128>(x.significand) << 63;
+    const int distance = x.exponent - y.exponent;
+    u128 smaller = 1;
+    if (distance <= 63) {
+        smaller = static_cast<u128>(y.significand) << (63 - distance);
+    } else if (distance < 127) {
+        const int shift = distance - 63;
+        const bool lost = (y.significand & ((std::uint64_t{1} << shift) - 1)) != 0;
+        smaller = (y.significand >> shift) | std::uint64_t{lost};
+    }
+    const u128 sum = same_sign ? larger + smaller : larger - smaller;
     if (sum == 0) return make_zero(false);  // exact cancellation is +0 when rounding to nearest
-    return round_to_extended(normalised(x.negative, x.exponent + 1, sum));
+    return round_to_extended(normalised(negative, x.exponent + 1, sum));
 }
 
 Extended subtract(Extended a, Extended b) {
@@ -185,11 +241,17 @@ Extended multiply(Extended a, Extended b) {
         return make_infinity(negative);
     }
     if (a.kind == Kind::zero || b.kind == Kind::zero) return make_zero(negative);
-    const Wide x = unpack(a);
-    const Wide y = unpack(b);
-    // 64 x 64 bits: the product is exact in 128.
-    const u128 product = (x.mant >> 64) * (y.mant >> 64);
-    return round_to_extended(normalised(negative, x.exponent + y.exponent + 1, product));
+    const Unpacked x = unpack_significand(a);
+    const Unpacked y = unpack_significand(b);
+    // 64 x 64 bits: the product is exact in 128, and with both factors in
+    // [2^63, 2^64) its top bit is bit 127 or bit 126.
+    u128 product = static_cast<u128>(x.significand) * y.significand;
+    int exponent = x.exponent + y.exponent + 1;
+    if ((product >> 127) == 0) {
+        product <<= 1;
+        --exponent;
+    }
+    return round_to_extended(Wide{negative, exponent, product});
 }
 
 Extended divide(Extended a, Extended b) {
@@ -199,20 +261,29 @@ Extended divide(Extended a, Extended b) {
     if (b.kind == Kind::infinity) return make_zero(negative);
     if (b.kind == Kind::zero) return a.kind == Kind::zero ? make_nan() : make_infinity(negative);
     if (a.kind == Kind::zero) return make_zero(negative);
-    const Wide x = unpack(a);
-    const Wide y = unpack(b);
-    const auto dividend = static_cast<std::uint64_t>(x.mant >> 64);
-    const auto divisor = static_cast<std::uint64_t>(y.mant >> 64);
-    // Scale the dividend so that the first quotient word has exactly 64 bits,
-    // then a second word of 64 more bits and a sticky bit for the remainder.
+    const Unpacked x = unpack_significand(a);
+    const Unpacked y = unpack_significand(b);
+    const std::uint64_t dividend = x.significand, divisor = y.significand;
+    // Scale the dividend so that the quotient word has exactly 64 bits.
     const bool at_least = dividend >= divisor;
-    const u128 numerator = static_cast<u128>(dividend) << (at_least ? 63 : 64);
-    const auto high = static_cast<std::uint64_t>(numerator / divisor);
-    const u128 remainder = (numerator % divisor) << 64;
-    const auto low = static_cast<std::uint64_t>(remainder / divisor);
-    const bool inexact = remainder % divisor != 0;
-    const u128 quotient = (static_cast<u128>(high) << 64) | low | static_cast<u128>(inexact);
+    std::uint64_t remainder = 0;
+    const std::uint64_t high = at_least ? divide_words(dividend >> 1, dividend << 63, divisor, remainder)
+                                        : divide_words(dividend, 0, divisor, remainder);
     const int exponent = x.exponent - y.exponent - (at_least ? 0 : 1);
+    std::uint64_t low = 0;
+    if (exponent >= min_exponent) {
+        // A normal result rounds on the high word alone, and the low word only
+        // has to say whether the rest is below, at or above half a unit: where
+        // the remainder lies beside half the divisor.
+        constexpr std::uint64_t half = std::uint64_t{1} << 63;
+        const std::uint64_t other = divisor - remainder;
+        low = remainder > other ? half + 1 : remainder == other ? half : 0;
+    } else {
+        // Below it the rounding shifts first: 64 more bits and a sticky bit.
+        low = divide_words(remainder, 0, divisor, remainder);
+        low |= remainder != 0;
+    }
+    const u128 quotient = (static_cast<u128>(high) << 64) | low;
     return round_to_extended(Wide{negative, exponent, quotient});
 }
 

@@ -19,9 +19,53 @@ std::uint32_t blend(std::uint32_t p, std::uint32_t q, unsigned weight) {
     return 0xff000000U | rb | g;
 }
 
-// The same blend for a row of pixels, channel by channel in 16 bits, which
-// the compiler turns into vector code.
-void blend_row(const std::uint32_t* p, const std::uint32_t* q, unsigned weight, std::uint32_t* out, int count) {
+// Outputs [x0, x1) of a row filtered across: output x blends `shown[first[x]]`
+// toward `shown[second[x]]` by weight[x]/256 (weight 0 gives the first colour
+// itself), four outputs at a time in 32-bit lanes with the same arithmetic as
+// blend(), so that no output waits on a branch.
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void blend_across(const std::uint32_t* shown, const std::uint32_t* first, const std::uint32_t* second,
+                  const std::uint32_t* weight, int x0, int x1, std::uint32_t* across) {
+    using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
+        const Pixels4 p = {shown[first[x]], shown[first[x + 1]], shown[first[x + 2]], shown[first[x + 3]]};
+        const Pixels4 q = {shown[second[x]], shown[second[x + 1]], shown[second[x + 2]], shown[second[x + 3]]};
+        Pixels4 w;
+        std::memcpy(&w, weight + x, sizeof w);
+        const Pixels4 keep = 256 - w;
+        const Pixels4 rb = (((p & 0xff00ffU) * keep + (q & 0xff00ffU) * w) >> 8) & 0xff00ffU;
+        const Pixels4 g = (((p & 0x00ff00U) * keep + (q & 0x00ff00U) * w) >> 8) & 0x00ff00U;
+        const Pixels4 result = 0xff000000U | rb | g;
+        std::memcpy(across + x, &result, sizeof result);
+    }
+    for (; x < x1; ++x) across[x] = blend(shown[first[x]], shown[second[x]], weight[x]);
+}
+
+// The same where no column blends (the width a whole multiple of the
+// screen's): output x is `shown[first[x]]`, four to a store.
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void pick_across(const std::uint32_t* shown, const std::uint32_t* first, int x0, int x1, std::uint32_t* across) {
+    using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
+        const Pixels4 p = {shown[first[x]], shown[first[x + 1]], shown[first[x + 2]], shown[first[x + 3]]};
+        std::memcpy(across + x, &p, sizeof p);
+    }
+    for (; x < x1; ++x) across[x] = shown[first[x]];
+}
+
+// The blend of two rows, channel by channel in 16 bits, which the compiler
+// turns into vector code.
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void blend_pixel_rows(const std::uint32_t* p, const std::uint32_t* q, unsigned weight, std::uint32_t* out,
+                      int count) {
     const auto* a = reinterpret_cast<const std::uint8_t*>(p);
     const auto* b = reinterpret_cast<const std::uint8_t*>(q);
     auto* o = reinterpret_cast<std::uint8_t*>(out);
@@ -63,18 +107,6 @@ constexpr int tile_height = 8;
 constexpr int tiles_across = screen_width / tile_width;
 constexpr int tiles_down = screen_height / tile_height;
 
-// For each output pixel, how many outputs from it on show the same source
-// pixel unblended (0 where it is blended).
-std::vector<int> pure_runs(const std::vector<Tap>& taps) {
-    std::vector<int> runs(taps.size(), 0);
-    for (std::size_t i = taps.size(); i-- > 0;) {
-        if (taps[i].weight) continue;
-        const bool continues = i + 1 < taps.size() && taps[i + 1].weight == 0 && taps[i + 1].a == taps[i].a;
-        runs[i] = continues ? runs[i + 1] + 1 : 1;
-    }
-    return runs;
-}
-
 // The output pixels that each tile of `tile` source pixels reaches through `taps`.
 std::vector<Span> tile_spans(const std::vector<Tap>& taps, int source, int tile) {
     std::vector<Span> spans(static_cast<std::size_t>(source / tile), Span{0, 0});
@@ -98,10 +130,16 @@ CrispCanvas::CrispCanvas(int width, int height, int x_factor, int y_factor)
       height_(height),
       columns_(crisp_taps(screen_width, x_factor, width)),
       rows_(crisp_taps(screen_height, y_factor, height)),
-      column_run_(pure_runs(columns_)),
       tile_columns_(tile_spans(columns_, screen_width, tile_width)),
       tile_rows_(tile_spans(rows_, screen_height, tile_height)),
-      filtered_(static_cast<std::size_t>(screen_height) * width) {}
+      filtered_(static_cast<std::size_t>(screen_height) * width) {
+    for (const Tap& t : columns_) {
+        columns_blend_ = columns_blend_ || t.weight != 0;
+        column_first_.push_back(static_cast<std::uint32_t>(t.a));
+        column_second_.push_back(static_cast<std::uint32_t>(t.b));
+        column_weight_.push_back(t.weight);
+    }
+}
 
 const std::vector<Box>& CrispCanvas::update(const VgaState& vga, std::uint32_t* out, int pitch) {
     changed_.clear();
@@ -130,27 +168,26 @@ const std::vector<Box>& CrispCanvas::update(const VgaState& vga, std::uint32_t* 
     if (runs.empty()) return changed_;
 
     const ArgbTable colour = argb_table(vga.dac);
+    std::array<std::uint32_t, screen_width> shown;
 
     // Across first, for every changed run, since an output row at the edge of
     // a band also reads the screen row of the band next to it.
     for (const Run& run : runs) {
         const int x0 = tile_columns_[static_cast<std::size_t>(run.first)].first;
         const int x1 = tile_columns_[static_cast<std::size_t>(run.last - 1)].last;
+        if (x1 <= x0) continue;
+        // The screen pixels that these outputs read, through the DAC once each.
+        const int s0 = columns_[static_cast<std::size_t>(x0)].a;
+        const int s1 = columns_[static_cast<std::size_t>(x1 - 1)].b + 1;
         for (int y = run.band * tile_height; y < (run.band + 1) * tile_height; ++y) {
             const std::uint8_t* source = &vga.screen[static_cast<std::size_t>(y) * screen_width];
+            for (int s = s0; s < s1; ++s) shown[static_cast<std::size_t>(s)] = colour[source[s]];
             std::uint32_t* across = &filtered_[static_cast<std::size_t>(y) * width_];
-            for (int x = x0; x < x1;) {
-                const Tap& t = columns_[static_cast<std::size_t>(x)];
-                const std::uint32_t p = colour[source[t.a]];
-                if (t.weight) {
-                    across[x++] = blend(p, colour[source[t.b]], t.weight);
-                } else {
-                    // A whole magnified pixel: one colour over its run of outputs.
-                    const int end = std::min(x1, x + column_run_[static_cast<std::size_t>(x)]);
-                    std::fill(across + x, across + end, p);
-                    x = end;
-                }
-            }
+            if (columns_blend_)
+                blend_across(shown.data(), column_first_.data(), column_second_.data(), column_weight_.data(), x0,
+                             x1, across);
+            else
+                pick_across(shown.data(), column_first_.data(), x0, x1, across);
         }
     }
     for (const Run& run : runs) {
@@ -166,7 +203,7 @@ const std::vector<Box>& CrispCanvas::update(const VgaState& vga, std::uint32_t* 
                 std::memcpy(row + x0, upper + x0, static_cast<std::size_t>(x1 - x0) * sizeof *row);
             } else {
                 const std::uint32_t* lower = &filtered_[static_cast<std::size_t>(t.b) * width_];
-                blend_row(upper + x0, lower + x0, t.weight, row + x0, x1 - x0);
+                blend_pixel_rows(upper + x0, lower + x0, t.weight, row + x0, x1 - x0);
             }
         }
         const Box area{x0, rows.first, x1 - x0, rows.last - rows.first};

@@ -51,7 +51,9 @@ private:
     int height_;
     std::vector<Tap> columns_;
     std::vector<Tap> rows_;
-    std::vector<int> column_run_;  // unblended outputs of one screen pixel, from each output on
+    // The column taps as three arrays, for the vector loops across.
+    bool columns_blend_ = false;
+    std::vector<std::uint32_t> column_first_, column_second_, column_weight_;
     std::vector<Span> tile_columns_;  // the output columns that each tile of the screen reaches
     std::vector<Span> tile_rows_;
     std::vector<std::uint32_t> filtered_;  // each screen row filtered across, `width_` pixels

@@ -104,6 +104,13 @@ TEST(Dac, SixBitComponentsExpandByTheColourFormula) {
     screen_to_argb(screen, dac, out.data());
     EXPECT_EQ(out[0], 0xff000000U);
     EXPECT_EQ(out[1], 0xffff8204U);
+
+    // Every pixel in its place, whatever lane of the converter it passes through.
+    for (int k = 0; k < screen_bytes; ++k) screen[k] = static_cast<std::uint8_t>(k * 7 + k / 320);
+    for (int i = 0; i < palette_bytes; ++i) dac[i] = static_cast<std::uint8_t>(i * 5);
+    screen_to_argb(screen, dac, out.data());
+    const ArgbTable table = argb_table(dac);
+    for (int k = 0; k < screen_bytes; ++k) ASSERT_EQ(out[k], table[screen[k]]) << "pixel " << k;
 }
 
 }  // namespace

@@ -162,6 +162,51 @@ TEST(CrispScaling, CanvasRedrawsOnlyWhatChanges) {
     EXPECT_EQ(shown, fresh());
 }
 
+// A width that is no whole multiple of 320 blends across as well: each
+// channel of every output is the weighted mean, down, of two weighted means
+// across, also after a redraw of part of the picture. The odd widths leave
+// outputs past the last group of four.
+TEST(CrispScaling, CanvasBlendsAcrossAndDownChannelByChannel) {
+    const struct {
+        int width, height, x_factor, y_factor;
+    } sizes[] = {{1440, 1080, 4, 5}, {1003, 750, 3, 3}, {1920, 1440, 6, 7}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        VgaState vga;
+        vga.mode = DisplayMode::graphics;
+        for (int k = 0; k < screen_bytes; ++k) vga.screen[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k * 13 + k / 320 * 7);
+        for (int i = 0; i < palette_bytes; ++i) vga.dac[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 29) & 63);
+        const std::vector<Tap> rows = crisp_taps(200, size.y_factor, size.height);
+        const std::vector<Tap> columns = crisp_taps(320, size.x_factor, size.width);
+        const auto across = [&](int x, int screen_y, int shift) {
+            const Tap& c = columns[static_cast<std::size_t>(x)];
+            const unsigned p = (shown_colour(vga, c.a, screen_y) >> shift) & 255U;
+            const unsigned q = (shown_colour(vga, c.b, screen_y) >> shift) & 255U;
+            return (p * (256 - c.weight) + q * c.weight) >> 8;
+        };
+        const auto expect_reference = [&](const std::vector<std::uint32_t>& shown) {
+            for (int y = 0; y < size.height; ++y) {
+                const Tap& r = rows[static_cast<std::size_t>(y)];
+                for (int x = 0; x < size.width; ++x) {
+                    std::uint32_t expected = 0xff000000U;
+                    for (int shift = 0; shift < 24; shift += 8)
+                        expected |= ((across(x, r.a, shift) * (256 - r.weight) + across(x, r.b, shift) * r.weight) >> 8)
+                                    << shift;
+                    ASSERT_EQ(shown[static_cast<std::size_t>(y) * size.width + x], expected) << "(" << x << ", " << y << ")";
+                }
+            }
+        };
+        CrispCanvas canvas(size.width, size.height, size.x_factor, size.y_factor);
+        std::vector<std::uint32_t> shown(static_cast<std::size_t>(size.width) * size.height, 0xdeadbeef);
+        canvas.update(vga, shown.data(), size.width);
+        expect_reference(shown);
+        vga.screen[77 * 320 + 161] ^= 0x5a;
+        vga.screen[199 * 320 + 319] ^= 0xa5;
+        EXPECT_EQ(canvas.update(vga, shown.data(), size.width).size(), 2u);
+        expect_reference(shown);
+    }
+}
+
 TEST(WindowPacing, DeadlinesAreAbsoluteSoWaitsAddUp) {
     const auto mark = Clock::time_point{} + 1h;
     Pacer real_time(1.0);
