@@ -1,5 +1,7 @@
 #include "platform/png_frames.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -38,14 +40,13 @@ std::string frame_file_name(std::int64_t refresh) {
 PngFrames::PngFrames(const std::filesystem::path& folder)
     : target_(without_trailing_separators(folder)) {
     std::error_code error;
+    if (std::filesystem::is_symlink(target_, error))
+        throw OutputError(target_.string() + "/: is a symbolic link; name the folder it points to, or remove the link");
     if (std::filesystem::exists(target_, error) &&
         !(std::filesystem::is_directory(target_, error) &&
           std::filesystem::is_empty(target_, error)))
         throw OutputError(target_.string() + "/: already exists and is not an empty folder");
-    temporary_ = target_;
-    temporary_ += ".part-" + std::to_string(::getpid());
-    std::filesystem::remove_all(temporary_, error);
-    create_output_folder(temporary_);
+    temporary_ = create_fresh_folder_beside(target_);
     index_ = "frame,time_ms,file\n";
 }
 
@@ -58,7 +59,7 @@ PngFrames::~PngFrames() {
 void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
     const std::string name = frame_file_name(tick);
     try {
-        write_indexed_png(temporary_ / name, screen, dac);
+        write_indexed_png(temporary_ / name, screen, dac, Durability::caller_syncs);
     } catch (const OutputError& e) {
         // Name the folder the user asked for, not the one it is built in.
         std::string message = e.what();
@@ -73,13 +74,32 @@ void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_
 void PngFrames::finish(std::int64_t end_tick) {
     // The last line, with no file, marks where the last picture ends.
     index_ += index_line(end_tick, "");
-    OutputFile index(temporary_ / "frames.csv");
+    OutputFile index(temporary_ / "frames.csv", Durability::caller_syncs);
     index.write(index_.data(), index_.size());
     index.commit();
+    const std::string shown = target_.string() + "/";
+    // One flush of the file system for all the frames: a sync per file would
+    // cost more than encoding them.
+    const int built = ::open(temporary_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (built < 0) throw OutputError(describe_errno(shown));
+    struct stat old {};
+    const bool kept_mode = ::lstat(target_.c_str(), &old) != 0 || !S_ISDIR(old.st_mode) ||
+                           ::fchmod(built, old.st_mode & 07777) == 0;
+    const int synced = kept_mode ? ::syncfs(built) : -1;
+    const int saved = errno;
+    ::close(built);
+    errno = saved;
+    if (synced != 0) throw OutputError(describe_errno(shown));
     std::error_code error;
     std::filesystem::rename(temporary_, target_, error);
-    if (error) throw OutputError(target_.string() + "/: " + error.message());
+    if (error) throw OutputError(shown + ": " + error.message());
     committed_ = true;
+    const std::string parent = target_.has_parent_path() ? target_.parent_path().string() : ".";
+    const int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) throw OutputError(describe_errno(shown));
+    const int folder_synced = ::fsync(folder);
+    ::close(folder);
+    if (folder_synced != 0) throw OutputError(describe_errno(shown));
 }
 
 }  // namespace treize
