@@ -10,6 +10,7 @@
 #include "platform/snapshots.h"
 #include "platform/trace.h"
 #include "platform/interrupt.h"
+#include "platform/output_file.h"
 #include "platform/progress.h"
 #include "platform/recorder.h"
 #include "platform/scene_range.h"
@@ -30,7 +31,7 @@ struct RecordOptions {
     int scale = 1;
 };
 
-// Ctrl+C ends the run at the next refresh, so that every output is finished
+// Ctrl+C, SIGTERM or SIGHUP ends the run at the next refresh, so that every output is finished
 // properly with what it has.
 class InterruptCheck : public Backend {
 public:
@@ -95,6 +96,16 @@ int run_record(const RecordOptions& options) {
                          "--snapshots DIR; see treize-tool record --help");
     std::optional<RecordSettings> settings;
     if (!options.output.empty()) settings = record_settings(options);
+    if (const auto problem = output_problem(
+            {{options.output, settings && settings->format == RecordFormat::png_folder ? OutputKind::new_folder
+                                                                                       : OutputKind::file,
+              "OUTPUT"},
+             {options.trace, OutputKind::file, "--trace"},
+             {options.snapshots, OutputKind::added_to_folder, "--snapshots"}})) {
+        if (problem->status == 2) throw UsageError(problem->message);
+        std::cerr << "treize-tool: " << problem->message << '\n';
+        return problem->status;
+    }
     const MachineOptions machine = machine_options(options.run);
     // Every scene up to --to runs, so each of their pictures must be readable.
     if (const auto problem = first_stopping_picture(machine.picture_folder, to)) return refuse_picture(*problem);
