@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 #include "machine/machine.h"
 
 namespace treize {
@@ -10,11 +12,20 @@ namespace {
 
 constexpr int ending_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile sig_atomic_t caught = 0;
+// Lock-free, so safe in a handler; atomic, because the encoders' threads can
+// take two signals at the same moment.
+std::atomic<int> caught{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void note_signal(int signo) {
-    if (caught == 0) caught = signo;
-    // The next one ends the process at once.
+    int none = 0;
+    if (!caught.compare_exchange_strong(none, signo)) {
+        // The second: the process ends at once, as it would without us (the
+        // signal is blocked in its own handler, and taken on return).
+        signal(signo, SIG_DFL);
+        raise(signo);
+        return;
+    }
     for (const int s : ending_signals) {
         struct sigaction previous {};
         if (sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == note_signal) signal(s, SIG_DFL);
@@ -37,10 +48,13 @@ void catch_interrupt() {
     }
 }
 
-int interrupt_status() { return caught ? 128 + caught : 0; }
+int interrupt_status() {
+    const int signo = caught.load();
+    return signo ? 128 + signo : 0;
+}
 
 void stop_if_interrupted() {
-    if (caught) throw RunStop{128 + caught};
+    if (const int status = interrupt_status()) throw RunStop{status};
 }
 
 }  // namespace treize
