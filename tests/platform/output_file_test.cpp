@@ -12,9 +12,9 @@ extern "C" {
 #include <sstream>
 #include <thread>
 
-#include "platform/headless.h"
 #include "platform/output_file.h"
 #include "platform/recorder.h"
+#include "platform/trace.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -132,7 +132,8 @@ TEST(OutputFile, PlantedLinksAndFilesAtTemporaryNamesAreLeftAlone) {
     }
     {
         TraceWriter trace(folder / "trace.jsonl");
-        trace.on_scene_end(SceneReport{1, "show_title_card", 1, 2, 3, 4, 5, 6, 7}, VgaState{});
+        trace.on_scene_begin(1, "show_title_card", 0);
+        trace.on_scene_end(SceneReport{1, "show_title_card", 1, 2, 3, 4}, VgaState{});
         trace.finish();
         OutputFile plain(folder / "out.txt");
         plain.write("mine", 4);
