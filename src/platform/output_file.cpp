@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -247,6 +248,15 @@ std::optional<OutputProblem> same_target(const PlannedOutput& a, const PlannedOu
     if ((has_a && is_device_or_pipe(sa.st_mode)) || (has_b && is_device_or_pipe(sb.st_mode)))
         return std::nullopt;
     if (pa == pb) return OutputProblem{b.path + ": named by both " + a.option + " and " + b.option, 2};
+    // A folder of frames takes its name whole at the end: nothing else can go in it.
+    const auto within = [](const fs::path& inner, const fs::path& outer) {
+        const auto [end, rest] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+        return end == outer.end() && rest != inner.end();
+    };
+    if (a.kind == OutputKind::new_folder && within(pb, pa))
+        return OutputProblem{b.path + " (" + b.option + "): inside " + a.path + ", which is made whole at the end", 2};
+    if (b.kind == OutputKind::new_folder && within(pa, pb))
+        return OutputProblem{a.path + " (" + a.option + "): inside " + b.path + ", which is made whole at the end", 2};
     const std::string linked = a.path + " and " + b.path + " (" + a.option + ", " + b.option +
                                "): the same file, through a link";
     if (fs::weakly_canonical(pa, error) == fs::weakly_canonical(pb, error) && !error)
@@ -260,14 +270,18 @@ std::optional<OutputProblem> same_target(const PlannedOutput& a, const PlannedOu
 }  // namespace
 
 std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs) {
-    std::vector<const PlannedOutput*> earlier;
-    for (const PlannedOutput& output : outputs) {
-        if (output.path.empty()) continue;
-        if (auto problem = problem_with(output)) return problem;
-        for (const PlannedOutput* other : earlier)
-            if (auto problem = same_target(*other, output)) return problem;
-        earlier.push_back(&output);
-    }
+    // What the command line gets wrong first, then what the file system refuses.
+    std::vector<const PlannedOutput*> asked;
+    for (const PlannedOutput& output : outputs)
+        if (!output.path.empty()) asked.push_back(&output);
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        for (std::size_t j = i + 1; j < asked.size(); ++j)
+            if (auto problem = same_target(*asked[i], *asked[j]); problem && problem->status == 2) return problem;
+    for (const PlannedOutput* output : asked)
+        if (auto problem = problem_with(*output)) return problem;
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        for (std::size_t j = i + 1; j < asked.size(); ++j)
+            if (auto problem = same_target(*asked[i], *asked[j])) return problem;
     return std::nullopt;
 }
 
