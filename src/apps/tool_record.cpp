@@ -31,8 +31,8 @@ struct RecordOptions {
     int scale = 1;
 };
 
-// Ctrl+C, SIGTERM or SIGHUP ends the run at the next refresh, so that every output is finished
-// properly with what it has.
+// Ctrl+C, SIGTERM or SIGHUP ends the run at the next refresh, so that every
+// output is finished properly with what it has.
 class InterruptCheck : public Backend {
 public:
     void on_refresh(const MonitorSample&) override { stop_if_interrupted(); }
