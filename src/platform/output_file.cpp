@@ -48,8 +48,14 @@ std::string describe_errno(const std::filesystem::path& path) {
     return path.string() + ": " + std::strerror(errno);
 }
 
-void sync_folder(int folder, const std::filesystem::path& shown, bool whole_file_system) {
-    const int result = whole_file_system ? ::syncfs(folder) : ::fsync(folder);
+void sync_folder(const std::filesystem::path& folder, const std::filesystem::path& shown,
+                 bool whole_file_system) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw OutputError(describe_errno(shown));
+    const int result = whole_file_system ? ::syncfs(fd) : ::fsync(fd);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
     if (result != 0) throw OutputError(describe_errno(shown));
 }
 
@@ -132,7 +138,7 @@ void OutputFile::commit() {
         if (durability_ == Durability::sync_each && ::fsync(descriptor()) != 0)
             throw OutputError(describe_errno(target_));
         link_into_place();
-        if (durability_ == Durability::sync_each) sync_folder(folder_, target_);
+        if (durability_ == Durability::sync_each && ::fsync(folder_) != 0) throw OutputError(describe_errno(target_));
     }
     committed_ = true;
     const bool closed = std::fclose(stream_) == 0;

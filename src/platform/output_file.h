@@ -74,7 +74,8 @@ std::string describe_errno(const std::filesystem::path& path);
 
 // Flushes a folder's entries (and with `whole_file_system`, every file on its
 // file system) to the disk; throws OutputError naming `shown` on failure.
-void sync_folder(int folder, const std::filesystem::path& shown, bool whole_file_system = false);
+void sync_folder(const std::filesystem::path& folder, const std::filesystem::path& shown,
+                 bool whole_file_system = false);
 
 // One output a run is about to write: a file, a folder it builds whole (record's
 // folder of frames), or a folder it adds files to (created with its parents).

@@ -1,6 +1,5 @@
 #include "platform/png_frames.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,28 +77,18 @@ void PngFrames::finish(std::int64_t end_tick) {
     index.write(index_.data(), index_.size());
     index.commit();
     const std::string shown = target_.string() + "/";
-    // One flush of the file system for all the frames: a sync per file would
-    // cost more than encoding them.
-    const int built = ::open(temporary_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (built < 0) throw OutputError(describe_errno(shown));
+    // An empty folder replaced keeps its permissions.
     struct stat old {};
-    const bool kept_mode = ::lstat(target_.c_str(), &old) != 0 || !S_ISDIR(old.st_mode) ||
-                           ::fchmod(built, old.st_mode & 07777) == 0;
-    const int synced = kept_mode ? ::syncfs(built) : -1;
-    const int saved = errno;
-    ::close(built);
-    errno = saved;
-    if (synced != 0) throw OutputError(describe_errno(shown));
+    if (::lstat(target_.c_str(), &old) == 0 && S_ISDIR(old.st_mode) &&
+        ::chmod(temporary_.c_str(), old.st_mode & 07777) != 0)
+        throw OutputError(describe_errno(shown));
+    // One flush of the file system for all the frames, rather than one per frame.
+    sync_folder(temporary_, shown, true);
     std::error_code error;
     std::filesystem::rename(temporary_, target_, error);
     if (error) throw OutputError(shown + ": " + error.message());
     committed_ = true;
-    const std::string parent = target_.has_parent_path() ? target_.parent_path().string() : ".";
-    const int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) throw OutputError(describe_errno(shown));
-    const int folder_synced = ::fsync(folder);
-    ::close(folder);
-    if (folder_synced != 0) throw OutputError(describe_errno(shown));
+    sync_folder(target_.has_parent_path() ? target_.parent_path() : ".", shown);
 }
 
 }  // namespace treize

@@ -406,7 +406,11 @@ TEST(RecordCommand, ARunKilledOnTheWayLeavesNothing) {
         Recording r(folder, {"--trace", "trace.jsonl", "demo.mkv"});
         ASSERT_TRUE(wait_until_under_way(r, folder, 300'000)) << r.error_text();
         for (const int s : signals) kill(r.pid(), s);
-        EXPECT_EQ(r.wait(), 128 + signals.back()) << r.error_text();
+        // Two threads may take the two signals at once: either can be the one that kills.
+        const std::optional<int> status = r.wait();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(std::any_of(signals.begin(), signals.end(), [&](int s) { return *status == 128 + s; }))
+            << *status << ": " << r.error_text();
         EXPECT_TRUE(outputs_in(folder).empty()) << outputs_in(folder).front();
     }
 }
