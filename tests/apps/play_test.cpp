@@ -177,7 +177,17 @@ TEST_F(PlayOnX, AtTheLowestSpeedEscAndEachSignalEndTheRunWithinASecond) {
             testing::send_key(x.get(), w, XK_Escape);
         else
             kill(child.pid(), signal);
-        EXPECT_EQ(child.wait(1s), signal == 0 ? 0 : 128 + signal);
+        // The run has ended when its window is gone; the process may take longer
+        // to exit (a sanitizer's leak check).
+        const auto limit = std::chrono::steady_clock::now() + 1s;
+        bool gone = false;
+        while (!gone && std::chrono::steady_clock::now() < limit) {
+            XSync(x.get(), False);
+            gone = !testing::find_window(x.get(), "treize");
+            if (!gone) std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_TRUE(gone) << "the window is still there a second later";
+        EXPECT_EQ(child.wait(5s), signal == 0 ? 0 : 128 + signal);
     }
 }
 
