@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 #include <vector>
@@ -83,7 +83,8 @@ void OutputFile::open_in_place() {
     // for ever, deaf to Ctrl+C.
     const int fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENXIO) throw OutputError(target_.string() + ": no process is reading this pipe or device");
+        if (errno == ENXIO)
+            throw OutputError(target_.string() + ": no process is reading this pipe or device");
         throw OutputError(describe_errno(target_));
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -104,7 +105,8 @@ void OutputFile::open_in_folder() {
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
             temporary_ = random_sibling_name(name_);
-            fd = ::openat(folder_, temporary_.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0666);
+            fd = ::openat(folder_, temporary_.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC,
+                          0666);
             if (fd < 0 && errno != EEXIST) break;
         }
         if (fd < 0) temporary_.clear();
@@ -138,7 +140,8 @@ void OutputFile::commit() {
         if (durability_ == Durability::sync_each && ::fsync(descriptor()) != 0)
             throw OutputError(describe_errno(target_));
         link_into_place();
-        if (durability_ == Durability::sync_each && ::fsync(folder_) != 0) throw OutputError(describe_errno(target_));
+        if (durability_ == Durability::sync_each && ::fsync(folder_) != 0)
+            throw OutputError(describe_errno(target_));
     }
     committed_ = true;
     const bool closed = std::fclose(stream_) == 0;
@@ -259,10 +262,13 @@ std::optional<OutputProblem> same_target(const PlannedOutput& a, const PlannedOu
         const auto [end, rest] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
         return end == outer.end() && rest != inner.end();
     };
-    if (a.kind == OutputKind::new_folder && within(pb, pa))
-        return OutputProblem{b.path + " (" + b.option + "): inside " + a.path + ", which is made whole at the end", 2};
-    if (b.kind == OutputKind::new_folder && within(pa, pb))
-        return OutputProblem{a.path + " (" + a.option + "): inside " + b.path + ", which is made whole at the end", 2};
+    const auto inside = [](const PlannedOutput& inner, const PlannedOutput& folder) {
+        return OutputProblem{inner.path + " (" + inner.option + "): inside " + folder.path +
+                                 ", which is made whole at the end",
+                             2};
+    };
+    if (a.kind == OutputKind::new_folder && within(pb, pa)) return inside(b, a);
+    if (b.kind == OutputKind::new_folder && within(pa, pb)) return inside(a, b);
     const std::string linked = a.path + " and " + b.path + " (" + a.option + ", " + b.option +
                                "): the same file, through a link";
     if (fs::weakly_canonical(pa, error) == fs::weakly_canonical(pb, error) && !error)
@@ -282,7 +288,8 @@ std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput>
         if (!output.path.empty()) asked.push_back(&output);
     for (std::size_t i = 0; i < asked.size(); ++i)
         for (std::size_t j = i + 1; j < asked.size(); ++j)
-            if (auto problem = same_target(*asked[i], *asked[j]); problem && problem->status == 2) return problem;
+            if (auto problem = same_target(*asked[i], *asked[j]); problem && problem->status == 2)
+                return problem;
     for (const PlannedOutput* output : asked)
         if (auto problem = problem_with(*output)) return problem;
     for (std::size_t i = 0; i < asked.size(); ++i)

@@ -40,7 +40,8 @@ PngFrames::PngFrames(const std::filesystem::path& folder)
     : target_(without_trailing_separators(folder)) {
     std::error_code error;
     if (std::filesystem::is_symlink(target_, error))
-        throw OutputError(target_.string() + "/: is a symbolic link; name the folder it points to, or remove the link");
+        throw OutputError(target_.string() +
+                          "/: is a symbolic link; name the folder it points to, or remove the link");
     if (std::filesystem::exists(target_, error) &&
         !(std::filesystem::is_directory(target_, error) &&
           std::filesystem::is_empty(target_, error)))

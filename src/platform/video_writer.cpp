@@ -124,7 +124,8 @@ void close_descriptor_io(AVIOContext*& context) {
 
 // libavformat reopens its output only to read it back; the file has no name
 // to open by, so the reading goes through the same descriptor.
-int reopen_for_reading(AVFormatContext* format, AVIOContext** context, const char*, int flags, AVDictionary**) {
+int reopen_for_reading(AVFormatContext* format, AVIOContext** context, const char*, int flags,
+                       AVDictionary**) {
     if ((flags & AVIO_FLAG_WRITE) || !format->pb) return AVERROR(EPERM);
     const auto& written = *static_cast<const DescriptorIo*>(format->pb->opaque);
     *context = open_descriptor_io(written.fd, written.seekable, false);

@@ -244,31 +244,39 @@ TEST(OutputProblem, RefusesWhatCannotBeWrittenBeforeAnyWork) {
     std::ofstream(folder / "a.jsonl") << "x";
     fs::create_hard_link(folder / "a.jsonl", folder / "b.jsonl");
     fs::create_directory_symlink(".", folder / "here");
-    using K = OutputKind;
+    const auto file = [&](const char* name, const char* option = "OUTPUT") {
+        return PlannedOutput{at(name), OutputKind::file, option};
+    };
+    const auto made = [&](const char* name) { return PlannedOutput{at(name), OutputKind::new_folder, "OUTPUT"}; };
+    const auto added = [&](const char* name) {
+        return PlannedOutput{at(name), OutputKind::added_to_folder, "--snapshots"};
+    };
     struct Case {
         std::vector<PlannedOutput> outputs;
         int status;  // 0: no problem
         std::string says;
     };
     const std::vector<Case> cases = {
-        {{{at("clip.gif"), K::file, "OUTPUT"}, {at("t.jsonl"), K::file, "--trace"}, {at("snap"), K::added_to_folder, "--snapshots"}}, 0, ""},
-        {{{at("both.gif"), K::file, "OUTPUT"}, {folder.string() + "/./both.gif", K::file, "--trace"}}, 2, "named by both OUTPUT and --trace"},
-        {{{at("frames/"), K::new_folder, "OUTPUT"}, {at("frames"), K::added_to_folder, "--snapshots"}}, 2, "named by both"},
-        {{{at("frames/"), K::new_folder, "OUTPUT"}, {at("frames/trace.jsonl"), K::file, "--trace"}}, 2, "inside"},
-        {{{at("snap/t.jsonl"), K::file, "--trace"}, {at("snap"), K::new_folder, "OUTPUT"}}, 2, "inside"},
-        {{{at("empty"), K::added_to_folder, "--snapshots"}, {at("empty/t.jsonl"), K::file, "--trace"}}, 0, ""},
-        {{{at("clip.gif"), K::file, "OUTPUT"}, {at("here/clip.gif"), K::file, "--trace"}}, 1, "the same file, through a link"},
-        {{{at("a.jsonl"), K::file, "OUTPUT"}, {at("b.jsonl"), K::file, "--trace"}}, 1, "the same file"},
-        {{{at("dir.gif"), K::file, "OUTPUT"}}, 1, "dir.gif: is a folder"},
-        {{{at("plain/"), K::new_folder, "OUTPUT"}}, 1, "plain/: exists and is not a folder"},
-        {{{at("plain"), K::added_to_folder, "--snapshots"}}, 1, "exists and is not a folder"},
-        {{{at("full/"), K::new_folder, "OUTPUT"}}, 1, "not an empty folder"},
-        {{{at("empty/"), K::new_folder, "OUTPUT"}}, 0, ""},
-        {{{at("missing/clip.gif"), K::file, "OUTPUT"}}, 1, "clip.gif: no folder"},
-        {{{at("missing/frames/"), K::new_folder, "OUTPUT"}}, 1, "no folder"},
-        {{{at("plain/clip.gif"), K::file, "OUTPUT"}}, 1, "plain/clip.gif: "},
-        {{{at("missing/deeper/snap"), K::added_to_folder, "--snapshots"}}, 0, ""},
-        {{{"/dev/null", K::file, "OUTPUT"}, {"/dev/null", K::file, "--trace"}}, 0, ""},
+        {{file("clip.gif"), file("t.jsonl", "--trace"), added("snap")}, 0, ""},
+        {{file("both.gif"), file("./both.gif", "--trace")}, 2, "named by both OUTPUT and --trace"},
+        {{made("frames/"), added("frames")}, 2, "named by both"},
+        {{made("frames/"), file("frames/trace.jsonl", "--trace")}, 2, "inside"},
+        {{file("snap/t.jsonl", "--trace"), made("snap")}, 2, "inside"},
+        {{added("empty"), file("empty/t.jsonl", "--trace")}, 0, ""},
+        {{file("clip.gif"), file("here/clip.gif", "--trace")}, 1, "the same file, through a link"},
+        {{file("a.jsonl"), file("b.jsonl", "--trace")}, 1, "the same file"},
+        {{file("dir.gif")}, 1, "dir.gif: is a folder"},
+        {{made("plain/")}, 1, "plain/: exists and is not a folder"},
+        {{added("plain")}, 1, "exists and is not a folder"},
+        {{made("full/")}, 1, "not an empty folder"},
+        {{made("empty/")}, 0, ""},
+        {{file("missing/clip.gif")}, 1, "clip.gif: no folder"},
+        {{made("missing/frames/")}, 1, "no folder"},
+        {{file("plain/clip.gif")}, 1, "plain/clip.gif: "},
+        {{added("missing/deeper/snap")}, 0, ""},
+        {{PlannedOutput{"/dev/null", OutputKind::file, "OUTPUT"}, PlannedOutput{"/dev/null", OutputKind::file, "--trace"}},
+         0,
+         ""},
     };
     for (const Case& c : cases) {
         std::optional<OutputProblem> problem;
