@@ -1,5 +1,6 @@
 #include "platform/png_frames.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,14 +47,24 @@ PngFrames::PngFrames(const std::filesystem::path& folder)
         !(std::filesystem::is_directory(target_, error) &&
           std::filesystem::is_empty(target_, error)))
         throw OutputError(target_.string() + "/: already exists and is not an empty folder");
-    temporary_ = create_fresh_folder_beside(target_);
+    built_ = create_fresh_folder_beside(target_);
+    built_fd_ = ::open(built_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (built_fd_ < 0) {
+        const std::string message = describe_errno(target_.string() + "/");
+        std::filesystem::remove_all(built_, error);
+        throw OutputError(message);
+    }
+    // Where there is no /proc, the folder is reached by its name.
+    const std::filesystem::path through = "/proc/self/fd/" + std::to_string(built_fd_);
+    temporary_ = std::filesystem::is_directory(through, error) ? through : built_;
     index_ = "frame,time_ms,file\n";
 }
 
 PngFrames::~PngFrames() {
+    ::close(built_fd_);
     if (committed_) return;
     std::error_code ignored;
-    std::filesystem::remove_all(temporary_, ignored);
+    std::filesystem::remove_all(built_, ignored);
 }
 
 void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
@@ -81,12 +92,16 @@ void PngFrames::finish(std::int64_t end_tick) {
     // An empty folder replaced keeps its permissions.
     struct stat old {};
     if (::lstat(target_.c_str(), &old) == 0 && S_ISDIR(old.st_mode) &&
-        ::chmod(temporary_.c_str(), old.st_mode & 07777) != 0)
+        ::fchmod(built_fd_, old.st_mode & 07777) != 0)
         throw OutputError(describe_errno(shown));
     // One flush of the file system for all the frames, rather than one per frame.
     sync_folder(temporary_, shown, true);
+    struct stat built {}, named {};
+    if (::fstat(built_fd_, &built) != 0 || ::lstat(built_.c_str(), &named) != 0 ||
+        built.st_dev != named.st_dev || built.st_ino != named.st_ino)
+        throw OutputError(shown + ": the folder being built was moved away from " + built_.string());
     std::error_code error;
-    std::filesystem::rename(temporary_, target_, error);
+    std::filesystem::rename(built_, target_, error);
     if (error) throw OutputError(shown + ": " + error.message());
     committed_ = true;
     sync_folder(target_.has_parent_path() ? target_.parent_path() : ".", shown);

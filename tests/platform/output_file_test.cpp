@@ -13,6 +13,7 @@ extern "C" {
 #include <thread>
 
 #include "platform/output_file.h"
+#include "platform/png_frames.h"
 #include "platform/recorder.h"
 #include "platform/trace.h"
 #include "support/test_machine.h"
@@ -162,6 +163,30 @@ TEST(OutputFile, PlantedLinksAndFilesAtTemporaryNamesAreLeftAlone) {
     EXPECT_EQ(names_in(folder / "frames"), (std::vector<std::string>{"000000.png", "000003.png", "frames.csv"}));
     // The outputs, the planted names, and nothing else.
     EXPECT_EQ(names_in(folder).size(), outputs.size() * 2 + 3);
+}
+
+// Someone who can write to the output's folder moves the folder of frames being
+// built and puts a link to another folder at its name: no frame goes there, and
+// the output does not take the link's place.
+TEST(OutputFile, FramesGoOnlyIntoTheFolderBeingBuilt) {
+    const auto folder = testing::fresh_test_folder();
+    fs::create_directory(folder / "victim");
+    Frame screen{};
+    const Palette dac{};
+    PngFrames frames(folder / "frames/");
+    frames.add_picture(screen, dac, 0);
+    std::vector<std::string> built;
+    for (const auto& name : names_in(folder))
+        if (name.rfind("frames.part-", 0) == 0) built.push_back(name);
+    ASSERT_EQ(built.size(), 1u);
+    fs::rename(folder / built[0], folder / "moved");
+    fs::create_directory_symlink("victim", folder / built[0]);
+    screen[0] = 1;
+    frames.add_picture(screen, dac, 5);
+    EXPECT_THROW(frames.finish(9), OutputError);
+    EXPECT_TRUE(fs::is_empty(folder / "victim"));
+    EXPECT_FALSE(fs::exists(folder / "frames"));
+    EXPECT_EQ(names_in(folder / "moved"), (std::vector<std::string>{"000000.png", "000005.png", "frames.csv"}));
 }
 
 TEST(OutputFile, ALinkAtTheOutputsNameIsRefusedUnlessItLeadsToADevice) {
