@@ -365,6 +365,19 @@ bool wait_until_under_way(const Recording& r, const fs::path& folder, std::uintm
     return false;
 }
 
+// The top-level boxes of an MP4 file, in order.
+std::vector<std::string> mp4_boxes(const fs::path& path) {
+    std::vector<std::string> boxes;
+    std::ifstream in(path, std::ios::binary);
+    for (unsigned char head[8]; in.read(reinterpret_cast<char*>(head), 8);) {
+        const std::uint64_t size = std::uint64_t{head[0]} << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        boxes.emplace_back(reinterpret_cast<char*>(head + 4), 4);
+        if (size < 8) break;
+        in.seekg(static_cast<std::streamoff>(size - 8), std::ios::cur);
+    }
+    return boxes;
+}
+
 TEST(RecordCommand, EachEndingSignalFinishesTheOutputsSoFarWith128PlusItsNumber) {
     struct Case {
         int signal;
@@ -392,6 +405,12 @@ TEST(RecordCommand, EachEndingSignalFinishesTheOutputsSoFarWith128PlusItsNumber)
         EXPECT_EQ(h.last_frame_rgb.size(), static_cast<std::size_t>(screen_bytes)) << "the last frame decodes";
         if (c.output != "clip.gif") {
             EXPECT_GT(h.duration_s, 0.5);
+        }
+        if (c.output == "demo.mp4") {
+            // The index is moved to the front, through the same descriptor.
+            const auto boxes = mp4_boxes(folder / c.output);
+            const auto index = std::find(boxes.begin(), boxes.end(), "moov");
+            EXPECT_LT(index, std::find(boxes.begin(), boxes.end(), "mdat"));
         }
         std::ifstream trace(folder / "trace.jsonl");
         for (std::string line; std::getline(trace, line);) EXPECT_EQ(line.back(), '}') << line;
