@@ -164,8 +164,8 @@ void add_record_command(CLI::App& tool, int& status) {
         "record", "render the demo offline: video, GIF, PNG frames, trace, snapshots");
     command->footer(
         "Nothing is left under an output's name by a run that fails: a picture that would stop the demo is\n"
-        "named before anything is rendered (exit 1), and an output is written under a temporary name until\n"
-        "it is complete. Ctrl+C finishes the output with what it has (exit 130).");
+        "named before anything is rendered (exit 1), and an output has no name until it is complete.\n"
+        "Ctrl+C, SIGTERM or SIGHUP finishes the outputs with what they have (exit 130, 143, 129).");
     add_run_options(*command, options->run);
     command->add_option("--snapshots", options->snapshots,
                         "folder for one indexed PNG of the screen after each scene")
