@@ -10,6 +10,7 @@
 #include "platform/snapshots.h"
 #include "platform/trace.h"
 #include "platform/interrupt.h"
+#include "platform/output_file.h"
 #include "platform/progress.h"
 #include "platform/recorder.h"
 #include "platform/scene_range.h"
@@ -30,8 +31,8 @@ struct RecordOptions {
     int scale = 1;
 };
 
-// Ctrl+C ends the run at the next refresh, so that every output is finished
-// properly with what it has.
+// Ctrl+C, SIGTERM or SIGHUP ends the run at the next refresh, so that every
+// output is finished properly with what it has.
 class InterruptCheck : public Backend {
 public:
     void on_refresh(const MonitorSample&) override { stop_if_interrupted(); }
@@ -95,6 +96,16 @@ int run_record(const RecordOptions& options) {
                          "--snapshots DIR; see treize-tool record --help");
     std::optional<RecordSettings> settings;
     if (!options.output.empty()) settings = record_settings(options);
+    if (const auto problem = output_problem(
+            {{options.output, settings && settings->format == RecordFormat::png_folder ? OutputKind::new_folder
+                                                                                       : OutputKind::file,
+              "OUTPUT"},
+             {options.trace, OutputKind::file, "--trace"},
+             {options.snapshots, OutputKind::added_to_folder, "--snapshots"}})) {
+        if (problem->status == 2) throw UsageError(problem->message);
+        std::cerr << "treize-tool: " << problem->message << '\n';
+        return problem->status;
+    }
     const MachineOptions machine = machine_options(options.run);
     // Every scene up to --to runs, so each of their pictures must be readable.
     if (const auto problem = first_stopping_picture(machine.picture_folder, to)) return refuse_picture(*problem);
@@ -153,8 +164,8 @@ void add_record_command(CLI::App& tool, int& status) {
         "record", "render the demo offline: video, GIF, PNG frames, trace, snapshots");
     command->footer(
         "Nothing is left under an output's name by a run that fails: a picture that would stop the demo is\n"
-        "named before anything is rendered (exit 1), and an output is written under a temporary name until\n"
-        "it is complete. Ctrl+C finishes the output with what it has (exit 130).");
+        "named before anything is rendered (exit 1), and an output has no name until it is complete.\n"
+        "Ctrl+C, SIGTERM or SIGHUP finishes the outputs with what they have (exit 130, 143, 129).");
     add_run_options(*command, options->run);
     command->add_option("--snapshots", options->snapshots,
                         "folder for one indexed PNG of the screen after each scene")

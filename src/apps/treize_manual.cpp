@@ -23,6 +23,6 @@ int main(int argc, char** argv) {
               << "Exit status: 0 at the end of the demo, or when the window is closed or Esc pressed; 1 when\n"
                  "a picture is missing or is not an 8-bit picture (the demo's own message in French goes to\n"
                  "stdout, then one line on stderr names the picture and the folder) or when no window can be\n"
-                 "opened; 130 after Ctrl+C.\n";
+                 "opened; 130, 143 or 129 after Ctrl+C, SIGTERM or SIGHUP.\n";
     return 0;
 }

@@ -1,10 +1,20 @@
-// Files written whole or not at all: the data goes to a temporary file beside
-// the target, which takes the target's name only once it is complete. A target
-// that is a device or a pipe is written in place.
+// Files written whole or not at all, in a way no one else can aim. The data
+// goes to a file that has no name yet (O_TMPFILE), created in the target's
+// folder; once complete it is flushed to the disk and linked in under the
+// target's name, and the folder is flushed too. A run killed on the way leaves
+// nothing. Where the file system cannot make nameless files, a fresh file of a
+// random name, created exclusively and never through a link, stands in.
+//
+// A target that is a device or a pipe (also through a link, as /dev/stdout is)
+// is written in place. A target that is a symbolic link to anything else is
+// refused: replacing it would either overwrite the file it points to, which
+// may not be the user's, or quietly turn the link into a file.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -15,32 +25,76 @@ struct OutputError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Whether commit() flushes the file to the disk itself, or the caller flushes
+// many at once (a folder of frames).
+enum class Durability { sync_each, caller_syncs };
+
 class OutputFile {
 public:
-    explicit OutputFile(std::filesystem::path target);
-    ~OutputFile();  // removes the temporary file unless commit() succeeded
+    explicit OutputFile(std::filesystem::path target, Durability durability = Durability::sync_each);
+    ~OutputFile();  // an uncommitted file disappears
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     std::FILE* stream() const { return stream_; }
-    const std::filesystem::path& temporary_path() const { return temporary_; }
+    // The file's descriptor, for writers that do their own buffering and
+    // seeking; do not mix with stream() without flushing it first.
+    int descriptor() const;
+    // True for a device or a pipe: no seeking, no renaming.
+    bool in_place() const { return folder_ < 0; }
     const std::filesystem::path& target() const { return target_; }
     void write(const void* data, std::size_t size);
-    // Flushes, checks every write and renames into place; throws OutputError.
+    // Flushes, checks every write and puts the file under its name (keeping
+    // the mode of a file it replaces); throws OutputError.
     void commit();
 
 private:
+    void open_in_place();
+    void open_in_folder();
+    void link_into_place();
+
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    Durability durability_;
+    std::string name_;       // the target's last component
+    std::string temporary_;  // the stand-in's name when the file system has no O_TMPFILE
+    int folder_ = -1;        // the target's folder, held open; -1 for a device or a pipe
     std::FILE* stream_ = nullptr;
     bool committed_ = false;
-    bool direct_ = false;
 };
+
+// Makes a new, empty folder beside `target`, under a name no one can guess or
+// have planted (mkdir neither reuses a name nor follows a link), and returns it.
+std::filesystem::path create_fresh_folder_beside(const std::filesystem::path& target);
 
 // Creates `folder` and its parents; throws OutputError naming it on failure.
 void create_output_folder(const std::filesystem::path& folder);
 
 // "path: cause" for the last failed system call.
 std::string describe_errno(const std::filesystem::path& path);
+
+// Flushes a folder's entries (and with `whole_file_system`, every file on its
+// file system) to the disk; throws OutputError naming `shown` on failure.
+void sync_folder(const std::filesystem::path& folder, const std::filesystem::path& shown,
+                 bool whole_file_system = false);
+
+// One output a run is about to write: a file, a folder it builds whole (record's
+// folder of frames), or a folder it adds files to (created with its parents).
+enum class OutputKind { file, new_folder, added_to_folder };
+struct PlannedOutput {
+    std::string path;  // empty: not asked for
+    OutputKind kind = OutputKind::file;
+    std::string option;  // how the user named it, for the message: "--trace", "OUTPUT"
+};
+
+struct OutputProblem {
+    std::string message;  // one line, naming the path
+    int status;           // 2: the command line itself is wrong; 1: the file system says no
+};
+
+// What is wrong with writing these outputs, found before any work starts: two
+// of them naming one file (by path, or through a link), a folder where a file
+// is wanted or the reverse, a missing parent folder, a symbolic link as a file
+// output, a folder of frames that is not empty.
+std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs);
 
 }  // namespace treize

@@ -1,8 +1,10 @@
 // A folder of frames: one indexed PNG per new picture, named by its refresh
 // number since the recording began (000000.png, ...), and frames.csv listing
-// each with its time. The folder is written under a temporary name beside the
+// each with its time. The folder is written under a random name beside the
 // target and takes the target's name only when complete, so a folder with the
-// target's name always holds a whole recording.
+// target's name always holds a whole recording. Its files go in through a
+// descriptor of it, so that moving it, or a link put in its place, cannot send
+// them anywhere else.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +29,9 @@ public:
 
 private:
     std::filesystem::path target_;
-    std::filesystem::path temporary_;
+    std::filesystem::path built_;      // the folder being built, beside the target
+    int built_fd_ = -1;                // held open while it is built
+    std::filesystem::path temporary_;  // the way into it that files are written by
     std::string index_;  // frames.csv, written last
     bool committed_ = false;
 };

@@ -55,9 +55,10 @@ std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette&
     return out;
 }
 
-void write_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac) {
+void write_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,
+                       Durability durability) {
     const auto bytes = encode_indexed_png(screen, dac);
-    OutputFile file(path);
+    OutputFile file(path, durability);
     file.write(bytes.data(), bytes.size());
     file.commit();
 }

@@ -5,7 +5,11 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -32,9 +36,110 @@ std::string av_message(int error) {
     return text;
 }
 
+// The output's descriptor as libavformat sees it. Each context keeps its own
+// position, so that a second one can read back what the first wrote (the MP4
+// muxer's pass that moves the index to the front) without disturbing it.
+struct DescriptorIo {
+    int fd;
+    bool seekable;
+    std::int64_t position = 0;
+};
+
+int read_descriptor(void* opaque, std::uint8_t* buffer, int size) {
+    auto& io = *static_cast<DescriptorIo*>(opaque);
+    for (;;) {
+        const ssize_t got = ::pread(io.fd, buffer, static_cast<std::size_t>(size), io.position);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return AVERROR(errno);
+        if (got == 0) return AVERROR_EOF;
+        io.position += got;
+        return static_cast<int>(got);
+    }
+}
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using WrittenBytes = const std::uint8_t*;
+#else
+using WrittenBytes = std::uint8_t*;
+#endif
+
+int write_descriptor(void* opaque, WrittenBytes buffer, int size) {
+    auto& io = *static_cast<DescriptorIo*>(opaque);
+    for (int done = 0; done < size;) {
+        const auto left = static_cast<std::size_t>(size - done);
+        const ssize_t put = io.seekable ? ::pwrite(io.fd, buffer + done, left, io.position)
+                                        : ::write(io.fd, buffer + done, left);
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return AVERROR(errno);
+        done += static_cast<int>(put);
+        io.position += put;
+    }
+    return size;
+}
+
+std::int64_t seek_descriptor(void* opaque, std::int64_t offset, int whence) {
+    auto& io = *static_cast<DescriptorIo*>(opaque);
+    struct stat st {};
+    const int how = whence & ~AVSEEK_FORCE;
+    if ((how == AVSEEK_SIZE || how == SEEK_END) && ::fstat(io.fd, &st) != 0) return AVERROR(errno);
+    switch (how) {
+    case AVSEEK_SIZE:
+        return st.st_size;
+    case SEEK_SET:
+        io.position = offset;
+        break;
+    case SEEK_CUR:
+        io.position += offset;
+        break;
+    case SEEK_END:
+        io.position = st.st_size + offset;
+        break;
+    default:
+        return AVERROR(EINVAL);
+    }
+    return io.position;
+}
+
+AVIOContext* open_descriptor_io(int fd, bool seekable, bool writing) {
+    constexpr int buffer_size = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(buffer_size));
+    if (!buffer) return nullptr;
+    auto* io = new DescriptorIo{fd, seekable};
+    AVIOContext* context =
+        avio_alloc_context(buffer, buffer_size, writing ? 1 : 0, io, writing ? nullptr : read_descriptor,
+                           writing ? write_descriptor : nullptr, seekable ? seek_descriptor : nullptr);
+    if (!context) {
+        delete io;
+        av_free(buffer);
+    }
+    return context;
+}
+
+void close_descriptor_io(AVIOContext*& context) {
+    if (!context) return;
+    delete static_cast<DescriptorIo*>(context->opaque);
+    av_freep(&context->buffer);
+    avio_context_free(&context);
+}
+
+// libavformat reopens its output only to read it back; the file has no name
+// to open by, so the reading goes through the same descriptor.
+int reopen_for_reading(AVFormatContext* format, AVIOContext** context, const char*, int flags,
+                       AVDictionary**) {
+    if ((flags & AVIO_FLAG_WRITE) || !format->pb) return AVERROR(EPERM);
+    const auto& written = *static_cast<const DescriptorIo*>(format->pb->opaque);
+    *context = open_descriptor_io(written.fd, written.seekable, false);
+    return *context ? 0 : AVERROR(ENOMEM);
+}
+
+int close_reopened(AVFormatContext*, AVIOContext* context) {
+    close_descriptor_io(context);
+    return 0;
+}
+
 struct FormatContextFree {
     void operator()(AVFormatContext* f) const {
-        if (f && f->pb) avio_closep(&f->pb);
+        if (f) close_descriptor_io(f->pb);
         avformat_free_context(f);
     }
 };
@@ -102,8 +207,8 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, Tick
     : file_(path) {
     const char* muxer = kind == VideoKind::mkv_lossless_archive ? "matroska" : "mp4";
     AVFormatContext* format = nullptr;
-    const std::string temporary = file_.temporary_path().string();
-    int error = avformat_alloc_output_context2(&format, nullptr, muxer, temporary.c_str());
+    const std::string name = file_.target().string();
+    int error = avformat_alloc_output_context2(&format, nullptr, muxer, name.c_str());
     if (error < 0) fail("cannot set up the container", error);
     format_.reset(format);
     open_encoder(kind, rate);
@@ -117,8 +222,13 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, Tick
     stream_->r_frame_rate = codec_->framerate;
     stream_->sample_aspect_ratio = codec_->sample_aspect_ratio;
 
-    error = avio_open(&format_->pb, temporary.c_str(), AVIO_FLAG_WRITE);
-    if (error < 0) fail("cannot open", error);
+    // libavformat writes through the output's own descriptor: a path it opened
+    // itself would follow whatever link sits there.
+    format_->pb = open_descriptor_io(file_.descriptor(), !file_.in_place(), true);
+    if (!format_->pb) fail("cannot open", AVERROR(ENOMEM));
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format_->io_open = reopen_for_reading;
+    format_->io_close2 = close_reopened;
     AVDictionary* options = nullptr;
     // A shared file should start playing before it has all arrived.
     if (kind == VideoKind::mp4_for_sharing) av_dict_set(&options, "movflags", "+faststart", 0);
@@ -308,8 +418,7 @@ void VideoWriter::finish(std::int64_t end_tick) {
     if (error < 0) fail("cannot finish", error);
     avio_flush(format_->pb);
     if (format_->pb->error < 0) fail("cannot write", format_->pb->error);
-    error = avio_closep(&format_->pb);
-    if (error < 0) fail("cannot close", error);
+    close_descriptor_io(format_->pb);
     file_.commit();
 }
 

@@ -17,7 +17,7 @@ enum class VideoKind {
     mp4_for_sharing,
 };
 
-// Opens the file (under a temporary name until finish()); throws OutputError.
+// Opens the file (nameless until finish()); throws OutputError.
 std::unique_ptr<PictureSink> open_video_writer(const std::filesystem::path& path, VideoKind kind,
                                                TickRate rate);
 

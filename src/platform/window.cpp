@@ -36,6 +36,10 @@ constexpr int pause_poll_ms = 50;
 // Skipping to the next scene looks at the window's events once in so many refreshes.
 constexpr std::int64_t skip_poll_refreshes = 64;
 
+// The longest sleep between looks at the window's events and at signals, so
+// that Esc, closing the window and Ctrl+C end a run at once at any speed.
+constexpr auto longest_sleep = std::chrono::milliseconds(50);
+
 bool is_set(const char* variable) {
     const char* value = std::getenv(variable);
     return value && *value;
@@ -167,7 +171,12 @@ void Pacer::start(std::int64_t virtual_ns, Clock::time_point wall) {
 }
 
 Pacer::Clock::time_point Pacer::due(std::int64_t virtual_ns) const {
-    const double wall_ns = static_cast<double>(virtual_ns - virtual_mark_) / speed_;
+    // A century on: as good as never, and far from the clock's limits whatever
+    // the speed (a tiny one would overflow the nanoseconds).
+    constexpr double never_ns = 100 * 365.25 * 86400 * 1e9;
+    double wall_ns = static_cast<double>(virtual_ns - virtual_mark_) / speed_;
+    if (!(wall_ns < never_ns)) wall_ns = never_ns;  // also a speed of 0 or NaN
+    if (wall_ns < -never_ns) wall_ns = -never_ns;
     return wall_mark_ + std::chrono::duration_cast<Clock::duration>(
                             std::chrono::nanoseconds(std::llround(wall_ns)));
 }
@@ -542,7 +551,11 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
     }
     const auto due = w.pacer.due(sample.time_ns);
     const auto next_due = w.pacer.due(refresh_time_ns(sample.refresh + 1));
-    if (Clock::now() < due) std::this_thread::sleep_until(due);
+    for (auto now = Clock::now(); now < due && !w.paused && !w.skip_to; now = Clock::now()) {
+        std::this_thread::sleep_until(std::min(due, now + longest_sleep));
+        stop_if_interrupted();
+        w.handle_events();
+    }
     stop_if_interrupted();
     w.handle_events();
     if (w.paused) {

@@ -158,6 +158,39 @@ TEST_F(PlayOnX, EscEndsWithZeroAndCtrlCWith130) {
     }
 }
 
+// At the lowest speed a refresh waits 1.4 s and the title card ten minutes:
+// Esc and every ending signal still end the run at once.
+TEST_F(PlayOnX, AtTheLowestSpeedEscAndEachSignalEndTheRunWithinASecond) {
+    const fs::path folder = testing::fresh_test_folder();
+    for (const int signal : {0, SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Child child({{TREIZE_TOOL, "play", "--pictures", source_pictures.string(), "--size", "640x480", "--speed",
+                      "0.01"},
+                     folder,
+                     server_->display()},
+                    folder / "stderr");
+        testing::XConnection x(server_->display());
+        const Window w = wait_for_window(x.get(), child);
+        ASSERT_NE(w, 0u) << read_file(folder / "stderr");
+        std::this_thread::sleep_for(300ms);
+        if (signal == 0)
+            testing::send_key(x.get(), w, XK_Escape);
+        else
+            kill(child.pid(), signal);
+        // The run has ended when its window is gone; the process may take longer
+        // to exit (a sanitizer's leak check).
+        const auto limit = std::chrono::steady_clock::now() + 1s;
+        bool gone = false;
+        while (!gone && std::chrono::steady_clock::now() < limit) {
+            XSync(x.get(), False);
+            gone = !testing::find_window(x.get(), "treize");
+            if (!gone) std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_TRUE(gone) << "the window is still there a second later";
+        EXPECT_EQ(child.wait(5s), signal == 0 ? 0 : 128 + signal);
+    }
+}
+
 // The demo's own message stays as it was, on stdout; one line on stderr says
 // where it looked and how to watch the free set.
 TEST_F(PlayOnX, TreizeWithoutItsPicturesSaysWhereItLookedAndEndsWithStatusOne) {

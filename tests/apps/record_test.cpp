@@ -9,6 +9,7 @@ extern "C" {
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -340,26 +341,129 @@ TEST(RecordCommand, TheArchiveDecodesToTheSnapshotsOfHeldScenes) {
     }
 }
 
-TEST(RecordCommand, CtrlCFinishesTheFileSoFarWithExit130) {
-    const auto folder = testing::fresh_test_folder();
-    Recording r(folder, {"demo.mkv"});
-    // Interrupt once the file is well under way.
-    const auto give_up = std::chrono::steady_clock::now() + 60s;
-    bool under_way = false;
-    while (!under_way && std::chrono::steady_clock::now() < give_up) {
-        for (const auto& e : fs::directory_iterator(folder))
-            under_way = under_way || (e.path().filename().string().rfind("demo.mkv.part", 0) == 0 &&
-                                      e.file_size() > 2'000'000);
-        std::this_thread::sleep_for(20ms);
+// How far the recording has got: the size of the largest file it holds open in
+// `folder`. Its outputs have no name until they are complete.
+std::uintmax_t bytes_being_written(pid_t pid, const fs::path& folder) {
+    std::uintmax_t most = 0;
+    std::error_code error;
+    const std::string inside = fs::canonical(folder).string() + "/";
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+        struct stat st {};
+        if (fs::read_symlink(e.path(), error).string().rfind(inside, 0) == 0 &&
+            ::stat(e.path().c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            most = std::max<std::uintmax_t>(most, static_cast<std::uintmax_t>(st.st_size));
     }
-    ASSERT_TRUE(under_way);
-    kill(r.pid(), SIGINT);
-    ASSERT_EQ(r.wait(), 130) << r.error_text();
-    EXPECT_EQ(outputs_in(folder), std::vector<std::string>{"demo.mkv"});
-    const VideoHeader h = read_video_header(folder / "demo.mkv", true);
-    EXPECT_EQ(h.width, 320);
-    EXPECT_GT(h.duration_s, 0.5);
-    EXPECT_EQ(h.last_frame_rgb.size(), static_cast<std::size_t>(screen_bytes));
+    return most;
+}
+
+bool wait_until_under_way(const Recording& r, const fs::path& folder, std::uintmax_t bytes) {
+    const auto give_up = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < give_up) {
+        if (bytes_being_written(r.pid(), folder) >= bytes) return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
+// The top-level boxes of an MP4 file, in order.
+std::vector<std::string> mp4_boxes(const fs::path& path) {
+    std::vector<std::string> boxes;
+    std::ifstream in(path, std::ios::binary);
+    for (unsigned char head[8]; in.read(reinterpret_cast<char*>(head), 8);) {
+        const std::uint64_t size = std::uint64_t{head[0]} << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        boxes.emplace_back(reinterpret_cast<char*>(head + 4), 4);
+        if (size < 8) break;
+        in.seekg(static_cast<std::streamoff>(size - 8), std::ios::cur);
+    }
+    return boxes;
+}
+
+TEST(RecordCommand, EachEndingSignalFinishesTheOutputsSoFarWith128PlusItsNumber) {
+    struct Case {
+        int signal;
+        std::vector<std::string> args;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {SIGINT, {"demo.mkv"}, "demo.mkv"},
+        {SIGTERM, {"--fps", "10", "demo.mp4"}, "demo.mp4"},
+        {SIGHUP, {"clip.gif"}, "clip.gif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const auto folder = testing::fresh_test_folder();
+        std::vector<std::string> args = {"--trace", "trace.jsonl"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Recording r(folder, args);
+        ASSERT_TRUE(wait_until_under_way(r, folder, 300'000)) << r.error_text();
+        kill(r.pid(), c.signal);
+        ASSERT_EQ(r.wait(), 128 + c.signal) << r.error_text();
+        EXPECT_EQ(outputs_in(folder), (std::vector<std::string>{c.output, "trace.jsonl"}));
+        const VideoHeader h = read_video_header(folder / c.output, true);
+        EXPECT_EQ(h.width, c.output == "demo.mp4" ? 1600 : 320);
+        EXPECT_GT(h.packets, 1);
+        EXPECT_EQ(h.last_frame_rgb.size(), static_cast<std::size_t>(screen_bytes)) << "the last frame decodes";
+        if (c.output != "clip.gif") {
+            EXPECT_GT(h.duration_s, 0.5);
+        }
+        if (c.output == "demo.mp4") {
+            // The index is moved to the front, through the same descriptor.
+            const auto boxes = mp4_boxes(folder / c.output);
+            const auto index = std::find(boxes.begin(), boxes.end(), "moov");
+            EXPECT_LT(index, std::find(boxes.begin(), boxes.end(), "mdat"));
+        }
+        std::ifstream trace(folder / "trace.jsonl");
+        for (std::string line; std::getline(trace, line);) EXPECT_EQ(line.back(), '}') << line;
+    }
+}
+
+// A run that cannot finish its outputs (SIGKILL, or a second signal while the
+// first is being handled) leaves no file at all, not even a temporary one.
+TEST(RecordCommand, ARunKilledOnTheWayLeavesNothing) {
+    for (const std::vector<int>& signals : {std::vector<int>{SIGKILL}, std::vector<int>{SIGINT, SIGTERM}}) {
+        const auto folder = testing::fresh_test_folder();
+        Recording r(folder, {"--trace", "trace.jsonl", "demo.mkv"});
+        ASSERT_TRUE(wait_until_under_way(r, folder, 300'000)) << r.error_text();
+        for (const int s : signals) kill(r.pid(), s);
+        // Two threads may take the two signals at once: either can be the one that kills.
+        const std::optional<int> status = r.wait();
+        ASSERT_TRUE(status);
+        EXPECT_TRUE(std::any_of(signals.begin(), signals.end(), [&](int s) { return *status == 128 + s; }))
+            << *status << ": " << r.error_text();
+        EXPECT_TRUE(outputs_in(folder).empty()) << outputs_in(folder).front();
+    }
+}
+
+// Without --to these would render the whole demo first: they must be refused
+// before any work, and nothing may be written.
+TEST(RecordCommand, OutputsThatCannotAllBeWrittenAreRefusedBeforeAnyWork) {
+    const auto folder = testing::fresh_test_folder();
+    fs::create_directory(folder / "dir.gif");
+    std::ofstream(folder / "plain") << "x";
+    fs::create_symlink("plain", folder / "link.gif");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--trace", "both.gif", "both.gif"}, 2, "treize-tool: both.gif: named by both"},
+        {{"--trace", "plain", "link.gif"}, 1, "treize-tool: link.gif: is a symbolic link"},
+        {{"dir.gif"}, 1, "treize-tool: dir.gif: is a folder"},
+        {{"plain/"}, 1, "treize-tool: plain/: exists and is not a folder"},
+        {{"missing/clip.gif"}, 1, "treize-tool: missing/clip.gif: no folder missing"},
+        {{"--trace", "missing/trace.jsonl", "demo.mkv"}, 1, "treize-tool: missing/trace.jsonl: no folder"},
+        {{"--snapshots", "plain", "demo.mkv"}, 1, "treize-tool: plain: exists and is not a folder"},
+    };
+    for (const Case& c : cases) {
+        Recording r(folder, c.args);
+        EXPECT_EQ(r.wait(20s), c.status) << c.args.back();
+        const std::string text = r.error_text();
+        EXPECT_EQ(text.find(c.says), 0u) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_EQ(outputs_in(folder), (std::vector<std::string>{"dir.gif", "link.gif", "plain"}));
+        EXPECT_TRUE(fs::is_empty(folder / "dir.gif"));
+    }
 }
 
 }  // namespace

@@ -53,9 +53,14 @@ void fill_before(Frame& frame) {
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i * 7 + 3);
 }
 
+void remove_scratch_folder();
+
+// A finding ends the process through abort(), which runs no atexit handler:
+// the scratch folder goes first.
 void require(bool condition, const char* what) {
     if (condition) return;
     std::fprintf(stderr, "pcx_fuzz: %s\n", what);
+    remove_scratch_folder();
     std::abort();
 }
 
@@ -78,6 +83,12 @@ struct Harness {
 
 Harness* harness;
 
+void remove_scratch_folder() {
+    if (!harness) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(harness->folder, ignored);
+}
+
 void write_whole_file(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     require(fd >= 0, "cannot create the picture file");
@@ -95,15 +106,16 @@ void write_whole_file(const std::filesystem::path& path, const std::uint8_t* dat
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The reader's messages go to standard output; libFuzzer reports on stderr.
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    // scripts/fuzz names a folder that it removes however the target ends.
     const char* shm = "/dev/shm";
-    std::filesystem::path base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+    const char* given = std::getenv("TREIZE_FUZZ_SCRATCH");
+    std::filesystem::path base = given && *given                    ? std::filesystem::path(given)
+                                 : std::filesystem::is_directory(shm) ? shm
+                                                                      : std::filesystem::temp_directory_path();
     std::string pattern = (base / "treize-pcx-fuzz-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
     harness = new Harness(pattern);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(harness->folder, ignored);
-    });
+    std::atexit(remove_scratch_folder);
     return 0;
 }
 

@@ -1,41 +1,220 @@
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+#include <fcntl.h>
+#include <gif_lib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "platform/output_file.h"
+#include "platform/png_frames.h"
+#include "platform/recorder.h"
+#include "platform/trace.h"
 #include "support/test_machine.h"
 
 namespace treize {
 namespace {
 
-TEST(OutputFile, TargetAppearsOnlyWhenComplete) {
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+mode_t mode_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+mode_t current_umask() {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+std::vector<std::string> names_in(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(OutputFile, TargetAppearsOnlyWhenCompleteAndNothingElseEver) {
     const auto folder = testing::fresh_test_folder();
     const auto target = folder / "out.txt";
     {
         OutputFile file(target);
         file.write("abc", 3);
-        EXPECT_FALSE(std::filesystem::exists(target));
+        // The file being written has no name at all, not even a temporary one.
+        EXPECT_TRUE(fs::is_empty(folder));
         file.commit();
     }
-    std::ifstream in(target);
-    std::string text;
-    in >> text;
-    EXPECT_EQ(text, "abc");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
-}
+    EXPECT_EQ(read_file(target), "abc");
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(mode_of(target), 0666 & ~current_umask());
 
-TEST(OutputFile, AbandonedOutputLeavesNothingBehind) {
-    const auto folder = testing::fresh_test_folder();
     {
-        OutputFile file(folder / "out.txt");
+        OutputFile file(folder / "abandoned.txt");
         file.write("abc", 3);
     }
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"out.txt"});
 }
 
-TEST(OutputFile, DevicesAreWrittenInPlaceAndFailuresReported) {
+TEST(OutputFile, AReplacedFileKeepsItsModeAndALinkInItsPlaceIsNeverWrittenThrough) {
+    const auto folder = testing::fresh_test_folder();
+    const auto target = folder / "private.txt";
+    std::ofstream(target) << "old";
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    {
+        OutputFile file(target);
+        file.write("new", 3);
+        // Planted while the output is written: the rename replaces the link itself.
+        fs::remove(target);
+        std::ofstream(folder / "victim") << "victim's";
+        fs::create_symlink("victim", target);
+        file.commit();
+    }
+    EXPECT_EQ(read_file(target), "new");
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(read_file(folder / "victim"), "victim's");
+
+    std::ofstream(folder / "kept") << "old";
+    ASSERT_EQ(::chmod((folder / "kept").c_str(), 0600), 0);
+    {
+        OutputFile file(folder / "kept");
+        file.write("new", 3);
+        file.commit();
+    }
+    EXPECT_EQ(read_file(folder / "kept"), "new");
+    EXPECT_EQ(mode_of(folder / "kept"), 0600u);
+    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"kept", "private.txt", "victim"}));
+}
+
+// The names the outputs' temporary files once had (NAME.part-PID), each planted
+// as a link to a private file of someone else's, and a file already at one of
+// them: every output comes out whole and none of them is touched.
+TEST(OutputFile, PlantedLinksAndFilesAtTemporaryNamesAreLeftAlone) {
+    const auto folder = testing::fresh_test_folder();
+    const auto victim = folder / "victim";
+    std::ofstream(victim) << "secret";
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    const std::string pid = std::to_string(::getpid());
+    const std::vector<std::string> outputs = {"demo.mkv", "demo.mp4", "clip.gif", "frames", "trace.jsonl"};
+    for (const auto& name : outputs) fs::create_symlink(victim, folder / (name + ".part-" + pid));
+    std::ofstream(folder / ("out.txt.part-" + pid)) << "someone's";
+
+    Frame screen{};
+    for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i % 251);
+    Palette dac{};
+    for (std::size_t i = 0; i < dac.size(); ++i) dac[i] = static_cast<std::uint8_t>(i % 64);
+    for (const auto& [name, format] : std::vector<std::pair<std::string, RecordFormat>>{
+             {"demo.mkv", RecordFormat::mkv},
+             {"demo.mp4", RecordFormat::mp4},
+             {"clip.gif", RecordFormat::gif},
+             {"frames/", RecordFormat::png_folder}}) {
+        RecordSettings settings;
+        settings.output = folder / name;
+        settings.format = format;
+        auto sink = open_picture_sink(settings);
+        sink->add_picture(screen, dac, 0);
+        screen[0] ^= 1;
+        sink->add_picture(screen, dac, 3);
+        sink->finish(10);
+    }
+    {
+        TraceWriter trace(folder / "trace.jsonl");
+        trace.on_scene_begin(1, "show_title_card", 0);
+        trace.on_scene_end(SceneReport{1, "show_title_card", 1, 2, 3, 4}, VgaState{});
+        trace.finish();
+        OutputFile plain(folder / "out.txt");
+        plain.write("mine", 4);
+        plain.commit();
+    }
+
+    EXPECT_EQ(read_file(victim), "secret");
+    EXPECT_EQ(mode_of(victim), 0600u);
+    EXPECT_EQ(read_file(folder / ("out.txt.part-" + pid)), "someone's");
+    for (const auto& name : outputs) EXPECT_TRUE(fs::is_symlink(folder / (name + ".part-" + pid))) << name;
+    EXPECT_EQ(read_file(folder / "out.txt"), "mine");
+    EXPECT_EQ(read_file(folder / "trace.jsonl").find("{\"index\":1,\"scene\":\"show_title_card\""), 0u);
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((folder / "clip.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->ImageCount, 2);
+    DGifCloseFile(gif, &error);
+    for (const char* video : {"demo.mkv", "demo.mp4"}) {
+        AVFormatContext* format = nullptr;
+        ASSERT_EQ(avformat_open_input(&format, (folder / video).c_str(), nullptr, nullptr), 0) << video;
+        EXPECT_GE(avformat_find_stream_info(format, nullptr), 0) << video;
+        EXPECT_GT(format->duration, 0) << video;
+        avformat_close_input(&format);
+    }
+    EXPECT_EQ(names_in(folder / "frames"), (std::vector<std::string>{"000000.png", "000003.png", "frames.csv"}));
+    // The outputs, the planted names, and nothing else.
+    EXPECT_EQ(names_in(folder).size(), outputs.size() * 2 + 3);
+}
+
+// Someone who can write to the output's folder moves the folder of frames being
+// built and puts a link to another folder at its name: no frame goes there, and
+// the output does not take the link's place.
+TEST(OutputFile, FramesGoOnlyIntoTheFolderBeingBuilt) {
+    const auto folder = testing::fresh_test_folder();
+    fs::create_directory(folder / "victim");
+    Frame screen{};
+    const Palette dac{};
+    PngFrames frames(folder / "frames/");
+    frames.add_picture(screen, dac, 0);
+    std::vector<std::string> built;
+    for (const auto& name : names_in(folder))
+        if (name.rfind("frames.part-", 0) == 0) built.push_back(name);
+    ASSERT_EQ(built.size(), 1u);
+    fs::rename(folder / built[0], folder / "moved");
+    fs::create_directory_symlink("victim", folder / built[0]);
+    screen[0] = 1;
+    frames.add_picture(screen, dac, 5);
+    EXPECT_THROW(frames.finish(9), OutputError);
+    EXPECT_TRUE(fs::is_empty(folder / "victim"));
+    EXPECT_FALSE(fs::exists(folder / "frames"));
+    EXPECT_EQ(names_in(folder / "moved"), (std::vector<std::string>{"000000.png", "000005.png", "frames.csv"}));
+}
+
+TEST(OutputFile, ALinkAtTheOutputsNameIsRefusedUnlessItLeadsToADevice) {
+    const auto folder = testing::fresh_test_folder();
+    std::ofstream(folder / "target") << "kept";
+    fs::create_symlink("target", folder / "to-file");
+    fs::create_symlink("missing", folder / "dangling");
+    fs::create_directory(folder / "sub");
+    for (const char* name : {"to-file", "dangling", "sub"}) {
+        try {
+            OutputFile file(folder / name);
+            ADD_FAILURE() << name << " was opened";
+        } catch (const OutputError& e) {
+            EXPECT_EQ(std::string(e.what()).find((folder / name).string() + ": "), 0u) << e.what();
+        }
+    }
+    EXPECT_EQ(read_file(folder / "target"), "kept");
+    EXPECT_TRUE(fs::is_symlink(folder / "dangling"));
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+
+    fs::create_symlink("/dev/null", folder / "to-null");
+    OutputFile file(folder / "to-null");
+    file.write("abc", 3);
+    file.commit();
+    EXPECT_TRUE(fs::is_symlink(folder / "to-null"));
+}
+
+TEST(OutputFile, DevicesAndPipesAreWrittenInPlaceAndFailuresReported) {
     {
         OutputFile file("/dev/null");
         file.write("abc", 3);
@@ -44,7 +223,7 @@ TEST(OutputFile, DevicesAreWrittenInPlaceAndFailuresReported) {
     struct stat st {};
     ASSERT_EQ(::stat("/dev/null", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
-    if (std::filesystem::exists("/dev/full")) {
+    if (fs::exists("/dev/full")) {
         OutputFile file("/dev/full");
         file.write("abc", 3);
         EXPECT_THROW(file.commit(), OutputError);
@@ -55,6 +234,92 @@ TEST(OutputFile, DevicesAreWrittenInPlaceAndFailuresReported) {
     std::ofstream(folder / "plain") << "x";
     EXPECT_THROW(OutputFile(folder / "plain" / "out.txt"), OutputError);
     EXPECT_THROW(create_output_folder(folder / "plain" / "sub"), OutputError);
+
+    // A pipe no one reads is reported at once instead of waiting in open for ever.
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    try {
+        OutputFile file(pipe);
+        ADD_FAILURE() << "a pipe without a reader was opened";
+    } catch (const OutputError& e) {
+        EXPECT_NE(std::string(e.what()).find("no process is reading"), std::string::npos) << e.what();
+    }
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    {
+        OutputFile file(pipe);
+        file.write("abc", 3);
+        file.commit();
+    }
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    EXPECT_STREQ(got, "abc");
+    ::close(reader);
+}
+
+// What output_problem finds, from plain files and folders laid out as the case needs.
+TEST(OutputProblem, RefusesWhatCannotBeWrittenBeforeAnyWork) {
+    const auto folder = testing::fresh_test_folder();
+    const auto at = [&](const char* name) { return (folder / name).string(); };
+    fs::create_directory(folder / "dir.gif");
+    fs::create_directory(folder / "full");
+    std::ofstream(folder / "full" / "x") << "x";
+    fs::create_directory(folder / "empty");
+    std::ofstream(folder / "plain") << "x";
+    std::ofstream(folder / "a.jsonl") << "x";
+    fs::create_hard_link(folder / "a.jsonl", folder / "b.jsonl");
+    fs::create_directory_symlink(".", folder / "here");
+    const auto file = [&](const char* name, const char* option = "OUTPUT") {
+        return PlannedOutput{at(name), OutputKind::file, option};
+    };
+    const auto made = [&](const char* name) { return PlannedOutput{at(name), OutputKind::new_folder, "OUTPUT"}; };
+    const auto added = [&](const char* name) {
+        return PlannedOutput{at(name), OutputKind::added_to_folder, "--snapshots"};
+    };
+    struct Case {
+        std::vector<PlannedOutput> outputs;
+        int status;  // 0: no problem
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{file("clip.gif"), file("t.jsonl", "--trace"), added("snap")}, 0, ""},
+        {{file("both.gif"), file("./both.gif", "--trace")}, 2, "named by both OUTPUT and --trace"},
+        {{made("frames/"), added("frames")}, 2, "named by both"},
+        {{made("frames/"), file("frames/trace.jsonl", "--trace")}, 2, "inside"},
+        {{file("snap/t.jsonl", "--trace"), made("snap")}, 2, "inside"},
+        {{added("empty"), file("empty/t.jsonl", "--trace")}, 0, ""},
+        {{file("clip.gif"), file("here/clip.gif", "--trace")}, 1, "the same file, through a link"},
+        {{file("a.jsonl"), file("b.jsonl", "--trace")}, 1, "the same file"},
+        {{file("dir.gif")}, 1, "dir.gif: is a folder"},
+        {{made("plain/")}, 1, "plain/: exists and is not a folder"},
+        {{added("plain")}, 1, "exists and is not a folder"},
+        {{made("full/")}, 1, "not an empty folder"},
+        {{made("empty/")}, 0, ""},
+        {{file("missing/clip.gif")}, 1, "clip.gif: no folder"},
+        {{made("missing/frames/")}, 1, "no folder"},
+        {{file("plain/clip.gif")}, 1, "plain/clip.gif: "},
+        {{added("missing/deeper/snap")}, 0, ""},
+        {{PlannedOutput{"/dev/null", OutputKind::file, "OUTPUT"}, PlannedOutput{"/dev/null", OutputKind::file, "--trace"}},
+         0,
+         ""},
+    };
+    for (const Case& c : cases) {
+        std::optional<OutputProblem> problem;
+        switch (c.outputs.size()) {
+        case 1: problem = output_problem({c.outputs[0]}); break;
+        case 2: problem = output_problem({c.outputs[0], c.outputs[1]}); break;
+        default: problem = output_problem({c.outputs[0], c.outputs[1], c.outputs[2]}); break;
+        }
+        const std::string first = c.outputs[0].path;
+        if (c.status == 0) {
+            EXPECT_FALSE(problem) << first << ": " << problem->message;
+            continue;
+        }
+        ASSERT_TRUE(problem) << first;
+        EXPECT_EQ(problem->status, c.status) << problem->message;
+        EXPECT_NE(problem->message.find(c.says), std::string::npos) << problem->message;
+        EXPECT_EQ(std::count(problem->message.begin(), problem->message.end(), '\n'), 0);
+    }
 }
 
 }  // namespace

@@ -221,6 +221,22 @@ TEST(WindowPacing, DeadlinesAreAbsoluteSoWaitsAddUp) {
     EXPECT_EQ(fast.due(20'000'000'000), mark + 1s);
 }
 
+// A deadline stays finite and in order whatever the speed: at 1e-12 the wall
+// time of one refresh is beyond what a 64-bit count of nanoseconds holds.
+TEST(WindowPacing, ATinySpeedGivesAFarDeadlineNeverAnOverflow) {
+    const auto mark = Clock::time_point{} + 1h;
+    for (const double speed : {1e-9, 1e-12, 1e-300, 0.0}) {
+        Pacer slow(speed);
+        slow.start(0, mark);
+        const auto first = slow.due(refresh_time_ns(1));
+        EXPECT_GT(first, mark + 24h * 100) << speed;
+        EXPECT_GE(slow.due(refresh_time_ns(2)), first) << speed;
+    }
+    Pacer fast(1e300);
+    fast.start(0, mark);
+    EXPECT_EQ(fast.due(refresh_time_ns(1000)), mark);
+}
+
 // A 60 Hz host whose presents block until its next refresh, fed the monitor's
 // 70.086 Hz samples: every host refresh shows the newest sample due by then,
 // and presenting never makes a sample late.
@@ -428,6 +444,29 @@ TEST_F(WindowOnX, EscAndClosingTheWindowEndTheRunWithStatusZero) {
         }
         EXPECT_EQ(status, 0) << (by_key ? "Esc" : "close");
     }
+}
+
+// A sample due in 45 years still leaves the window heard: Esc ends the wait.
+TEST_F(WindowOnX, EscEndsAWaitOfAnyLength) {
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.speed = 1e-9;
+    WindowBackend w(options);
+    const VgaState vga = test_pattern();
+    show(w, vga);
+    testing::XConnection x(server_->display());
+    testing::send_key(x.get(), x_window(w), XK_Escape);
+    const auto start = Clock::now();
+    int status = -1;
+    try {
+        w.on_refresh(MonitorSample{vga, refresh_, refresh_time_ns(refresh_), false});
+    } catch (const RunStop& stop) {
+        status = stop.status;
+    }
+    ++refresh_;
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(Clock::now() - start, 1s);
 }
 
 TEST_F(WindowOnX, F11AndAltEnterToggleFullScreen) {
