@@ -1,0 +1,190 @@
+// The page around the demo: it starts a run in a worker (worker.js) as soon as
+// it has loaded, shows the samples the worker sends on the canvas at the
+// browser's refresh, and offers full screen, other pictures and a new run.
+'use strict';
+
+const canvas = document.getElementById('screen');
+const context = canvas.getContext('2d', { alpha: false });
+const image = context.createImageData(320, 200);
+const pixels = new Uint32Array(image.data.buffer);
+const notice = document.getElementById('notice');
+const again = document.getElementById('again');
+const chooser = document.getElementById('files');
+const dropZone = document.getElementById('drop');
+
+// The address options, passed on as they are: the run validates them as the
+// command line does.
+const options = [...new URLSearchParams(location.search)].map(([key, value]) => `${key}=${value}`);
+
+let worker = null;
+let pictures = null;  // the user's own pictures (File objects), or null for the free set
+let pending = null;   // the newest sample not yet drawn
+let drawScheduled = false;
+
+const state = document.documentElement.dataset;
+
+function setState(name) {
+  state.run = name;
+  document.body.classList.toggle('stopped', name !== 'playing' && name !== 'loading');
+}
+
+function showNotice(text) {
+  notice.textContent = text;
+  notice.hidden = false;
+}
+
+// The largest 4:3 area that fits the page, in whole device pixels, centred;
+// the rest of the page stays black.
+function layout() {
+  const ratio = window.devicePixelRatio || 1;
+  const width = Math.floor(innerWidth * ratio);
+  const height = Math.floor(innerHeight * ratio);
+  let w = width;
+  let h = Math.floor(width * 3 / 4);
+  if (h > height) {
+    h = height;
+    w = Math.floor(height * 4 / 3);
+  }
+  canvas.style.width = `${w / ratio}px`;
+  canvas.style.height = `${h / ratio}px`;
+  canvas.style.left = `${Math.floor((width - w) / 2) / ratio}px`;
+  canvas.style.top = `${Math.floor((height - h) / 2) / ratio}px`;
+}
+
+function draw() {
+  drawScheduled = false;
+  if (!pending) return;
+  const { screen, palette } = pending;
+  pending = null;
+  if (!palette) {
+    pixels.fill(0xff000000);  // text mode: an empty, black screen
+  } else {
+    // The DAC already expanded to 8 bits; canvas pixels are RGBA in memory.
+    const colours = new Uint32Array(256);
+    for (let i = 0; i < 256; ++i)
+      colours[i] = 0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) | palette[3 * i];
+    for (let k = 0; k < 64000; ++k) pixels[k] = colours[screen[k]];
+  }
+  context.putImageData(image, 0, 0);
+}
+
+function show(screen, palette) {
+  pending = { screen, palette };
+  if (!drawScheduled) {
+    drawScheduled = true;
+    requestAnimationFrame(draw);
+  }
+}
+
+function onWorkerMessage(event) {
+  const m = event.data;
+  switch (m.type) {
+  case 'frame':
+    show(m.screen && new Uint8Array(m.screen), m.palette && new Uint8Array(m.palette));
+    break;
+  case 'scene':
+    state.scene = m.name;
+    setState('playing');
+    break;
+  case 'message':  // the demo's own words about a picture; the run has stopped
+    showNotice(m.text);
+    break;
+  case 'refused':  // a bad address option: nothing plays
+    showNotice(m.text);
+    setState('refused');
+    break;
+  case 'end':
+    state.status = String(m.status);
+    setState(m.status === 0 ? 'ended' : 'stopped');
+    again.hidden = m.status === 2;
+    if (m.status === 0) again.focus();
+    break;
+  case 'failed':
+    showNotice(`the demo could not run here: ${m.text}`);
+    setState('failed');
+    break;
+  }
+}
+
+function start() {
+  if (worker) worker.terminate();
+  pending = null;
+  notice.hidden = true;
+  again.hidden = true;
+  delete state.scene;
+  delete state.status;
+  show(null, null);
+  setState('loading');
+  worker = new Worker('worker.js');
+  worker.onmessage = onWorkerMessage;
+  worker.onerror = (event) => onWorkerMessage({ data: { type: 'failed', text: event.message } });
+  worker.postMessage({ options, pictures });
+}
+
+// The files of a drop: files as they are, and the files directly inside a
+// dropped folder.
+async function droppedFiles(items) {
+  const entries = [...items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
+  const fileOf = (entry) => new Promise((resolve, reject) => entry.file(resolve, reject));
+  const files = [];
+  for (const entry of entries) {
+    if (entry.isFile) {
+      files.push(await fileOf(entry));
+    } else if (entry.isDirectory) {
+      const reader = entry.createReader();
+      for (;;) {
+        const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
+        if (batch.length === 0) break;
+        for (const child of batch) if (child.isFile) files.push(await fileOf(child));
+      }
+    }
+  }
+  return files;
+}
+
+function playWith(files) {
+  if (!files.length) return;
+  pictures = files;
+  start();
+}
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else document.documentElement.requestFullscreen().catch(() => {});
+}
+
+let pointerTimer = 0;
+addEventListener('pointermove', () => {
+  document.body.classList.add('pointer');
+  clearTimeout(pointerTimer);
+  pointerTimer = setTimeout(() => document.body.classList.remove('pointer'), 2500);
+});
+addEventListener('resize', layout);
+addEventListener('keydown', (event) => {
+  if (event.key === 'F11') {
+    event.preventDefault();
+    toggleFullscreen();
+  }
+});
+document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
+again.addEventListener('click', start);
+chooser.addEventListener('change', () => playWith([...chooser.files]));
+
+let dragDepth = 0;
+addEventListener('dragenter', (event) => {
+  event.preventDefault();
+  if (++dragDepth === 1) dropZone.hidden = false;
+});
+addEventListener('dragleave', () => {
+  if (--dragDepth === 0) dropZone.hidden = true;
+});
+addEventListener('dragover', (event) => event.preventDefault());
+addEventListener('drop', async (event) => {
+  event.preventDefault();
+  dragDepth = 0;
+  dropZone.hidden = true;
+  playWith(await droppedFiles(event.dataTransfer.items));
+});
+
+layout();
+start();
