@@ -79,8 +79,8 @@ std::optional<WebOptions> parse_options(int count, char** arguments, std::string
 
 int run_in_page(const WebOptions& options) {
     Machine m(options.machine);
-    WebConsole console;
     WebPage page(options.speed);
+    WebConsole console(page);
     // The scenes before `from` run free and unseen, so the chosen one starts
     // from exactly the state it has in a whole run.
     SceneRange range(options.from, static_cast<int>(demo_scenes.size()), page);

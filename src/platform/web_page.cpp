@@ -80,14 +80,17 @@ WebPage::WebPage(double speed) : pacer_(speed) {}
 
 void WebPage::on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) {
     if (!pacer_.started()) pacer_.start(time_ns, Clock::now());
+    sleep_until(pacer_.due(time_ns));
     page_scene(index, std::string(scene).c_str());
 }
 
 void WebPage::on_refresh(const MonitorSample& sample) {
     vga_ = &sample.vga;
     if (!pacer_.started()) pacer_.start(sample.time_ns, Clock::now());
-    sleep_until(pacer_.due(sample.time_ns));
+    // A sample that shows nothing new needs no wait: the machine goes on to
+    // the next change, and waits for that one to be due.
     if (sample.vga.generation == shown_generation_) return;
+    sleep_until(pacer_.due(sample.time_ns));
     const auto now = Clock::now();
     if (now >= pacer_.due(refresh_time_ns(sample.refresh + 1)) && now - last_show_ < longest_blank) {
         // Behind the browser's clock: a newer sample is due already.
@@ -108,13 +111,15 @@ void WebPage::show(const VgaState& vga) {
     page_show(vga.screen.data(), colours.data());
 }
 
-void WebConsole::on_message(std::string_view cp437) {
+void WebPage::show_message(std::string_view cp437) {
+    if (pacer_.started()) sleep_until(pacer_.due(machine().now_ns));
     std::string text = utf8_from_cp437(cp437);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     page_message(text.c_str());
 }
 
-void WebPage::on_run_end(std::int64_t, int status) {
+void WebPage::on_run_end(std::int64_t time_ns, int status) {
+    if (pacer_.started()) sleep_until(pacer_.due(time_ns));
     // A finished run ends in text mode (a run from a later scene stops as its
     // last scene returns, a moment before); a picture that stopped the run
     // leaves the display as it was.

@@ -21,12 +21,17 @@ public:
     // `speed`: virtual time runs this many times faster than wall time.
     explicit WebPage(double speed);
 
-    // Sleeps until the sample is due, giving the browser the thread meanwhile,
-    // and hands the picture to the page if it changed and is not stale.
+    // A sample that changed the picture: sleeps until it is due, giving the
+    // browser the thread meanwhile, and hands the picture to the page unless
+    // it is stale. Unchanged samples pass without a wait.
     void on_refresh(const MonitorSample& sample) override;
-    // The first scene seen starts the clock; the page learns which scene plays.
+    // The first scene seen starts the clock; the page learns which scene plays
+    // when it begins.
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_run_end(std::int64_t time_ns, int status) override;
+
+    // The demo's message (code page 437) on the page, when its time is due.
+    void show_message(std::string_view cp437);
 
     std::int64_t dropped() const { return dropped_; }
 
@@ -40,11 +45,16 @@ private:
     std::int64_t dropped_ = 0;
 };
 
-// What the demo writes to its standard output (its messages about a picture,
-// in code page 437) shown on the page in a box of its own.
+// What the demo writes to its standard output (its messages about a picture)
+// shown by `page` in a box of its own. A back end of its own, since the page's
+// samples may go through a SceneRange and its messages must not.
 class WebConsole : public Backend {
 public:
-    void on_message(std::string_view text) override;
+    explicit WebConsole(WebPage& page) : page_(page) {}
+    void on_message(std::string_view text) override { page_.show_message(text); }
+
+private:
+    WebPage& page_;
 };
 
 // One line on the page saying why the address options were refused.

@@ -7,6 +7,7 @@ chromium-browser and google-chrome on PATH.
 """
 
 import base64
+import fcntl
 import functools
 import http.server
 import io
@@ -61,7 +62,7 @@ class ProtocolError(RuntimeError):
 class Chromium:
     """One headless browser with one page, at `width` x `height` CSS pixels, scale 1."""
 
-    def __init__(self, width=1600, height=1200):
+    def __init__(self, width=1600, height=1200, extra_arguments=()):
         self.profile = tempfile.mkdtemp(prefix='treize-chromium-')
         to_browser_read, self.to_browser = os.pipe()
         self.from_browser, from_browser_write = os.pipe()
@@ -71,19 +72,23 @@ class Chromium:
             '--disable-sync', '--disable-extensions', '--mute-audio', '--hide-scrollbars',
             '--force-color-profile=srgb', '--force-device-scale-factor=1',
             f'--window-size={width},{height}', f'--user-data-dir={self.profile}',
-            '--remote-debugging-pipe', 'about:blank',
+            '--remote-debugging-pipe', *extra_arguments, 'about:blank',
         ]
         # Chromium refuses to run as root inside its sandbox.
         if os.geteuid() == 0:
             arguments.insert(1, '--no-sandbox')
 
         def give_pipes():
-            os.dup2(to_browser_read, 3)
-            os.dup2(from_browser_write, 4)
+            # By way of free numbers above 4, so that neither pipe is overwritten
+            # by the other, and dup2 clears close-on-exec even where a pipe is
+            # already 3 or 4.
+            high = [fcntl.fcntl(fd, fcntl.F_DUPFD, 10) for fd in (to_browser_read, from_browser_write)]
+            os.dup2(high[0], 3)
+            os.dup2(high[1], 4)
 
         self.process = subprocess.Popen(arguments, preexec_fn=give_pipes, close_fds=False,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=open(os.environ.get('TREIZE_CHROMIUM_LOG', os.devnull), 'ab'))
         os.close(to_browser_read)
         os.close(from_browser_write)
         self.next_id = 0
@@ -155,7 +160,10 @@ class Chromium:
         """Polls `expression` until it is true; returns its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except ProtocolError:  # the page is between documents
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:

@@ -10,7 +10,7 @@
 - bad address options show one line and play nothing;
 - the user's own pictures, found whatever their case: a 4-bit kib.pcx stops
   the slide show with the demo's second message, a missing texte.pcx stops the
-  run with the first;
+  run with the first, a picture of 4 GiB is read in pieces;
 - the end of a run shows the play-again control, and it plays again.
 """
 
@@ -163,6 +163,28 @@ class Checks:
         finally:
             shutil.rmtree(folder)
 
+    def huge_picture(self):
+        """A 4 GiB TEXTE.PCX (sparse, 8-bit, all pixels 0) is read in pieces, as
+        the reader asks, never copied whole: the title shows and the run goes on."""
+        folder = Path(tempfile.mkdtemp(prefix='treize-huge-picture-'))
+        try:
+            for picture in sorted(self.pictures.glob('*.pcx')):
+                if picture.name != 'texte.pcx':
+                    shutil.copy(picture, folder / picture.name)
+            with open(folder / 'TEXTE.PCX', 'wb') as huge:
+                huge.write(bytes([10, 5, 1, 8]))
+                huge.truncate(4 << 30)
+            with Chromium(800, 600) as browser:
+                self.open(browser, '?speed=20')
+                browser.choose_files('#files', sorted(folder.iterdir()))
+                browser.wait_for(f"{STATE}.scene === 'run_sun_intro' || {STATE}.status", timeout=60)
+                state = browser.evaluate(f'JSON.stringify({STATE})')
+                notice = browser.evaluate("document.getElementById('notice').hidden")
+                self.check('a 4 GiB picture is read in pieces and the run goes on past the title',
+                           'run_sun_intro' in state and notice, f'state {state}')
+        finally:
+            shutil.rmtree(folder)
+
     def the_end(self):
         with Chromium(800, 600) as browser:
             self.open(browser, '?from=run_fountain&speed=100')
@@ -184,7 +206,7 @@ def main():
     checks = Checks(site.url, pictures)
     try:
         for case in (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
-                     checks.the_end):
+                     checks.huge_picture, checks.the_end):
             try:
                 case()
             except Exception:  # a case that cannot finish is a failure; the others still run

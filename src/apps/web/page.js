@@ -51,6 +51,34 @@ function layout() {
   canvas.style.top = `${Math.floor((height - h) / 2) / ratio}px`;
 }
 
+// What the canvas holds, to redraw only the rows and columns that changed.
+const drawn = { screen: new Uint8Array(64000), palette: null };
+
+// The bounding box of the pixels of `screen` that differ from what is drawn,
+// or null when none does.
+function changedArea(screen) {
+  let top = -1, bottom = -1, left = 320, right = -1;
+  for (let y = 0; y < 200; ++y) {
+    const row = y * 320;
+    let x = 0;
+    while (x < 320 && screen[row + x] === drawn.screen[row + x]) ++x;
+    if (x === 320) continue;
+    let last = 319;
+    while (screen[row + last] === drawn.screen[row + last]) --last;
+    if (top < 0) top = y;
+    bottom = y;
+    left = Math.min(left, x);
+    right = Math.max(right, last);
+  }
+  return top < 0 ? null : { x: left, y: top, width: right - left + 1, height: bottom - top + 1 };
+}
+
+function samePalette(a, b) {
+  if (!a || !b) return a === b;
+  for (let i = 0; i < 768; ++i) if (a[i] !== b[i]) return false;
+  return true;
+}
+
 function draw() {
   drawScheduled = false;
   if (!pending) return;
@@ -58,14 +86,23 @@ function draw() {
   pending = null;
   if (!palette) {
     pixels.fill(0xff000000);  // text mode: an empty, black screen
-  } else {
-    // The DAC already expanded to 8 bits; canvas pixels are RGBA in memory.
-    const colours = new Uint32Array(256);
-    for (let i = 0; i < 256; ++i)
-      colours[i] = 0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) | palette[3 * i];
-    for (let k = 0; k < 64000; ++k) pixels[k] = colours[screen[k]];
+    context.putImageData(image, 0, 0);
+    drawn.palette = null;
+    return;
   }
-  context.putImageData(image, 0, 0);
+  // A new palette recolours the whole screen, as the DAC does.
+  const area = samePalette(palette, drawn.palette) ? changedArea(screen)
+    : { x: 0, y: 0, width: 320, height: 200 };
+  if (!area) return;
+  // The DAC already expanded to 8 bits; canvas pixels are RGBA in memory.
+  const colours = new Uint32Array(256);
+  for (let i = 0; i < 256; ++i)
+    colours[i] = 0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) | palette[3 * i];
+  for (let y = area.y; y < area.y + area.height; ++y)
+    for (let k = y * 320 + area.x, end = k + area.width; k < end; ++k) pixels[k] = colours[screen[k]];
+  drawn.screen.set(screen);
+  drawn.palette = palette;
+  context.putImageData(image, 0, 0, area.x, area.y, area.width, area.height);
 }
 
 function show(screen, palette) {
