@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 
 #include "machine/dac.h"
 
@@ -94,7 +93,6 @@ void WebPage::on_refresh(const MonitorSample& sample) {
     const auto now = Clock::now();
     if (now >= pacer_.due(refresh_time_ns(sample.refresh + 1)) && now - last_show_ < longest_blank) {
         // Behind the browser's clock: a newer sample is due already.
-        ++dropped_;
         return;
     }
     show(sample.vga);

@@ -33,8 +33,6 @@ public:
     // The demo's message (code page 437) on the page, when its time is due.
     void show_message(std::string_view cp437);
 
-    std::int64_t dropped() const { return dropped_; }
-
 private:
     void show(const VgaState& vga);
 
@@ -42,7 +40,6 @@ private:
     const VgaState* vga_ = nullptr;  // the machine's, from the first sample on
     std::uint64_t shown_generation_ = ~std::uint64_t{0};
     Pacer::Clock::time_point last_show_{};
-    std::int64_t dropped_ = 0;
 };
 
 // What the demo writes to its standard output (its messages about a picture)

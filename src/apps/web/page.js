@@ -133,7 +133,7 @@ function onWorkerMessage(event) {
   case 'end':
     state.status = String(m.status);
     setState(m.status === 0 ? 'ended' : 'stopped');
-    again.hidden = m.status === 2;
+    again.hidden = m.status !== 0;
     if (m.status === 0) again.focus();
     break;
   case 'failed':
@@ -152,9 +152,11 @@ function start() {
   delete state.status;
   show(null, null);
   setState('loading');
-  worker = new Worker('worker.js');
-  worker.onmessage = onWorkerMessage;
-  worker.onerror = (event) => onWorkerMessage({ data: { type: 'failed', text: event.message } });
+  const run = new Worker('worker.js');
+  // What an ended run had already sent is not this run's.
+  run.onmessage = (event) => run === worker && onWorkerMessage(event);
+  run.onerror = (event) => run === worker && onWorkerMessage({ data: { type: 'failed', text: event.message } });
+  worker = run;
   worker.postMessage({ options, pictures });
 }
 
