@@ -3,7 +3,8 @@ Python's own: the protocol runs over a pair of pipes (--remote-debugging-pipe),
 and the site is served by http.server on 127.0.0.1.
 
 Chromium is TREIZE_CHROMIUM when set, otherwise the first of chromium,
-chromium-browser and google-chrome on PATH.
+chromium-browser and google-chrome on PATH. Its own messages go to the file
+TREIZE_CHROMIUM_LOG when set, and nowhere otherwise.
 """
 
 import base64
@@ -180,6 +181,12 @@ class Chromium:
         document = self.send('DOM.getDocument')['root']['nodeId']
         node = self.send('DOM.querySelector', nodeId=document, selector=selector)['nodeId']
         self.send('DOM.setFileInputFiles', nodeId=node, files=[str(p) for p in paths])
+
+    def drop(self, paths, x=100, y=100):
+        """Drags files or folders from the desktop and drops them on the page at (x, y)."""
+        data = {'items': [], 'files': [str(p) for p in paths], 'dragOperationsMask': 1}
+        for kind in ('dragEnter', 'dragOver', 'drop'):
+            self.send('Input.dispatchDragEvent', type=kind, x=x, y=y, data=data)
 
     def processes(self):
         """Chromium's process and all of its descendants, by pid."""

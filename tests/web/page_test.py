@@ -8,9 +8,10 @@
 - ?from= and ?speed= start a later scene, which the page shows, with black
   bars where the page is wider than 4:3;
 - bad address options show one line and play nothing;
-- the user's own pictures, found whatever their case: a 4-bit kib.pcx stops
-  the slide show with the demo's second message, a missing texte.pcx stops the
-  run with the first, a picture of 4 GiB is read in pieces;
+- the user's own pictures, dropped as a folder or chosen, found whatever
+  their case: a folder of capitals plays, a 4-bit kib.pcx stops the slide
+  show with the demo's second message, a missing texte.pcx stops the run with
+  the first, a picture of 4 GiB is read in pieces;
 - the end of a run shows the play-again control, and it plays again.
 """
 
@@ -134,29 +135,40 @@ class Checks:
     def own_pictures(self):
         folder = Path(tempfile.mkdtemp(prefix='treize-own-pictures-'))
         try:
-            for picture in sorted(self.pictures.glob('*.pcx')):
-                shutil.copy(picture, folder / picture.name.upper())
-            kib = bytearray((folder / 'KIB.PCX').read_bytes())
+            good = folder / 'good'
+            bad = folder / 'bad'
+            for target in (good, bad):
+                target.mkdir()
+                for picture in sorted(self.pictures.glob('*.pcx')):
+                    shutil.copy(picture, target / picture.name.upper())
+            kib = bytearray((bad / 'KIB.PCX').read_bytes())
             kib[3] = 4
-            (folder / 'KIB.PCX').unlink()
-            (folder / 'kib.pcx').write_bytes(kib)
-            all_ten = sorted(folder.iterdir())
+            (bad / 'KIB.PCX').unlink()
+            (bad / 'kib.pcx').write_bytes(kib)
+            without_title = [p for p in sorted(good.iterdir()) if p.name != 'TEXTE.PCX']
+            # The title card runs unseen before the slide show: a run that
+            # reaches it has read TEXTE.PCX.
+            cases = [
+                ('a dropped folder of capitals (TEXTE.PCX ...) plays to the end', 'drop', [good],
+                 '0', 'run_fountain', None),
+                ('a dropped folder with a 4-bit kib.pcx stops the slide show with the second message', 'drop',
+                 [bad], '1', 'run_slide_show', "Erreur: le fichier n'est pas une image 8 bits !"),
+                ('chosen files without texte.pcx stop the run at the title with the first message', 'choose',
+                 without_title, '1', 'none', "Le fichier n'a pas pu être ouvert !"),
+            ]
             with Chromium(800, 600) as browser:
-                cases = [
-                    ('a 4-bit kib.pcx stops the slide show with the second message', all_ten,
-                     'run_slide_show', "Erreur: le fichier n'est pas une image 8 bits !"),
-                    ('no texte.pcx stops the run at the title with the first message',
-                     [p for p in all_ten if p.name != 'TEXTE.PCX'], 'none',
-                     "Le fichier n'a pas pu être ouvert !"),
-                ]
-                for name, files, scene, message in cases:
+                for name, how, paths, status, scene, message in cases:
                     self.open(browser, '?from=run_slide_show&speed=50')
-                    browser.choose_files('#files', files)
-                    browser.wait_for(f"{STATE}.status === '1'", timeout=60)
+                    runs = browser.evaluate(f'{STATE}.runs')
+                    if how == 'drop':
+                        browser.drop(paths)
+                    else:
+                        browser.choose_files('#files', paths)
+                    # The run of the page's own pictures is not the one to look at.
+                    browser.wait_for(f"{STATE}.runs !== '{runs}' && {STATE}.status === '{status}'", timeout=60)
                     state = browser.evaluate(f'JSON.stringify({STATE})')
-                    text = browser.evaluate("document.getElementById('notice').textContent")
-                    # The title card runs unseen before the slide show, so it
-                    # has read TEXTE.PCX when the slide show starts.
+                    shown = not browser.evaluate("document.getElementById('notice').hidden")
+                    text = browser.evaluate("document.getElementById('notice').textContent") if shown else None
                     reached = browser.evaluate(f'{STATE}.scene || "none"')
                     self.check(name, text == message and reached == scene,
                                f'page says {text!r} in scene {reached}, state {state}')
@@ -176,8 +188,10 @@ class Checks:
                 huge.truncate(4 << 30)
             with Chromium(800, 600) as browser:
                 self.open(browser, '?speed=20')
+                runs = browser.evaluate(f'{STATE}.runs')
                 browser.choose_files('#files', sorted(folder.iterdir()))
-                browser.wait_for(f"{STATE}.scene === 'run_sun_intro' || {STATE}.status", timeout=60)
+                browser.wait_for(f"{STATE}.runs !== '{runs}' && ({STATE}.scene === 'run_sun_intro' || {STATE}.status)",
+                                 timeout=60)
                 state = browser.evaluate(f'JSON.stringify({STATE})')
                 notice = browser.evaluate("document.getElementById('notice').hidden")
                 self.check('a 4 GiB picture is read in pieces and the run goes on past the title',

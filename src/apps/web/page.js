@@ -150,6 +150,7 @@ function start() {
   again.hidden = true;
   delete state.scene;
   delete state.status;
+  state.runs = String(Number(state.runs || 0) + 1);
   show(null, null);
   setState('loading');
   const run = new Worker('worker.js');
