@@ -1,12 +1,9 @@
 // The page around the demo: it starts a run in a worker (worker.js) as soon as
-// it has loaded, shows the samples the worker sends on the canvas at the
-// browser's refresh, and offers full screen, other pictures and a new run.
+// it has loaded, gives it the canvas to draw on, sizes the canvas to the page,
+// and offers full screen, other pictures and a new run.
 'use strict';
 
-const canvas = document.getElementById('screen');
-const context = canvas.getContext('2d', { alpha: false });
-const image = context.createImageData(320, 200);
-const pixels = new Uint32Array(image.data.buffer);
+let canvas = document.getElementById('screen');
 const notice = document.getElementById('notice');
 const again = document.getElementById('again');
 const chooser = document.getElementById('files');
@@ -18,8 +15,6 @@ const options = [...new URLSearchParams(location.search)].map(([key, value]) => 
 
 let worker = null;
 let pictures = null;  // the user's own pictures (File objects), or null for the free set
-let pending = null;   // the newest sample not yet drawn
-let drawScheduled = false;
 
 const state = document.documentElement.dataset;
 
@@ -51,74 +46,9 @@ function layout() {
   canvas.style.top = `${Math.floor((height - h) / 2) / ratio}px`;
 }
 
-// What the canvas holds, to redraw only the rows and columns that changed.
-const drawn = { screen: new Uint8Array(64000), palette: null };
-
-// The bounding box of the pixels of `screen` that differ from what is drawn,
-// or null when none does.
-function changedArea(screen) {
-  let top = -1, bottom = -1, left = 320, right = -1;
-  for (let y = 0; y < 200; ++y) {
-    const row = y * 320;
-    let x = 0;
-    while (x < 320 && screen[row + x] === drawn.screen[row + x]) ++x;
-    if (x === 320) continue;
-    let last = 319;
-    while (screen[row + last] === drawn.screen[row + last]) --last;
-    if (top < 0) top = y;
-    bottom = y;
-    left = Math.min(left, x);
-    right = Math.max(right, last);
-  }
-  return top < 0 ? null : { x: left, y: top, width: right - left + 1, height: bottom - top + 1 };
-}
-
-function samePalette(a, b) {
-  if (!a || !b) return a === b;
-  for (let i = 0; i < 768; ++i) if (a[i] !== b[i]) return false;
-  return true;
-}
-
-function draw() {
-  drawScheduled = false;
-  if (!pending) return;
-  const { screen, palette } = pending;
-  pending = null;
-  if (!palette) {
-    pixels.fill(0xff000000);  // text mode: an empty, black screen
-    context.putImageData(image, 0, 0);
-    drawn.palette = null;
-    return;
-  }
-  // A new palette recolours the whole screen, as the DAC does.
-  const area = samePalette(palette, drawn.palette) ? changedArea(screen)
-    : { x: 0, y: 0, width: 320, height: 200 };
-  if (!area) return;
-  // The DAC already expanded to 8 bits; canvas pixels are RGBA in memory.
-  const colours = new Uint32Array(256);
-  for (let i = 0; i < 256; ++i)
-    colours[i] = 0xff000000 | (palette[3 * i + 2] << 16) | (palette[3 * i + 1] << 8) | palette[3 * i];
-  for (let y = area.y; y < area.y + area.height; ++y)
-    for (let k = y * 320 + area.x, end = k + area.width; k < end; ++k) pixels[k] = colours[screen[k]];
-  drawn.screen.set(screen);
-  drawn.palette = palette;
-  context.putImageData(image, 0, 0, area.x, area.y, area.width, area.height);
-}
-
-function show(screen, palette) {
-  pending = { screen, palette };
-  if (!drawScheduled) {
-    drawScheduled = true;
-    requestAnimationFrame(draw);
-  }
-}
-
 function onWorkerMessage(event) {
   const m = event.data;
   switch (m.type) {
-  case 'frame':
-    show(m.screen && new Uint8Array(m.screen), m.palette && new Uint8Array(m.palette));
-    break;
   case 'scene':
     state.scene = m.name;
     setState('playing');
@@ -143,22 +73,36 @@ function onWorkerMessage(event) {
   }
 }
 
+// Each run draws on a canvas of its own, handed to its worker, which draws on
+// it directly: the samples never pass through this thread.
+function freshCanvas() {
+  const fresh = canvas.cloneNode(false);
+  canvas.replaceWith(fresh);
+  canvas = fresh;
+  layout();
+  return canvas.transferControlToOffscreen();
+}
+
 function start() {
   if (worker) worker.terminate();
-  pending = null;
   notice.hidden = true;
   again.hidden = true;
   delete state.scene;
   delete state.status;
   state.runs = String(Number(state.runs || 0) + 1);
-  show(null, null);
   setState('loading');
+  if (!canvas.transferControlToOffscreen) {
+    showNotice('the demo could not run here: this browser cannot draw from a worker (no OffscreenCanvas)');
+    setState('failed');
+    return;
+  }
+  const screen = freshCanvas();
   const run = new Worker('worker.js');
   // What an ended run had already sent is not this run's.
   run.onmessage = (event) => run === worker && onWorkerMessage(event);
   run.onerror = (event) => run === worker && onWorkerMessage({ data: { type: 'failed', text: event.message } });
   worker = run;
-  worker.postMessage({ options, pictures });
+  worker.postMessage({ options, pictures, screen }, [screen]);
 }
 
 // The files of a drop: files as they are, and the files directly inside a
