@@ -1,14 +1,12 @@
 // The demo in a web page: the page passes its address options as arguments
-// ("seed=1", "from=run_fountain", ...), which are checked as the command line
-// checks them, and the run reads its pictures from the folder that the page
-// filled (the free set, or the user's own).
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
+// ("seed=1", "from=fountain", ...), checked by the command line's own rules and
+// refused in its words; the run reads its pictures from the folder that the
+// page filled (the free set, or the user's own).
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "apps/common_words.h"
 #include "frame/demo.h"
 #include "machine/machine.h"
 #include "platform/scene_range.h"
@@ -26,21 +24,6 @@ struct WebOptions {
     int from = 1;
 };
 
-std::optional<std::int64_t> whole_number(std::string_view text) {
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
-}
-
-std::optional<double> positive_number(const std::string& text) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !(value > 0) || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 // The options of `arguments`, or the one line that says why they are refused.
 std::optional<WebOptions> parse_options(int count, char** arguments, std::string& why) {
     WebOptions options;
@@ -51,26 +34,29 @@ std::optional<WebOptions> parse_options(int count, char** arguments, std::string
         const auto equals = argument.find('=');
         const std::string key = argument.substr(0, equals);
         const std::string value = equals == std::string::npos ? "" : argument.substr(equals + 1);
-        const std::string shown = "?" + argument + ": ";
+        const std::string shown = "?" + key + " ";
         if (seen.find("," + key + ",") != std::string::npos) {
-            why = shown + key + " is given more than once";
+            why = shown + "is given more than once";
             return std::nullopt;
         }
         seen += "," + key + ",";
         if (key == "seed") {
-            options.machine.seed = whole_number(value);
-            if (!options.machine.seed) why = shown + "the seed must be a whole number, e.g. ?seed=1";
+            options.machine.seed = parse_seed(value);
+            if (!options.machine.seed) why = shown + seed_error(value);
         } else if (key == "from") {
-            options.from = find_scene(value);
-            if (options.from == 0) why = shown + "no scene " + value + " (a routine name or 1-11)";
+            const SceneChoice choice = choose_scene(value);
+            options.from = choice.number;
+            if (choice.number == 0) why = shown + choice.error;
         } else if (key == "speed") {
-            const auto speed = positive_number(value);
-            if (speed) options.speed = *speed;
-            else why = shown + "speed must be a positive number, e.g. 20";
+            why = number_error(value, slowest_speed, fastest_speed, false);
+            if (why.empty()) options.speed = std::stod(value);
+            else why = shown + why;
         } else if (key == "pace") {
-            if (!parse_pace(value, options.machine.pace)) why = shown + "the pace is period or native";
+            why = pace_error(value);
+            if (why.empty()) parse_pace(value, options.machine.pace);
+            else why = shown + why;
         } else {
-            why = shown + "unknown option (the options are seed, from, speed and pace)";
+            why = "the page has no option " + in_quotes(key) + " (it takes seed, from, speed and pace)";
         }
         if (!why.empty()) return std::nullopt;
     }

@@ -115,13 +115,18 @@ class Checks:
             self.check('the bars beside it are black', outside is None, outside or '')
 
     def bad_options(self):
+        scenes = ('show_title_card, run_sun_intro, run_drifting_diamond, run_diamond_stamps, '
+                  'run_wandering_diamond, run_heart_stamps, run_heart_and_arrow_stamps, '
+                  'run_paced_wandering_diamond, run_five_diamonds, run_slide_show or run_fountain')
         cases = [
-            ('?seed=abc', '?seed=abc: the seed must be a whole number, e.g. ?seed=1'),
-            ('?from=nope', '?from=nope: no scene nope (a routine name or 1-11)'),
-            ('?speed=0', '?speed=0: speed must be a positive number, e.g. 20'),
-            ('?pace=fast', '?pace=fast: the pace is period or native'),
-            ('?seed=1&seed=2', '?seed=2: seed is given more than once'),
-            ('?colour=red', '?colour=red: unknown option (the options are seed, from, speed and pace)'),
+            ('?seed=abc', "?seed takes a whole number that fits in 64 bits, not 'abc'"),
+            ('?from=nope', f"?from 'nope' is no scene; give 1-11 or a part of a name: {scenes}"),
+            ('?from=12', "?from '12' is no scene: they are numbered 1 to 11"),
+            ('?speed=0', "?speed takes a number from 0.01 to 1000, not '0'"),
+            ('?speed=1e-9', "?speed takes a number from 0.01 to 1000, not '1e-9'"),
+            ('?pace=fast', "?pace takes period or native, not 'fast'"),
+            ('?seed=1&seed=2', '?seed is given more than once'),
+            ('?colour=red', "the page has no option 'colour' (it takes seed, from, speed and pace)"),
         ]
         with Chromium(800, 600) as browser:
             for query, line in cases:
@@ -201,7 +206,7 @@ class Checks:
 
     def the_end(self):
         with Chromium(800, 600) as browser:
-            self.open(browser, '?from=run_fountain&speed=100')
+            self.open(browser, '?from=fountain&speed=100')
             browser.wait_for(f"{STATE}.run === 'ended'", timeout=120)
             visible = browser.evaluate("!document.getElementById('again').hidden")
             label = browser.evaluate("document.getElementById('again').textContent")
