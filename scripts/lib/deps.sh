@@ -9,6 +9,7 @@ treize_packages=(
   libclang-rt-14-dev
   python3-pil ffmpeg xvfb xauth libx11-dev help2man
   libglx-mesa0 libgl1-mesa-dri
+  emscripten nodejs chromium
 )
 
 treize_install_missing() {

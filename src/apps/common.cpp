@@ -1,12 +1,6 @@
 #include "apps/common.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <cmath>
 #include <iostream>
-#include <limits>
-#include <sstream>
 #include <system_error>
 
 #include "apps/version.h"
@@ -17,68 +11,21 @@ namespace treize {
 
 namespace {
 
-std::string lower_case(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::filesystem::path executable_folder() {
     std::error_code error;
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path{} : self.parent_path();
 }
 
-// "a, b or c".
-std::string list_of(const std::vector<std::string_view>& names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
-        out += names[i];
-    }
-    return out;
-}
-
-std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-// A routine's name without its leading verb: run_fountain -> fountain.
-std::string_view without_verb(std::string_view name) {
-    const auto underscore = name.find('_');
-    return underscore == std::string_view::npos ? name : name.substr(underscore + 1);
-}
-
-// The whole number in `text`, when all of it is one and it lies in the range.
-template <typename Int>
-std::optional<Int> whole_number(std::string_view text) {
-    Int value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
-std::optional<double> real_number(const std::string& text) {
-    double value = 0;
-    std::size_t used = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (used != text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
-// A seed: any whole number that a 64-bit integer holds, signed or not. The
-// generators take it modulo 2^32, which the cast to 64 signed bits keeps.
+// A seed: any whole number that a 64-bit integer holds, signed or not, taken
+// as the signed 64 bits that the generators take modulo 2^32.
 CLI::Validator seed_validator() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            if (const auto value = whole_number<std::int64_t>(text)) return {};
-            if (const auto value = whole_number<std::uint64_t>(text)) {
-                text = std::to_string(static_cast<std::int64_t>(*value));
-                return {};
-            }
-            return "takes a whole number that fits in 64 bits, not " + in_quotes(text);
+            const auto seed = parse_seed(text);
+            if (!seed) return seed_error(text);
+            text = std::to_string(*seed);
+            return {};
         },
         "");
 }
@@ -146,35 +93,8 @@ void add_run_options(CLI::App& command, RunOptions& options) {
     command.add_option("--pace", options.pace, "period (a PC of the demo's era, the default) or native")
         ->type_name("PACE")
         ->check(CLI::Validator(
-            [](const std::string& text) -> std::string {
-                Pace pace{};
-                return parse_pace(text, pace) ? std::string{}
-                                              : "takes period or native, not " + in_quotes(text);
-            },
+            [](const std::string& text) { return pace_error(text); },
             ""));
-}
-
-SceneChoice choose_scene(std::string_view word) {
-    const int count = static_cast<int>(demo_scenes.size());
-    if (const auto number = whole_number<int>(word)) {
-        if (*number >= 1 && *number <= count) return {*number, {}};
-        return {0, in_quotes(word) + " is no scene: they are numbered 1 to 11"};
-    }
-    const std::string wanted = lower_case(word);
-    std::vector<int> parts;
-    for (int i = 0; i < count; ++i) {
-        const std::string_view name = demo_scenes[static_cast<std::size_t>(i)].name;
-        if (wanted == name || wanted == without_verb(name)) return {i + 1, {}};
-        if (!wanted.empty() && name.find(wanted) != std::string_view::npos) parts.push_back(i + 1);
-    }
-    if (parts.size() == 1) return {parts.front(), {}};
-    std::vector<std::string_view> names;
-    if (parts.empty()) {
-        for (const SceneEntry& scene : demo_scenes) names.push_back(scene.name);
-        return {0, in_quotes(word) + " is no scene; give 1-11 or a part of a name: " + list_of(names)};
-    }
-    for (const int i : parts) names.push_back(demo_scenes[static_cast<std::size_t>(i - 1)].name);
-    return {0, in_quotes(word) + " could be " + list_of(names)};
 }
 
 CLI::Option* add_scene_option(CLI::App& command, const std::string& name, std::string& number,
@@ -193,15 +113,7 @@ CLI::Option* add_scene_option(CLI::App& command, const std::string& name, std::s
 
 CLI::Validator number_between(double low, double high, bool whole) {
     return CLI::Validator(
-        [low, high, whole](const std::string& text) -> std::string {
-            const auto value = real_number(text);
-            if (value && *value >= low && *value <= high && (!whole || std::floor(*value) == *value))
-                return {};
-            std::ostringstream range;
-            range << "takes " << (whole ? "a whole number" : "a number") << " from " << low << " to " << high
-                  << ", not " << in_quotes(text);
-            return range.str();
-        },
+        [low, high, whole](const std::string& text) { return number_error(text, low, high, whole); },
         "");
 }
 

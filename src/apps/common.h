@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "apps/common_words.h"
 #include "machine/machine.h"
 
 namespace treize {
@@ -40,15 +41,6 @@ struct RunOptions {
 };
 
 void add_run_options(CLI::App& command, RunOptions& options);
-
-// Which scene a user's word names: its number 1..11, its routine name, the name
-// without its leading verb ("fountain", "title_card"), or any part of one name
-// alone ("heart_stamps"); any case. Otherwise the sentence that says why not.
-struct SceneChoice {
-    int number = 0;     // 0 when the word names no single scene
-    std::string error;  // "is no scene; ...", "could be run_heart_stamps or ..."
-};
-SceneChoice choose_scene(std::string_view word);
 
 // A --from/--to option: the value becomes the chosen scene's number.
 CLI::Option* add_scene_option(CLI::App& command, const std::string& name, std::string& number,

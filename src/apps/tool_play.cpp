@@ -24,9 +24,6 @@ struct PlayOptions {
     bool fullscreen = false;
 };
 
-constexpr double slowest_speed = 0.01;
-constexpr double fastest_speed = 1000;
-
 // "WxH" with both sides positive, or nothing.
 std::optional<Size> parse_size(const std::string& text) {
     int width = 0, height = 0;

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "machine/clock.h"
@@ -10,6 +11,15 @@
 
 namespace treize {
 namespace {
+
+// std::bit_cast, which the libc++ of Debian's Emscripten (3.1.6) lacks.
+template <typename To, typename From>
+To bits_as(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
 
 using u128 = unsigned __int128;
 using Kind = Extended::Kind;
@@ -162,7 +172,7 @@ std::uint64_t round_to_binary(Extended x) {
 }  // namespace
 
 Extended to_extended(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = bits_as<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -184,10 +194,10 @@ Extended to_extended(std::int32_t value) {
     return Extended{Kind::finite, negative, 63 - shift, magnitude << shift};
 }
 
-double to_double(Extended value) { return std::bit_cast<double>(round_to_binary<53, 11>(value)); }
+double to_double(Extended value) { return bits_as<double>(round_to_binary<53, 11>(value)); }
 
 float to_float(Extended value) {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(round_to_binary<24, 8>(value)));
+    return bits_as<float>(static_cast<std::uint32_t>(round_to_binary<24, 8>(value)));
 }
 
 namespace extended_software {

@@ -115,7 +115,9 @@ PcxStatus decode(std::uint64_t size, Read&& read, Frame& frame, Palette& palette
     for (int i = 0; i < palette_bytes; ++i) palette[static_cast<std::size_t>(i)] = colours[i] >> 2;
 
     RunLengthDecoder decoder{frame};
-    const auto piece = std::make_unique_for_overwrite<std::uint8_t[]>(piece_bytes);
+    // new[] without (): left uninitialised, as make_unique_for_overwrite would (not in
+    // the libc++ of Debian's Emscripten).
+    const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[piece_bytes]);
     const std::uint64_t end = size - palette_bytes;
     for (std::uint64_t offset = header_bytes; offset < end && !decoder.full();) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(piece_bytes, end - offset));

@@ -11,6 +11,7 @@
 
 #include "machine/machine.h"
 #include "platform/geometry.h"
+#include "platform/pacer.h"
 
 struct SDL_Window;
 
@@ -56,26 +57,6 @@ Box letterbox(Size output);
 // first scaled to (nearest), before linear filtering takes it to `box`: the
 // largest that does not exceed `box` on either axis, 1 at the least.
 Size prescale_factors(Size box);
-
-// When each monitor sample is due on the host clock: the sample of virtual
-// time t is due at mark + (t - t0) / speed. Absolute deadlines, so rounding
-// never accumulates over a run.
-class Pacer {
-public:
-    using Clock = std::chrono::steady_clock;
-
-    explicit Pacer(double speed);
-    // Makes virtual time `virtual_ns` due at `wall`.
-    void start(std::int64_t virtual_ns, Clock::time_point wall);
-    bool started() const { return started_; }
-    Clock::time_point due(std::int64_t virtual_ns) const;
-
-private:
-    double speed_;
-    bool started_ = false;
-    std::int64_t virtual_mark_ = 0;
-    Clock::time_point wall_mark_{};
-};
 
 // Decides whether a sample that is due now goes on screen, given the host
 // refresh. With vsync a present waits for the host's next refresh, so a sample

@@ -1,0 +1,41 @@
+// The words of the run options as the command line and the web page both take
+// them, without the command-line library: scene names, seeds, speeds, paces.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace treize {
+
+// The range of --speed (and of the page's ?speed=).
+inline constexpr double slowest_speed = 0.01;
+inline constexpr double fastest_speed = 1000;
+
+// 'text', in quotes, as the messages show a user's word.
+std::string in_quotes(std::string_view text);
+
+// Which scene a user's word names: its number 1..11, its routine name, the name
+// without its leading verb ("fountain", "title_card"), or any part of one name
+// alone ("heart_stamps"); any case. Otherwise the sentence that says why not.
+struct SceneChoice {
+    int number = 0;     // 0 when the word names no single scene
+    std::string error;  // "is no scene; ...", "could be run_heart_stamps or ..."
+};
+SceneChoice choose_scene(std::string_view word);
+
+// A seed: any whole number that a 64-bit integer holds, signed or not, as the
+// signed 64 bits that the generators take modulo 2^32; nothing otherwise.
+std::optional<std::int64_t> parse_seed(std::string_view text);
+// Why `text` is no seed.
+std::string seed_error(std::string_view text);
+
+// Empty when `text` is a number (a whole one when `whole`) from `low` to `high`;
+// otherwise "takes a number from 0.01 to 1000, not '0'".
+std::string number_error(const std::string& text, double low, double high, bool whole);
+
+// Empty when `text` names a pace; otherwise "takes period or native, not 'fast'".
+std::string pace_error(std::string_view text);
+
+}  // namespace treize

@@ -1,0 +1,133 @@
+#include "platform/web_page.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "machine/dac.h"
+
+namespace treize {
+
+namespace {
+
+using Clock = Pacer::Clock;
+
+// No sleep is longer than this, whatever the speed: the browser gets the
+// thread back at least this often.
+constexpr auto longest_sleep = std::chrono::milliseconds(50);
+// A page too slow to keep up still gets a picture this often, stale or not.
+constexpr auto longest_blank = std::chrono::milliseconds(50);
+
+// Code points of code page 437's bytes 128..255; bytes below are ASCII.
+constexpr char16_t cp437_upper[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// The page's side, in worker.js: Module.page.
+EM_JS(void, page_show, (const std::uint8_t* screen, const std::uint8_t* palette), {
+    Module.page.show(screen ? HEAPU8.subarray(screen, screen + 64000) : null,
+                     palette ? HEAPU8.subarray(palette, palette + 768) : null);
+});
+EM_JS(void, page_scene, (int index, const char* name), { Module.page.scene(index, UTF8ToString(name)); });
+EM_JS(void, page_message, (const char* text), { Module.page.message(UTF8ToString(text)); });
+EM_JS(void, page_refused, (const char* text), { Module.page.refused(UTF8ToString(text)); });
+EM_JS(void, page_end, (int status), { Module.page.end(status); });
+
+// Gives the browser the thread until `due`, in slices of at most longest_sleep.
+void sleep_until(Clock::time_point due) {
+    for (;;) {
+        const auto left = due - Clock::now();
+        // Timers fire in whole milliseconds: less than one left is due now.
+        if (left < std::chrono::milliseconds(1)) return;
+        const auto slice = std::min<Clock::duration>(left, longest_sleep);
+        emscripten_sleep(static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(slice).count()));
+    }
+}
+
+}  // namespace
+
+std::string utf8_from_cp437(std::string_view cp437) {
+    std::string text;
+    for (const char c : cp437) {
+        const auto byte = static_cast<unsigned char>(c);
+        const char32_t code = byte < 128 ? byte : cp437_upper[byte - 128];
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+        } else if (code < 0x800) {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (code >> 12));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
+WebPage::WebPage(double speed) : pacer_(speed) {}
+
+void WebPage::on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) {
+    if (!pacer_.started()) pacer_.start(time_ns, Clock::now());
+    sleep_until(pacer_.due(time_ns));
+    page_scene(index, std::string(scene).c_str());
+}
+
+void WebPage::on_refresh(const MonitorSample& sample) {
+    vga_ = &sample.vga;
+    if (!pacer_.started()) pacer_.start(sample.time_ns, Clock::now());
+    // A sample that shows nothing new needs no wait: the machine goes on to
+    // the next change, and waits for that one to be due.
+    if (sample.vga.generation == shown_generation_) return;
+    sleep_until(pacer_.due(sample.time_ns));
+    const auto now = Clock::now();
+    if (now >= pacer_.due(refresh_time_ns(sample.refresh + 1)) && now - last_show_ < longest_blank) {
+        // Behind the browser's clock: a newer sample is due already.
+        return;
+    }
+    show(sample.vga);
+    last_show_ = now;
+}
+
+void WebPage::show(const VgaState& vga) {
+    shown_generation_ = vga.generation;
+    if (vga.mode != DisplayMode::graphics) {
+        page_show(nullptr, nullptr);
+        return;
+    }
+    const auto colours = expand_palette(vga.dac);
+    page_show(vga.screen.data(), colours.data());
+}
+
+void WebPage::show_message(std::string_view cp437) {
+    if (pacer_.started()) sleep_until(pacer_.due(machine().now_ns));
+    std::string text = utf8_from_cp437(cp437);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    page_message(text.c_str());
+}
+
+void WebPage::on_run_end(std::int64_t time_ns, int status) {
+    if (pacer_.started()) sleep_until(pacer_.due(time_ns));
+    // A finished run ends in text mode (a run from a later scene stops as its
+    // last scene returns, a moment before); a picture that stopped the run
+    // leaves the display as it was.
+    if (status == 0)
+        page_show(nullptr, nullptr);
+    else if (vga_ && vga_->generation != shown_generation_)
+        show(*vga_);
+    page_end(status);
+}
+
+void refuse_options(std::string_view why) { page_refused(std::string(why).c_str()); }
+
+}  // namespace treize
