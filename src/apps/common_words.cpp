@@ -60,7 +60,11 @@ std::optional<double> real_number(const std::string& text) {
 
 }  // namespace
 
-std::string in_quotes(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string in_quotes(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted.append(text).push_back('\'');
+    return quoted;
+}
 
 SceneChoice choose_scene(std::string_view word) {
     const int count = static_cast<int>(demo_scenes.size());
