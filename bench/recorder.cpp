@@ -1,13 +1,19 @@
 // What a recording costs per refresh: a refresh that shows nothing new (the
-// common case of every held picture), and a new picture in each output.
+// common case of every held picture), and a new picture in each output; and
+// what each PNG compression setting costs and saves on the demo's own pictures.
 // The whole demo against real time is measured by bench/record_speed.sh.
 #include <benchmark/benchmark.h>
+#include <png.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
+#include "frame/demo.h"
 #include "machine/machine.h"
 #include "pictures/pcx.h"
+#include "platform/png_writer.h"
 #include "platform/recorder.h"
 
 namespace {
@@ -87,6 +93,73 @@ BENCHMARK_CAPTURE(new_pictures, mkv, RecordFormat::mkv, "bench.mkv")->Unit(bench
 BENCHMARK_CAPTURE(new_pictures, mp4, RecordFormat::mp4, "bench.mp4")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(new_pictures, gif, RecordFormat::gif, "bench.gif")->Unit(benchmark::kMillisecond)->Iterations(300);
 BENCHMARK_CAPTURE(new_pictures, png_folder, RecordFormat::png_folder, "frames/")->Unit(benchmark::kMillisecond)->Iterations(300);
+
+struct Picture {
+    Frame screen;
+    Palette dac;
+};
+
+// Every 16th picture of a whole recorded run (about 400 of its 6400): the mix
+// of scenes that a folder of frames holds.
+class PictureSample : public PictureSink {
+public:
+    void add_picture(const Frame& screen, const Palette& dac, std::int64_t) override {
+        if (seen_++ % 16 == 0) pictures.push_back({screen, dac});
+    }
+    void finish(std::int64_t) override {}
+    std::vector<Picture> pictures;
+
+private:
+    std::int64_t seen_ = 0;
+};
+
+const std::vector<Picture>& demo_pictures() {
+    static const std::vector<Picture> sample = [] {
+        MachineOptions options;
+        options.seed = 1;
+        options.picture_folder = pictures;
+        Machine m(options);
+        auto sink = std::make_unique<PictureSample>();
+        PictureSample& kept = *sink;
+        Recorder recorder(std::move(sink), refresh_rate, "sample/");
+        m.backends.push_back(&recorder);
+        run_on_machine(m, run_demo);
+        return std::move(kept.pictures);
+    }();
+    return sample;
+}
+
+// The whole sample a turn; "per_picture" is the time and "bytes" the mean size
+// of one file.
+void png_encode(benchmark::State& state, PngCompression compression) {
+    const auto& sample = demo_pictures();
+    std::int64_t bytes = 0;
+    for (auto _ : state)
+        for (const Picture& p : sample)
+            bytes += static_cast<std::int64_t>(encode_indexed_png(p.screen, p.dac, compression).size());
+    const auto files = static_cast<double>(state.iterations()) * static_cast<double>(sample.size());
+    state.counters["per_picture"] = benchmark::Counter(files, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes"] = static_cast<double>(bytes) / files;
+}
+
+void png_levels(benchmark::internal::Benchmark* b) {
+    for (int level = 0; level <= 9; ++level) b->Arg(level);
+}
+void png_level(benchmark::State& state) {
+    png_encode(state, {static_cast<int>(state.range(0)), Z_DEFAULT_STRATEGY, PNG_FILTER_NONE});
+}
+BENCHMARK(png_level)->Apply(png_levels)->Unit(benchmark::kMillisecond);
+void png_level_rle(benchmark::State& state) {
+    png_encode(state, {static_cast<int>(state.range(0)), Z_RLE, PNG_FILTER_NONE});
+}
+BENCHMARK(png_level_rle)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);
+void png_level_1_filter(benchmark::State& state, int filters) {
+    png_encode(state, {1, Z_DEFAULT_STRATEGY, filters});
+}
+BENCHMARK_CAPTURE(png_level_1_filter, sub, PNG_FILTER_SUB)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(png_level_1_filter, up, PNG_FILTER_UP)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(png_level_1_filter, paeth, PNG_FILTER_PAETH)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(png_level_1_filter, all, PNG_ALL_FILTERS)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

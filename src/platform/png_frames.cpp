@@ -4,9 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cinttypes>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stop_token>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/output_file.h"
 #include "platform/png_writer.h"
@@ -14,6 +24,16 @@
 namespace treize {
 
 namespace {
+
+// Past eight threads the demo itself, on one core, cannot keep them busy.
+constexpr int most_writer_threads = 8;
+
+// The cores this process may run on (taskset, cgroups), not the machine's.
+int usable_cores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
 
 std::filesystem::path without_trailing_separators(const std::filesystem::path& folder) {
     std::string text = folder.string();
@@ -31,13 +51,98 @@ std::string index_line(std::int64_t refresh, const std::string& file) {
 
 }  // namespace
 
+// Pictures waiting to be compressed and written, and the threads that do it.
+// A failure drops the pictures queued after it but lets the earlier ones
+// finish, so that the failure kept is the one a single thread meets first.
+class PngFrames::Writers {
+public:
+    explicit Writers(int threads) : queue_limit_(2 * static_cast<std::size_t>(threads)) {
+        for (int i = 0; i < threads; ++i)
+            threads_.emplace_back([this](const std::stop_token& stop) { work(stop); });
+    }
+    // The pictures still queued are dropped; the threads finish the one in hand.
+    ~Writers() {
+        for (auto& thread : threads_) thread.request_stop();
+    }
+    Writers(const Writers&) = delete;
+    Writers& operator=(const Writers&) = delete;
+
+    // Waits while the queue is full.
+    void add(std::filesystem::path file, const Frame& screen, const Palette& dac) {
+        std::unique_lock lock(mutex_);
+        progress_.wait(lock, [this] { return queue_.size() < queue_limit_; });
+        queue_.push_back({next_order_++, std::move(file), screen, dac});
+        queued_.notify_one();
+    }
+
+    void wait_until_written() {
+        std::unique_lock lock(mutex_);
+        progress_.wait(lock, [this] { return queue_.empty() && writing_ == 0; });
+    }
+
+    // The earliest picture's failure so far, or null.
+    std::exception_ptr failure() {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
+
+private:
+    struct Job {
+        std::int64_t order;
+        std::filesystem::path file;
+        Frame screen;
+        Palette dac;
+    };
+
+    void work(const std::stop_token& stop) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            queued_.wait(lock, stop, [this] { return !queue_.empty(); });
+            if (stop.stop_requested()) return;
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            if (!failure_ || job.order < failed_order_) {
+                ++writing_;
+                lock.unlock();
+                std::exception_ptr failure;
+                try {
+                    write_indexed_png(job.file, job.screen, job.dac, Durability::caller_syncs,
+                                      frame_sequence_compression);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                lock.lock();
+                --writing_;
+                if (failure && (!failure_ || job.order < failed_order_)) {
+                    failure_ = failure;
+                    failed_order_ = job.order;
+                }
+            }
+            progress_.notify_all();
+        }
+    }
+
+    const std::size_t queue_limit_;
+    std::mutex mutex_;
+    std::condition_variable_any queued_;  // a job was queued (or a thread is asked to stop)
+    std::condition_variable progress_;    // a job was taken or finished
+    std::deque<Job> queue_;
+    std::int64_t next_order_ = 0;
+    int writing_ = 0;
+    std::exception_ptr failure_;
+    std::int64_t failed_order_ = 0;
+    // Last, so that the threads are stopped and joined before what they use
+    // goes, even when starting one of them fails.
+    std::vector<std::jthread> threads_;
+};
+
 std::string frame_file_name(std::int64_t refresh) {
     char name[32];
     std::snprintf(name, sizeof name, "%06" PRId64 ".png", refresh);
     return name;
 }
 
-PngFrames::PngFrames(const std::filesystem::path& folder)
+PngFrames::PngFrames(const std::filesystem::path& folder, int threads)
     : target_(without_trailing_separators(folder)) {
     std::error_code error;
     if (std::filesystem::is_symlink(target_, error))
@@ -47,6 +152,9 @@ PngFrames::PngFrames(const std::filesystem::path& folder)
         !(std::filesystem::is_directory(target_, error) &&
           std::filesystem::is_empty(target_, error)))
         throw OutputError(target_.string() + "/: already exists and is not an empty folder");
+    // The threads first: if they cannot start, no folder is left behind.
+    if (threads <= 0) threads = std::clamp(usable_cores(), 1, most_writer_threads);
+    writers_ = std::make_unique<Writers>(threads);
     built_ = create_fresh_folder_beside(target_);
     built_fd_ = ::open(built_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (built_fd_ < 0) {
@@ -61,6 +169,8 @@ PngFrames::PngFrames(const std::filesystem::path& folder)
 }
 
 PngFrames::~PngFrames() {
+    // No thread may still be writing into the folder when it is closed or removed.
+    writers_.reset();
     ::close(built_fd_);
     if (committed_) return;
     std::error_code ignored;
@@ -68,9 +178,21 @@ PngFrames::~PngFrames() {
 }
 
 void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
+    if (writers_->failure()) {
+        // An earlier picture, still being written, may fail too.
+        writers_->wait_until_written();
+        throw_if_failed();
+    }
     const std::string name = frame_file_name(tick);
+    writers_->add(temporary_ / name, screen, dac);
+    index_ += index_line(tick, name);
+}
+
+void PngFrames::throw_if_failed() {
+    const std::exception_ptr failure = writers_->failure();
+    if (!failure) return;
     try {
-        write_indexed_png(temporary_ / name, screen, dac, Durability::caller_syncs);
+        std::rethrow_exception(failure);
     } catch (const OutputError& e) {
         // Name the folder the user asked for, not the one it is built in.
         std::string message = e.what();
@@ -79,10 +201,11 @@ void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_
             message.replace(0, built.size(), target_.string());
         throw OutputError(message);
     }
-    index_ += index_line(tick, name);
 }
 
 void PngFrames::finish(std::int64_t end_tick) {
+    writers_->wait_until_written();
+    throw_if_failed();
     // The last line, with no file, marks where the last picture ends.
     index_ += index_line(end_tick, "");
     OutputFile index(temporary_ / "frames.csv", Durability::caller_syncs);

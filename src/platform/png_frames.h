@@ -4,11 +4,13 @@
 // target and takes the target's name only when complete, so a folder with the
 // target's name always holds a whole recording. Its files go in through a
 // descriptor of it, so that moving it, or a link put in its place, cannot send
-// them anywhere else.
+// them anywhere else. The pictures are compressed and written on a few
+// threads; what is written does not depend on how many.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/recorder.h"
@@ -18,8 +20,9 @@ namespace treize {
 class PngFrames : public PictureSink {
 public:
     // Throws OutputError if the target exists and is not an empty folder, or if
-    // the temporary folder cannot be made.
-    explicit PngFrames(const std::filesystem::path& folder);
+    // the temporary folder cannot be made. `threads` 0: one per core this
+    // process may run on, at most 8.
+    explicit PngFrames(const std::filesystem::path& folder, int threads = 0);
     ~PngFrames() override;
     PngFrames(const PngFrames&) = delete;
     PngFrames& operator=(const PngFrames&) = delete;
@@ -28,12 +31,17 @@ public:
     void finish(std::int64_t end_tick) override;
 
 private:
+    class Writers;
+    // Throws the failure of the earliest picture that could not be written.
+    void throw_if_failed();
+
     std::filesystem::path target_;
     std::filesystem::path built_;      // the folder being built, beside the target
     int built_fd_ = -1;                // held open while it is built
     std::filesystem::path temporary_;  // the way into it that files are written by
     std::string index_;  // frames.csv, written last
     bool committed_ = false;
+    std::unique_ptr<Writers> writers_;
 };
 
 // "000123.png": the file of refresh 123.

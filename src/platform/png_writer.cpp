@@ -1,6 +1,7 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include "machine/dac.h"
 #include "platform/output_file.h"
@@ -35,7 +36,11 @@ void flush_nothing(png_structp) {}
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette& dac) {
+const PngCompression single_picture_compression{Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
+const PngCompression frame_sequence_compression{2, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
+
+std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette& dac,
+                                             const PngCompression& compression) {
     std::vector<std::uint8_t> out;
     PngWriteStruct s;
     if (setjmp(png_jmpbuf(s.png))) throw OutputError("libpng: cannot encode image");
@@ -46,7 +51,9 @@ std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette&
     png_color colours[256];
     for (int i = 0; i < 256; ++i) colours[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
     png_set_PLTE(s.png, s.info, colours, 256);
-    png_set_compression_level(s.png, 6);
+    png_set_compression_level(s.png, compression.level);
+    png_set_compression_strategy(s.png, compression.strategy);
+    png_set_filter(s.png, PNG_FILTER_TYPE_BASE, compression.filters);
     png_bytep rows[screen_height];
     for (int y = 0; y < screen_height; ++y)
         rows[y] = const_cast<png_bytep>(screen.data() + y * screen_width);
@@ -56,8 +63,8 @@ std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette&
 }
 
 void write_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,
-                       Durability durability) {
-    const auto bytes = encode_indexed_png(screen, dac);
+                       Durability durability, const PngCompression& compression) {
+    const auto bytes = encode_indexed_png(screen, dac, compression);
     OutputFile file(path, durability);
     file.write(bytes.data(), bytes.size());
     file.commit();

@@ -11,11 +11,27 @@
 
 namespace treize {
 
+// How the pixel rows are packed: zlib's level and strategy, libpng's row filters.
+struct PngCompression {
+    int level;
+    int strategy;
+    int filters;
+};
+
+// zlib's default level, no row filter (libpng's choice for indexed colour): for
+// the few pictures written one at a time (snapshots, decoded pictures).
+extern const PngCompression single_picture_compression;
+// A faster level for a recording's thousands of frames (bench/recorder.cpp
+// measures every level on the demo's own pictures).
+extern const PngCompression frame_sequence_compression;
+
 // Writes the PNG whole or not at all; throws OutputError naming the file.
 void write_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,
-                       Durability durability = Durability::sync_each);
+                       Durability durability = Durability::sync_each,
+                       const PngCompression& compression = single_picture_compression);
 
 // The same PNG, in memory.
-std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette& dac);
+std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette& dac,
+                                             const PngCompression& compression = single_picture_compression);
 
 }  // namespace treize

@@ -271,6 +271,12 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
         c.max_b_frames = 0;
         av_dict_set(&options, "qp", "0", 0);
         av_dict_set(&options, "preset", "superfast", 0);
+        // Whole pixels move by whole pixels: sub-pixel search (subme) finds
+        // nothing that an exact copy can use. A second reference picture pays in
+        // the fountain, many of whose blocks are found in the picture before last
+        // (a quarter fewer bytes there). For the whole demo on two cores: a fifth
+        // less time and a sixth fewer bytes than "superfast" alone.
+        av_dict_set(&options, "x264-params", "subme=0:ref=2", 0);
     } else {
         c.width = shared_width;
         c.height = shared_height;
@@ -284,11 +290,17 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
         // Without B-frames the decoding order is the showing order: a picture's
         // long hold cannot be lent to its neighbour by the container's timing.
         c.max_b_frames = 0;
-        // The fountain changes most of 1600 x 1200 at every refresh: "veryfast"
-        // kept under four times real time on a busy host, "superfast" about seven,
-        // for a third more bytes at the same quality factor.
-        av_dict_set(&options, "preset", "superfast", 0);
-        av_dict_set(&options, "crf", "18", 0);
+        // The fountain changes most of 1600 x 1200 at every refresh, and the
+        // encoder's time follows its bits. "ultrafast" with CABAC put back (a
+        // sixth fewer bytes for an eighth more time) and a second reference
+        // picture (as for the archive), at quality factor 20: as sharp as
+        // "superfast" at 18 was (PSNR 30.10 dB against 30.07, RGB, against the
+        // exact enlargement) in 15 % fewer bytes and two thirds of the time,
+        // about four times real time on two cores (bench/video_quality.sh and
+        // bench/record_speed.sh).
+        av_dict_set(&options, "preset", "ultrafast", 0);
+        av_dict_set(&options, "x264-params", "cabac=1:ref=2", 0);
+        av_dict_set(&options, "crf", "20", 0);
     }
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int error = avcodec_open2(codec_.get(), codec, &options);

@@ -622,6 +622,82 @@ TEST(PngFrames, AFolderThatHoldsSomethingIsNotMixedWithANewRecording) {
     EXPECT_TRUE(fs::exists(folder / "empty" / "frames.csv"));
 }
 
+// Flat pictures, then noise (as large as a PNG of the screen gets), each in
+// its own palette: a mix-up between pictures changes the files.
+std::vector<Shown> mixed_pictures(int flat, int noisy) {
+    std::vector<Shown> shown;
+    std::uint32_t state = 7;
+    for (int k = 0; k < flat + noisy; ++k) {
+        Shown s{Frame{}, vga_default_palette, 3 * k};
+        s.screen.fill(static_cast<std::uint8_t>(k));
+        if (k >= flat)
+            for (auto& b : s.screen) b = static_cast<std::uint8_t>((state = state * 1103515245U + 12345U) >> 24);
+        s.dac[0] = static_cast<std::uint8_t>(k % 64);
+        shown.push_back(s);
+    }
+    return shown;
+}
+
+std::vector<std::pair<std::string, std::string>> files_in(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST(PngFrames, TheFilesAreTheSameHoweverManyThreadsWriteThem) {
+    const auto folder = testing::fresh_test_folder();
+    const auto shown = mixed_pictures(20, 20);
+    const int threads[] = {1, 8, 8};
+    for (int run = 0; run < 3; ++run) {
+        PngFrames frames((folder / ("run" + std::to_string(run))).string() + "/", threads[run]);
+        feed(frames, shown, 200);
+    }
+    const auto one_thread = files_in(folder / "run0");
+    ASSERT_EQ(one_thread.size(), shown.size() + 1);
+    EXPECT_EQ(files_in(folder / "run1"), one_thread);
+    EXPECT_EQ(files_in(folder / "run2"), one_thread);
+    for (const Shown& s : shown) {
+        const PngImage png = read_png(folder / "run2" / frame_file_name(s.tick));
+        EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), s.screen.begin())) << s.tick;
+        ASSERT_EQ(png.palette.size(), 256U);
+        EXPECT_EQ(png.palette[0].red, expand_component(s.dac[0])) << s.tick;
+    }
+}
+
+// Files past 48 KiB fail (a disk that fills up); the noisy pictures from the
+// 13th on are all too large. Exits 0 when the error names the 13th picture in
+// the folder asked for and nothing is left.
+void fail_from_the_thirteenth_picture(const fs::path& folder, int threads) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{48 * 1024, 48 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int status = 2;  // nothing failed
+    try {
+        PngFrames frames(folder / "frames/", threads);
+        feed(frames, mixed_pictures(12, 30), 200);
+    } catch (const OutputError& e) {
+        const std::string expected = (folder / "frames" / frame_file_name(36)).string() + ": ";
+        status = std::string(e.what()).rfind(expected, 0) == 0 ? 0 : 1;
+        if (status) std::fprintf(stderr, "reported: %s\nexpected: %s...\n", e.what(), expected.c_str());
+    }
+    if (status == 0 && !fs::is_empty(folder)) status = 3;
+    std::_Exit(status);
+}
+
+TEST(PngFrames, AFailedPictureIsTheOneReportedAndLeavesNoFolder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int threads : {1, 8}) {
+        const auto folder = testing::fresh_test_folder() / "disk";
+        fs::create_directories(folder);
+        EXPECT_EXIT(fail_from_the_thirteenth_picture(folder, threads), ::testing::ExitedWithCode(0), "")
+            << threads << " threads";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Failures: a clear error, and nothing left that looks complete.
 
