@@ -29,13 +29,6 @@ namespace fs = std::filesystem;
 
 const fs::path source_pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 struct Outcome {
     int status = -1;
     std::string out, err;
@@ -49,8 +42,8 @@ Outcome tool(const fs::path& folder, const std::vector<std::string>& args) {
     const int raw = std::system(command.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = read_file(folder / "stdout.txt");
-    o.err = read_file(folder / "stderr.txt");
+    o.out = testing::read_whole_file(folder / "stdout.txt");
+    o.err = testing::read_whole_file(folder / "stderr.txt");
     fs::remove(folder / "stdout.txt");
     fs::remove(folder / "stderr.txt");
     return o;
@@ -98,12 +91,12 @@ TEST(ManualPages, EachProgramsPageHasItsKeysAndExitStatuses) {
     const fs::path pages = fs::path(TREIZE_TOOL).parent_path().parent_path() / "man";
     if (!fs::exists(pages)) GTEST_SKIP() << "this build has no help2man";
     for (const char* page : {"treize.6", "treize-tool.1"}) {
-        const std::string text = read_file(pages / page);
+        const std::string text = testing::read_whole_file(pages / page);
         EXPECT_NE(text.find(".TH "), std::string::npos) << page;
         for (const char* part : {"Space pauses", "F12 saves", "Exit status", "130"})
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << page;
     }
-    EXPECT_NE(read_file(pages / "treize-tool.1").find(".SS \"treize-tool record\""), std::string::npos)
+    EXPECT_NE(testing::read_whole_file(pages / "treize-tool.1").find(".SS \"treize-tool record\""), std::string::npos)
         << "every command's options";
 }
 
@@ -162,7 +155,7 @@ TEST(ToolCommandLine, SeedsThatAgreeModulo2To32GiveTheSameRun) {
         const Outcome o = tool(folder, {"record", "--seed", seed, "--pictures", source_pictures.string(), "--to",
                                         "3", "--trace", "t.jsonl"});
         EXPECT_EQ(o.status, 0) << seed << ": " << o.err;
-        return read_file(folder / "t.jsonl");
+        return testing::read_whole_file(folder / "t.jsonl");
     };
     const std::string low = trace_of("4294967295");
     EXPECT_EQ(trace_of("18446744073709551615"), low);
@@ -196,7 +189,7 @@ struct TraceLine {
 
 std::vector<TraceLine> read_trace(const fs::path& path) {
     std::vector<TraceLine> lines;
-    for (const std::string& line : lines_of(read_file(path))) {
+    for (const std::string& line : lines_of(testing::read_whole_file(path))) {
         const auto index = line.find("\"index\":"), time = line.find("\"virtual_ms\":");
         if (index != std::string::npos && time != std::string::npos)
             lines.push_back({std::stoi(line.substr(index + 8)), std::stod(line.substr(time + 13))});
@@ -279,7 +272,7 @@ TEST(RecordCommand, AClipOfOneSceneLastsWhatTheTraceSays) {
     args.insert(args.end(), {"--from", "diamond_stamps", "--to", "4", "frames/"});
     const Outcome clip = tool(folder, args);
     ASSERT_EQ(clip.status, 0) << clip.err;
-    const auto index = lines_of(read_file(folder / "frames" / "frames.csv"));
+    const auto index = lines_of(testing::read_whole_file(folder / "frames" / "frames.csv"));
     ASSERT_GE(index.size(), 2u);
     const std::string& end = index.back();  // "refreshes,time_ms," marks where the last picture ends
     const double clip_ms = std::stod(end.substr(end.find(',') + 1));
@@ -345,7 +338,7 @@ TEST(RecordCommand, APictureThatFailsDuringTheRunLeavesNoOutput) {
     kill(child.pid(), SIGSTOP);
     std::ofstream(pictures / "nous.pcx", std::ios::trunc) << "gone bad";
     kill(child.pid(), SIGCONT);
-    EXPECT_EQ(child.wait(60s), 1) << read_file(folder / "stderr.txt");
+    EXPECT_EQ(child.wait(60s), 1) << testing::read_whole_file(folder / "stderr.txt");
     const auto names = entries_in(folder);
     EXPECT_EQ(std::count(names.begin(), names.end(), "slides.gif"), 0);
     for (const std::string& name : names) EXPECT_EQ(name.find("slides.gif"), std::string::npos) << name;

@@ -31,13 +31,6 @@ namespace fs = std::filesystem;
 
 const fs::path source_pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST(PlayOptions, BadValuesGiveTheUsageAndStatusTwo) {
     const fs::path folder = testing::fresh_test_folder();
     const std::vector<std::vector<std::string>> cases = {
@@ -50,8 +43,8 @@ TEST(PlayOptions, BadValuesGiveTheUsageAndStatusTwo) {
         launch.args.insert(launch.args.end(), extra.begin(), extra.end());
         Child child(launch, folder / "stderr");
         EXPECT_EQ(child.wait(10s), 2) << extra[0] << ' ' << extra[1];
-        EXPECT_NE(read_file(folder / "stderr").find(extra[0]), std::string::npos)
-            << "the message names the option: " << read_file(folder / "stderr");
+        EXPECT_NE(testing::read_whole_file(folder / "stderr").find(extra[0]), std::string::npos)
+            << "the message names the option: " << testing::read_whole_file(folder / "stderr");
     }
 }
 
@@ -64,7 +57,7 @@ TEST(NoDisplay, BothProgramsSayWhyInOneLineAndExitOne) {
     for (const auto& args : programs) {
         Child child({args, source_pictures, std::nullopt}, folder / "stderr");
         EXPECT_EQ(child.wait(10s), 1) << args[0];
-        const std::string message = read_file(folder / "stderr");
+        const std::string message = testing::read_whole_file(folder / "stderr");
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         EXPECT_NE(message.find("cannot open a window: DISPLAY and WAYLAND_DISPLAY are not set"),
                   std::string::npos)
@@ -101,7 +94,7 @@ TEST_F(PlayOnX, TreizeShowsTheTitlePictureInItsColoursAcrossAFourThreeArea) {
     Child child({{TREIZE_DEMO}, source_pictures, server_->display()}, folder / "stderr");
     testing::XConnection x(server_->display());
     const Window w = wait_for_window(x.get(), child);
-    ASSERT_NE(w, 0u) << read_file(folder / "stderr");
+    ASSERT_NE(w, 0u) << testing::read_whole_file(folder / "stderr");
     std::this_thread::sleep_until(start + 2s);
     const testing::Capture c = testing::capture_window(x.get(), w);
 
@@ -146,7 +139,7 @@ TEST_F(PlayOnX, EscEndsWithZeroAndCtrlCWith130) {
                     folder / "stderr");
         testing::XConnection x(server_->display());
         const Window w = wait_for_window(x.get(), child);
-        ASSERT_NE(w, 0u) << read_file(folder / "stderr");
+        ASSERT_NE(w, 0u) << testing::read_whole_file(folder / "stderr");
         std::this_thread::sleep_for(300ms);
         if (by_key)
             testing::send_key(x.get(), w, XK_Escape);
@@ -171,7 +164,7 @@ TEST_F(PlayOnX, AtTheLowestSpeedEscAndEachSignalEndTheRunWithinASecond) {
                     folder / "stderr");
         testing::XConnection x(server_->display());
         const Window w = wait_for_window(x.get(), child);
-        ASSERT_NE(w, 0u) << read_file(folder / "stderr");
+        ASSERT_NE(w, 0u) << testing::read_whole_file(folder / "stderr");
         std::this_thread::sleep_for(300ms);
         if (signal == 0)
             testing::send_key(x.get(), w, XK_Escape);
@@ -200,8 +193,8 @@ TEST_F(PlayOnX, TreizeWithoutItsPicturesSaysWhereItLookedAndEndsWithStatusOne) {
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(WEXITSTATUS(raw), 1);
-    EXPECT_EQ(read_file(folder / "stdout"), "Le fichier n'a pas pu \x88tre ouvert !");
-    const std::string message = read_file(folder / "stderr");
+    EXPECT_EQ(testing::read_whole_file(folder / "stdout"), "Le fichier n'a pas pu \x88tre ouvert !");
+    const std::string message = testing::read_whole_file(folder / "stderr");
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.rfind("treize: no texte.pcx in " + fs::canonical(folder).string() + "; ", 0), 0u) << message;
     EXPECT_NE(message.find("treize-tool play --pictures "), std::string::npos) << message;
@@ -214,7 +207,7 @@ TEST_F(PlayOnX, ASizeLargerThanTheScreenIsAUsageError) {
                  server_->display()},
                 folder / "stderr");
     EXPECT_EQ(child.wait(10s), 2);
-    const std::string message = read_file(folder / "stderr");
+    const std::string message = testing::read_whole_file(folder / "stderr");
     EXPECT_EQ(message, "treize-tool: --size 4000x3000 is larger than the screen; give 320x240 to 2048x1536\n");
 }
 
@@ -225,8 +218,8 @@ TEST_F(PlayOnX, PlaysTheLastScenesAtHighSpeedFromAnyFolder) {
                  folder,
                  server_->display()},
                 folder / "stderr");
-    EXPECT_EQ(child.wait(60s), 0) << read_file(folder / "stderr");
-    const std::string message = read_file(folder / "stderr");
+    EXPECT_EQ(child.wait(60s), 0) << testing::read_whole_file(folder / "stderr");
+    const std::string message = testing::read_whole_file(folder / "stderr");
     EXPECT_EQ(message.rfind("treize-tool: reading pictures from ", 0), 0u) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }

@@ -48,13 +48,6 @@ struct NoNamelessFiles {
     ~NoNamelessFiles() { refuse_nameless_files = false; }
 };
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> names_in(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
@@ -82,14 +75,14 @@ TEST(OutputFileWithoutNamelessFiles, AFreshRandomNameStandsInAndGoesAway) {
         const std::string& stand_in = others.front();
         EXPECT_EQ(stand_in.rfind("out.txt.part-", 0), 0u) << stand_in;
         EXPECT_FALSE(fs::is_symlink(folder / stand_in));
-        EXPECT_EQ(read_file(folder / stand_in), "new");
+        EXPECT_EQ(testing::read_whole_file(folder / stand_in), "new");
         file.commit();
     }
-    EXPECT_EQ(read_file(folder / "out.txt"), "new");
+    EXPECT_EQ(testing::read_whole_file(folder / "out.txt"), "new");
     struct stat st {};
     ASSERT_EQ(::stat((folder / "out.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_EQ(read_file(victim), "secret");
+    EXPECT_EQ(testing::read_whole_file(victim), "secret");
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"out.txt", planted, "victim"}));
 
     {

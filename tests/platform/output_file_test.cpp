@@ -23,13 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 mode_t mode_of(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
@@ -59,7 +52,7 @@ TEST(OutputFile, TargetAppearsOnlyWhenCompleteAndNothingElseEver) {
         EXPECT_TRUE(fs::is_empty(folder));
         file.commit();
     }
-    EXPECT_EQ(read_file(target), "abc");
+    EXPECT_EQ(testing::read_whole_file(target), "abc");
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(mode_of(target), 0666 & ~current_umask());
 
@@ -84,9 +77,9 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndALinkInItsPlaceIsNeverWrittenThroug
         fs::create_symlink("victim", target);
         file.commit();
     }
-    EXPECT_EQ(read_file(target), "new");
+    EXPECT_EQ(testing::read_whole_file(target), "new");
     EXPECT_FALSE(fs::is_symlink(target));
-    EXPECT_EQ(read_file(folder / "victim"), "victim's");
+    EXPECT_EQ(testing::read_whole_file(folder / "victim"), "victim's");
 
     std::ofstream(folder / "kept") << "old";
     ASSERT_EQ(::chmod((folder / "kept").c_str(), 0600), 0);
@@ -95,7 +88,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndALinkInItsPlaceIsNeverWrittenThroug
         file.write("new", 3);
         file.commit();
     }
-    EXPECT_EQ(read_file(folder / "kept"), "new");
+    EXPECT_EQ(testing::read_whole_file(folder / "kept"), "new");
     EXPECT_EQ(mode_of(folder / "kept"), 0600u);
     EXPECT_EQ(names_in(folder), (std::vector<std::string>{"kept", "private.txt", "victim"}));
 }
@@ -141,12 +134,12 @@ TEST(OutputFile, PlantedLinksAndFilesAtTemporaryNamesAreLeftAlone) {
         plain.commit();
     }
 
-    EXPECT_EQ(read_file(victim), "secret");
+    EXPECT_EQ(testing::read_whole_file(victim), "secret");
     EXPECT_EQ(mode_of(victim), 0600u);
-    EXPECT_EQ(read_file(folder / ("out.txt.part-" + pid)), "someone's");
+    EXPECT_EQ(testing::read_whole_file(folder / ("out.txt.part-" + pid)), "someone's");
     for (const auto& name : outputs) EXPECT_TRUE(fs::is_symlink(folder / (name + ".part-" + pid))) << name;
-    EXPECT_EQ(read_file(folder / "out.txt"), "mine");
-    EXPECT_EQ(read_file(folder / "trace.jsonl").find("{\"index\":1,\"scene\":\"show_title_card\""), 0u);
+    EXPECT_EQ(testing::read_whole_file(folder / "out.txt"), "mine");
+    EXPECT_EQ(testing::read_whole_file(folder / "trace.jsonl").find("{\"index\":1,\"scene\":\"show_title_card\""), 0u);
     int error = 0;
     GifFileType* gif = DGifOpenFileName((folder / "clip.gif").c_str(), &error);
     ASSERT_NE(gif, nullptr);
@@ -203,7 +196,7 @@ TEST(OutputFile, ALinkAtTheOutputsNameIsRefusedUnlessItLeadsToADevice) {
             EXPECT_EQ(std::string(e.what()).find((folder / name).string() + ": "), 0u) << e.what();
         }
     }
-    EXPECT_EQ(read_file(folder / "target"), "kept");
+    EXPECT_EQ(testing::read_whole_file(folder / "target"), "kept");
     EXPECT_TRUE(fs::is_symlink(folder / "dangling"));
     EXPECT_FALSE(fs::exists(folder / "missing"));
 

@@ -33,4 +33,7 @@ struct TestMachine {
 // A fresh, empty folder under the build's test area, named after the running test.
 std::filesystem::path fresh_test_folder();
 
+// The bytes of a file, empty when it cannot be read.
+std::string read_whole_file(const std::filesystem::path& path);
+
 }  // namespace treize::testing
