@@ -644,7 +644,9 @@ TEST_F(KeysOnX, StepsAndScreenshotsWhilePaused) {
     WindowOptions options;
     options.width = 640;
     options.height = 480;
-    options.speed = 2;
+    // At the speed of time the scene lasts a second, so Space lands in it even
+    // when a loaded X server hands the key over late.
+    options.speed = 1;
     options.screenshot_folder = folder;
     WindowBackend w(options);
     Machine m(testing::TestMachine::default_options());
