@@ -49,20 +49,6 @@ Outcome tool(const fs::path& folder, const std::vector<std::string>& args) {
     return o;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::vector<std::string> entries_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
     const auto folder = testing::fresh_test_folder();
     const Outcome version = tool(folder, {"--version"});
@@ -139,12 +125,12 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         for (const auto& a : c.args) shown += a + " ";
         const Outcome o = tool(folder, c.args);
         EXPECT_EQ(o.status, 2) << shown << o.err;
-        const auto lines = lines_of(o.err);
+        const auto lines = testing::lines_of(o.err);
         ASSERT_EQ(lines.size(), 1u) << shown << o.err;
         EXPECT_EQ(lines[0].rfind("treize-tool: ", 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.line), std::string::npos) << shown << "gave: " << lines[0];
         EXPECT_TRUE(o.out.empty()) << shown << o.out;
-        EXPECT_TRUE(entries_in(folder).empty()) << shown;
+        EXPECT_TRUE(testing::names_in(folder).empty()) << shown;
     }
 }
 
@@ -189,7 +175,7 @@ struct TraceLine {
 
 std::vector<TraceLine> read_trace(const fs::path& path) {
     std::vector<TraceLine> lines;
-    for (const std::string& line : lines_of(testing::read_whole_file(path))) {
+    for (const std::string& line : testing::lines_of(testing::read_whole_file(path))) {
         const auto index = line.find("\"index\":"), time = line.find("\"virtual_ms\":");
         if (index != std::string::npos && time != std::string::npos)
             lines.push_back({std::stoi(line.substr(index + 8)), std::stod(line.substr(time + 13))});
@@ -209,7 +195,7 @@ TEST(ScenesCommand, ElevenScenesWhoseTimesAgreeWithATrace) {
     const auto folder = testing::fresh_test_folder();
     const Outcome scenes = tool(folder, {"scenes", "--seed", "1", "--pictures", source_pictures.string()});
     ASSERT_EQ(scenes.status, 0) << scenes.err;
-    const auto lines = lines_of(scenes.out);
+    const auto lines = testing::lines_of(scenes.out);
     ASSERT_EQ(lines.size(), 11u) << scenes.out;
 
     ASSERT_EQ(tool(folder, {"record", "--seed", "1", "--pictures", source_pictures.string(), "--trace", "t.jsonl"})
@@ -248,11 +234,11 @@ TEST(ScenesCommand, APictureThatWouldStopTheDemoEndsTheTimes) {
             fs::copy_file(e.path(), pictures / e.path().filename());
     const Outcome o = tool(folder, {"scenes", "--pictures", pictures.string()});
     EXPECT_EQ(o.status, 1);
-    const auto lines = lines_of(o.out);
+    const auto lines = testing::lines_of(o.out);
     ASSERT_EQ(lines.size(), 11u) << o.out;
     EXPECT_NE(lines[8].find(" s  "), std::string::npos) << "scene 9 has its times: " << lines[8];
     for (const std::size_t i : {9u, 10u}) EXPECT_NE(lines[i].find(" -  "), std::string::npos) << lines[i];
-    EXPECT_EQ(lines_of(o.err).size(), 1u) << o.err;
+    EXPECT_EQ(testing::lines_of(o.err).size(), 1u) << o.err;
     EXPECT_NE(o.err.find((pictures / "great.pcx").string() + ": missing"), std::string::npos) << o.err;
 }
 
@@ -272,7 +258,7 @@ TEST(RecordCommand, AClipOfOneSceneLastsWhatTheTraceSays) {
     args.insert(args.end(), {"--from", "diamond_stamps", "--to", "4", "frames/"});
     const Outcome clip = tool(folder, args);
     ASSERT_EQ(clip.status, 0) << clip.err;
-    const auto index = lines_of(testing::read_whole_file(folder / "frames" / "frames.csv"));
+    const auto index = testing::lines_of(testing::read_whole_file(folder / "frames" / "frames.csv"));
     ASSERT_GE(index.size(), 2u);
     const std::string& end = index.back();  // "refreshes,time_ms," marks where the last picture ends
     const double clip_ms = std::stod(end.substr(end.find(',') + 1));
@@ -298,12 +284,12 @@ TEST(RecordCommand, APictureThatWouldStopTheDemoIsNamedBeforeAnythingIsRendered)
     EXPECT_EQ(o.status, 1);
     // The demo's own message, as the demo writes it, on stdout.
     EXPECT_NE(o.out.find("Erreur: le fichier n'est pas une image 8 bits !\n"), std::string::npos) << o.out;
-    const auto lines = lines_of(o.err);
+    const auto lines = testing::lines_of(o.err);
     ASSERT_EQ(lines.size(), 1u) << o.err;
     EXPECT_NE(lines[0].find((pictures / "nous.pcx").string() + ": 13 bytes, too short"), std::string::npos)
         << lines[0];
     EXPECT_NE(lines[0].find("run_slide_show"), std::string::npos) << lines[0];
-    EXPECT_EQ(entries_in(folder), std::vector<std::string>{"pictures"}) << "no output, no trace";
+    EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{"pictures"}) << "no output, no trace";
 
     // A range that ends before the slide show does not read the picture.
     EXPECT_EQ(tool(folder, {"record", "--pictures", pictures.string(), "--to", "3", "clip.gif"}).status, 0);
@@ -339,7 +325,7 @@ TEST(RecordCommand, APictureThatFailsDuringTheRunLeavesNoOutput) {
     std::ofstream(pictures / "nous.pcx", std::ios::trunc) << "gone bad";
     kill(child.pid(), SIGCONT);
     EXPECT_EQ(child.wait(60s), 1) << testing::read_whole_file(folder / "stderr.txt");
-    const auto names = entries_in(folder);
+    const auto names = testing::names_in(folder);
     EXPECT_EQ(std::count(names.begin(), names.end(), "slides.gif"), 0);
     for (const std::string& name : names) EXPECT_EQ(name.find("slides.gif"), std::string::npos) << name;
 }

@@ -44,13 +44,6 @@ std::string shell_quoted(const std::filesystem::path& p) {
     return s;
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
 TEST(PictureMessages, AFailedPictureEndsTheRunWithStatus1InTheConsoleEncoding) {
     const auto folder = testing::fresh_test_folder();
     std::filesystem::create_directory(folder / "empty");
@@ -95,7 +88,7 @@ TEST(PictureTools, RecordedRunShowsTheFreePictures) {
 TEST(PictureTools, CheckTheFreePictures) {
     const Result r = run(tool + " check " + shell_quoted(source_dir / "pictures"));
     EXPECT_EQ(r.status, 0);
-    const auto lines = lines_of(r.out);
+    const auto lines = testing::lines_of(r.out);
     ASSERT_EQ(lines.size(), 10u);
     for (const std::string& line : lines)
         EXPECT_NE(line.find("8 bits per pixel, 1 plane, window 320 x 200, 320 bytes per line, palette marker: ok"),
@@ -118,7 +111,7 @@ TEST(PictureTools, CheckSaysWhatWouldStopOrSpoilTheDemo) {
 
     const Result r = run(tool + " check " + shell_quoted(folder));
     EXPECT_EQ(r.status, 1);
-    const auto lines = lines_of(r.out);
+    const auto lines = testing::lines_of(r.out);
     ASSERT_EQ(lines.size(), 10u);
     const std::vector<std::string> expected = {
         "texte.pcx: found as TEXTE.PCX, 8 bits per pixel, 1 plane, window 320 x 200, 320 bytes per line, "

@@ -48,13 +48,6 @@ struct NoNamelessFiles {
     ~NoNamelessFiles() { refuse_nameless_files = false; }
 };
 
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(OutputFileWithoutNamelessFiles, AFreshRandomNameStandsInAndGoesAway) {
     const NoNamelessFiles fallback;
     const auto folder = testing::fresh_test_folder();
@@ -69,7 +62,7 @@ TEST(OutputFileWithoutNamelessFiles, AFreshRandomNameStandsInAndGoesAway) {
         file.write("new", 3);
         ASSERT_EQ(std::fflush(file.stream()), 0);
         std::vector<std::string> others;
-        for (const auto& name : names_in(folder))
+        for (const auto& name : testing::names_in(folder))
             if (name != "out.txt" && name != planted && name != "victim") others.push_back(name);
         ASSERT_EQ(others.size(), 1u);
         const std::string& stand_in = others.front();
@@ -83,13 +76,13 @@ TEST(OutputFileWithoutNamelessFiles, AFreshRandomNameStandsInAndGoesAway) {
     ASSERT_EQ(::stat((folder / "out.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(testing::read_whole_file(victim), "secret");
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"out.txt", planted, "victim"}));
+    EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"out.txt", planted, "victim"}));
 
     {
         OutputFile file(folder / "abandoned.txt");
         file.write("abc", 3);
     }
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"out.txt", planted, "victim"}));
+    EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"out.txt", planted, "victim"}));
 }
 
 }  // namespace

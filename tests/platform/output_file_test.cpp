@@ -35,13 +35,6 @@ mode_t current_umask() {
     return mask;
 }
 
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(OutputFile, TargetAppearsOnlyWhenCompleteAndNothingElseEver) {
     const auto folder = testing::fresh_test_folder();
     const auto target = folder / "out.txt";
@@ -53,14 +46,14 @@ TEST(OutputFile, TargetAppearsOnlyWhenCompleteAndNothingElseEver) {
         file.commit();
     }
     EXPECT_EQ(testing::read_whole_file(target), "abc");
-    EXPECT_EQ(names_in(folder), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{"out.txt"});
     EXPECT_EQ(mode_of(target), 0666 & ~current_umask());
 
     {
         OutputFile file(folder / "abandoned.txt");
         file.write("abc", 3);
     }
-    EXPECT_EQ(names_in(folder), std::vector<std::string>{"out.txt"});
+    EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{"out.txt"});
 }
 
 TEST(OutputFile, AReplacedFileKeepsItsModeAndALinkInItsPlaceIsNeverWrittenThrough) {
@@ -90,7 +83,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndALinkInItsPlaceIsNeverWrittenThroug
     }
     EXPECT_EQ(testing::read_whole_file(folder / "kept"), "new");
     EXPECT_EQ(mode_of(folder / "kept"), 0600u);
-    EXPECT_EQ(names_in(folder), (std::vector<std::string>{"kept", "private.txt", "victim"}));
+    EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"kept", "private.txt", "victim"}));
 }
 
 // The names the outputs' temporary files once had (NAME.part-PID), each planted
@@ -153,9 +146,9 @@ TEST(OutputFile, PlantedLinksAndFilesAtTemporaryNamesAreLeftAlone) {
         EXPECT_GT(format->duration, 0) << video;
         avformat_close_input(&format);
     }
-    EXPECT_EQ(names_in(folder / "frames"), (std::vector<std::string>{"000000.png", "000003.png", "frames.csv"}));
+    EXPECT_EQ(testing::names_in(folder / "frames"), (std::vector<std::string>{"000000.png", "000003.png", "frames.csv"}));
     // The outputs, the planted names, and nothing else.
-    EXPECT_EQ(names_in(folder).size(), outputs.size() * 2 + 3);
+    EXPECT_EQ(testing::names_in(folder).size(), outputs.size() * 2 + 3);
 }
 
 // Someone who can write to the output's folder moves the folder of frames being
@@ -169,7 +162,7 @@ TEST(OutputFile, FramesGoOnlyIntoTheFolderBeingBuilt) {
     PngFrames frames(folder / "frames/");
     frames.add_picture(screen, dac, 0);
     std::vector<std::string> built;
-    for (const auto& name : names_in(folder))
+    for (const auto& name : testing::names_in(folder))
         if (name.rfind("frames.part-", 0) == 0) built.push_back(name);
     ASSERT_EQ(built.size(), 1u);
     fs::rename(folder / built[0], folder / "moved");
@@ -179,7 +172,7 @@ TEST(OutputFile, FramesGoOnlyIntoTheFolderBeingBuilt) {
     EXPECT_THROW(frames.finish(9), OutputError);
     EXPECT_TRUE(fs::is_empty(folder / "victim"));
     EXPECT_FALSE(fs::exists(folder / "frames"));
-    EXPECT_EQ(names_in(folder / "moved"), (std::vector<std::string>{"000000.png", "000005.png", "frames.csv"}));
+    EXPECT_EQ(testing::names_in(folder / "moved"), (std::vector<std::string>{"000000.png", "000005.png", "frames.csv"}));
 }
 
 TEST(OutputFile, ALinkAtTheOutputsNameIsRefusedUnlessItLeadsToADevice) {

@@ -36,4 +36,10 @@ std::filesystem::path fresh_test_folder();
 // The bytes of a file, empty when it cannot be read.
 std::string read_whole_file(const std::filesystem::path& path);
 
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string& text);
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
+
 }  // namespace treize::testing
