@@ -14,7 +14,7 @@
 #include "machine/machine.h"
 #include "pictures/pcx.h"
 #include "platform/png_writer.h"
-#include "platform/recorder.h"
+#include "platform/record/recorder.h"
 
 namespace {
 

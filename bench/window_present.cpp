@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/window.h"
-#include "platform/window_canvas.h"
+#include "platform/window/window.h"
+#include "platform/window/crisp_canvas.h"
 
 #include <SDL.h>
 
-#include "../tests/platform/window_xvfb.h"
+#include "support/window_xvfb.h"
 
 namespace {
 

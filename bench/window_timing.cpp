@@ -8,7 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "../tests/platform/window_xvfb.h"
+#include "support/window_xvfb.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "apps/common.h"
+#include "apps/command_line.h"
 
 #include <iostream>
 #include <system_error>

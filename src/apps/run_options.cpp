@@ -1,4 +1,4 @@
-#include "apps/common_words.h"
+#include "apps/run_options.h"
 
 #include <cctype>
 #include <charconv>
@@ -70,7 +70,7 @@ SceneChoice choose_scene(std::string_view word) {
     const int count = static_cast<int>(demo_scenes.size());
     if (const auto number = whole_number<int>(word)) {
         if (*number >= 1 && *number <= count) return {*number, {}};
-        return {0, in_quotes(word) + " is no scene: they are numbered 1 to 11"};
+        return {0, in_quotes(word) + " is no scene: they are numbered 1 to " + std::to_string(count)};
     }
     const std::string wanted = lower_case(word);
     std::vector<int> parts;
@@ -83,7 +83,7 @@ SceneChoice choose_scene(std::string_view word) {
     std::vector<std::string_view> names;
     if (parts.empty()) {
         for (const SceneEntry& scene : demo_scenes) names.push_back(scene.name);
-        return {0, in_quotes(word) + " is no scene; give 1-11 or a part of a name: " + list_of(names)};
+        return {0, in_quotes(word) + " is no scene; give 1-" + std::to_string(count) + " or a part of a name: " + list_of(names)};
     }
     for (const int i : parts) names.push_back(demo_scenes[static_cast<std::size_t>(i - 1)].name);
     return {0, in_quotes(word) + " could be " + list_of(names)};

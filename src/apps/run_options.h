@@ -1,5 +1,6 @@
-// The words of the run options as the command line and the web page both take
-// them, without the command-line library: scene names, seeds, speeds, paces.
+// The options that shape a run, and their words as the command line and the web
+// page both take them, without the command-line library: scene names, seeds,
+// speeds, paces.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,13 @@
 #include <string_view>
 
 namespace treize {
+
+// The options that every run command takes.
+struct RunOptions {
+    std::optional<std::int64_t> seed;
+    std::string pictures;
+    std::string pace = "period";
+};
 
 // The range of --speed (and of the page's ?speed=).
 inline constexpr double slowest_speed = 0.01;

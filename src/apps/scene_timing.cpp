@@ -1,4 +1,4 @@
-#include "apps/common_scenes.h"
+#include "apps/scene_timing.h"
 
 #include <memory>
 
@@ -13,8 +13,8 @@ namespace {
 constexpr std::array<int, 10> reading_scene = {1, 2, 2, 10, 10, 10, 10, 10, 10, 11};
 
 struct SpanRecorder : Backend {
-    std::array<SceneSpan, 11> spans{};
-    void on_transition_begin(int index, std::int64_t time_ns) override { span(index).begin_ns = time_ns; }
+    std::array<SceneSpan, scene_count> spans{};
+    void on_transition_begin(int index, std::string_view, std::int64_t time_ns) override { span(index).begin_ns = time_ns; }
     void on_scene_begin(int index, std::string_view, std::int64_t time_ns) override {
         // Scenes without a transition of their own start with their routine.
         if (index <= 2) span(index).begin_ns = time_ns;
@@ -27,7 +27,7 @@ struct SpanRecorder : Backend {
 
 }  // namespace
 
-std::array<SceneSpan, 11> time_scenes(const MachineOptions& options, int last) {
+std::array<SceneSpan, scene_count> time_scenes(const MachineOptions& options, int last) {
     Machine m(options);
     SpanRecorder recorder;
     SceneRange range(1, last, recorder);
@@ -36,7 +36,7 @@ std::array<SceneSpan, 11> time_scenes(const MachineOptions& options, int last) {
     return recorder.spans;
 }
 
-std::int64_t range_length_ns(const std::array<SceneSpan, 11>& spans, int from, int to) {
+std::int64_t range_length_ns(const std::array<SceneSpan, scene_count>& spans, int from, int to) {
     return spans[static_cast<std::size_t>(to - 1)].end_ns - spans[static_cast<std::size_t>(from - 1)].begin_ns;
 }
 

@@ -24,10 +24,10 @@ struct SceneSpan {
 
 // The spans of scenes 1..`last`, from a headless run with `options` that stops
 // after scene `last`. The pictures must be readable (see first_stopping_picture).
-std::array<SceneSpan, 11> time_scenes(const MachineOptions& options, int last = 11);
+std::array<SceneSpan, scene_count> time_scenes(const MachineOptions& options, int last = scene_count);
 
 // The virtual length of scenes `from`..`to` as a SceneRange shows them.
-std::int64_t range_length_ns(const std::array<SceneSpan, 11>& spans, int from, int to);
+std::int64_t range_length_ns(const std::array<SceneSpan, scene_count>& spans, int from, int to);
 
 // A picture that the demo would stop on.
 struct PictureProblem {
@@ -40,6 +40,6 @@ struct PictureProblem {
 
 // The first picture, in the order scenes 1..`last` read them, that would stop
 // the demo; nothing when all of them would do.
-std::optional<PictureProblem> first_stopping_picture(const std::filesystem::path& folder, int last = 11);
+std::optional<PictureProblem> first_stopping_picture(const std::filesystem::path& folder, int last = scene_count);
 
 }  // namespace treize

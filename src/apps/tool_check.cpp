@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "apps/common.h"
+#include "apps/command_line.h"
 #include "apps/tool_commands.h"
 #include "pictures/pcx.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "apps/common.h"
+#include "apps/command_line.h"
 #include "apps/tool_commands.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <iostream>
 #include <memory>
 
-#include "apps/common.h"
+#include "apps/command_line.h"
 #include "apps/tool_commands.h"
 #include "frame/demo.h"
 #include "platform/interrupt.h"
 #include "platform/scene_range.h"
 #include "platform/terminal.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace treize {
 
@@ -77,7 +77,7 @@ void add_play_command(CLI::App& tool, int& status) {
         ->type_name("X")
         ->check(number_between(slowest_speed, fastest_speed, false));
     add_scene_option(*command, "--from", options->from,
-                     "start at this scene (1-11, a routine name or a unique part of one: see treize-tool scenes)");
+                     "start at this scene (1-" + std::to_string(scene_count) + ", a routine name or a unique part of one: see treize-tool scenes)");
     command->add_option("--size", options->size, "window size in pixels, from 320x240 to the screen's size")
         ->type_name("WxH")
         ->check(CLI::Validator(

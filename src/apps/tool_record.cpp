@@ -3,16 +3,16 @@
 #include <iostream>
 #include <memory>
 
-#include "apps/common.h"
-#include "apps/common_scenes.h"
+#include "apps/command_line.h"
+#include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "frame/demo.h"
 #include "platform/snapshots.h"
 #include "platform/trace.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
-#include "platform/progress.h"
-#include "platform/recorder.h"
+#include "platform/record/progress.h"
+#include "platform/record/recorder.h"
 #include "platform/scene_range.h"
 #include "platform/terminal.h"
 
@@ -46,7 +46,9 @@ public:
     explicit UnlessAPictureStops(Backend& inner) : inner_(inner) {}
     void on_refresh(const MonitorSample& sample) override { inner_.on_refresh(sample); }
     void on_present(const Frame& frame) override { inner_.on_present(frame); }
-    void on_transition_begin(int index, std::int64_t time_ns) override { inner_.on_transition_begin(index, time_ns); }
+    void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override {
+        inner_.on_transition_begin(index, scene, time_ns);
+    }
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override {
         inner_.on_scene_begin(index, scene, time_ns);
     }
@@ -176,7 +178,7 @@ void add_record_command(CLI::App& tool, int& status) {
                      "file.mkv (lossless), file.mp4 (H.264 1600x1200), file.gif, or folder/ of PNG frames")
         ->type_name("");
     add_scene_option(*command, "--from", options->from,
-                     "first scene to record (1-11, a routine name or a unique part of one); earlier scenes "
+                     "first scene to record (1-" + std::to_string(scene_count) + ", a routine name or a unique part of one); earlier scenes "
                      "run unrecorded");
     add_scene_option(*command, "--to", options->to, "last scene to record; the run ends after it");
     command->add_option("--fps", options->fps,

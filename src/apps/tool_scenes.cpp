@@ -4,8 +4,8 @@
 #include <iostream>
 #include <memory>
 
-#include "apps/common.h"
-#include "apps/common_scenes.h"
+#include "apps/command_line.h"
+#include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "frame/demo.h"
 
@@ -14,7 +14,7 @@ namespace treize {
 namespace {
 
 // What each scene shows, in run order.
-constexpr std::array<std::string_view, 11> scene_descriptions = {
+constexpr std::array<std::string_view, scene_count> scene_descriptions = {
     "the title picture, held six seconds",
     "eight suns swinging in mirrored pairs over a picture",
     "a diamond drifting across the screen, leaving its trail",
@@ -39,9 +39,9 @@ std::string clock_text(std::int64_t ns) {
 int run_scenes(const RunOptions& options) {
     const MachineOptions machine = machine_options(options);
     const auto problem = first_stopping_picture(machine.picture_folder);
-    const int last = problem ? problem->scene - 1 : 11;
-    const auto spans = last > 0 ? time_scenes(machine, last) : std::array<SceneSpan, 11>{};
-    for (int i = 1; i <= 11; ++i) {
+    const int last = problem ? problem->scene - 1 : scene_count;
+    const auto spans = last > 0 ? time_scenes(machine, last) : std::array<SceneSpan, scene_count>{};
+    for (int i = 1; i <= scene_count; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
         const SceneSpan& span = spans[k];
         char line[256];

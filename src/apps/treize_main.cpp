@@ -7,12 +7,12 @@
 #include <memory>
 
 #include "apps/common.h"
-#include "apps/common_scenes.h"
+#include "apps/scene_timing.h"
 #include "frame/demo.h"
 #include "machine/machine.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

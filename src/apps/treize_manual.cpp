@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "apps/common.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {

@@ -20,7 +20,7 @@ void call_scene() {
 
 }  // namespace
 
-const std::array<SceneEntry, 11> demo_scenes = {{
+const std::array<SceneEntry, scene_count> demo_scenes = {{
     {"show_title_card", call_scene<show_title_card>},
     {"run_sun_intro", call_scene<run_sun_intro>},
     {"run_drifting_diamond", call_scene<run_drifting_diamond>},
@@ -71,8 +71,8 @@ std::int32_t run_demo() {
     run_scene(2);
     set_text_mode();
     set_graphics_mode();
-    for (int number = 3; number <= 11; ++number) {
-        report_transition_begin(number);
+    for (int number = 3; number <= scene_count; ++number) {
+        report_transition_begin(number, demo_scenes[static_cast<std::size_t>(number - 1)].name);
         begin_scene();
         run_scene(number);
     }

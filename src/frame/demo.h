@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/machine.h"
+
 namespace treize {
 
 std::int32_t run_demo();
@@ -17,7 +19,7 @@ struct SceneEntry {
 
 // The eleven scenes in run order; a scene's number in traces and snapshots is its
 // position here plus one.
-extern const std::array<SceneEntry, 11> demo_scenes;
+extern const std::array<SceneEntry, scene_count> demo_scenes;
 
 // The 1-based number of the scene named `name` (a routine name, or its number
 // written out), or 0 when there is none.

@@ -84,9 +84,9 @@ void write_console(std::string_view text) {
     for (Backend* b : machine().backends) b->on_message(text);
 }
 
-void report_transition_begin(int index) {
+void report_transition_begin(int index, std::string_view scene) {
     Machine& m = machine();
-    for (Backend* b : m.backends) b->on_transition_begin(index, m.now_ns);
+    for (Backend* b : m.backends) b->on_transition_begin(index, scene, m.now_ns);
 }
 
 void report_scene_begin(int index, std::string_view scene) {

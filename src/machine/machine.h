@@ -40,10 +40,14 @@ struct MonitorSample {
     bool changed;          // the VGA state differs from the previous sample's
 };
 
+// How many scenes a program run on the machine reports; the back ends number
+// them 1..scene_count in run order (the demo's scene table has this size).
+inline constexpr int scene_count = 11;
+
 // What a scene did, told when it returns. What the back ends need beyond it
 // (CRCs, pictures) they take from the VGA state and the presents they saw.
 struct SceneReport {
-    int index;  // 1..11 in run order
+    int index;  // 1..scene_count in run order
     std::string_view scene;
     std::int64_t presents;
     std::int64_t rand_draws;
@@ -63,8 +67,10 @@ public:
     // Text the program writes to its standard output, as its bytes stand (the
     // demo's messages are in code page 437).
     virtual void on_message(std::string_view text) { (void)text; }
-    // The transition in front of scene `index` begins.
-    virtual void on_transition_begin(int index, std::int64_t time_ns) { (void)index, (void)time_ns; }
+    // The transition in front of scene `index` (routine name `scene`) begins.
+    virtual void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) {
+        (void)index, (void)scene, (void)time_ns;
+    }
     virtual void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) {
         (void)index, (void)scene, (void)time_ns;
     }
@@ -148,7 +154,7 @@ void report_present(const Frame& frame);
 // Writes `text` to the program's standard output, that is: to the back ends.
 void write_console(std::string_view text);
 // Scene boundaries for the back ends; the scene's counters start at 0.
-void report_transition_begin(int index);
+void report_transition_begin(int index, std::string_view scene);
 void report_scene_begin(int index, std::string_view scene);
 void report_scene_end(int index, std::string_view scene);
 

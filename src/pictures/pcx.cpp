@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "machine/clock.h"
+#include "machine/file_names.h"
 #include "machine/machine.h"
 
 namespace treize {
@@ -220,14 +221,6 @@ std::string refusal_reason(const PcxInfo& info) {
         return std::to_string(info.file_size) + " bytes, too short for a header and a palette";
     if (info.bits_per_pixel != 8) return describe_header(info) + ", not an 8-bit picture";
     return "cannot be read";
-}
-
-bool same_name_any_case(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::optional<std::filesystem::path> find_picture(const std::filesystem::path& folder,

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/file_names.h"
 #include "machine/vga.h"
 
 namespace treize {
@@ -85,10 +86,6 @@ std::string describe_header(const PcxInfo& info);
 // short for a header and a palette", "<header>, not an 8-bit picture", or
 // "cannot be read".
 std::string refusal_reason(const PcxInfo& info);
-
-// True when two names are the same without regard to ASCII case (pictures from
-// DOS archives come as TEXTE.PCX; extensions may come as .MKV).
-bool same_name_any_case(std::string_view a, std::string_view b);
 
 // Where the picture `name` of `folder` is: the exact name when it exists,
 // otherwise the first entry, in byte order of names, that matches it without

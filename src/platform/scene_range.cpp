@@ -10,9 +10,9 @@ void SceneRange::on_refresh(const MonitorSample& sample) {
     if (active_) inner_.on_refresh(sample);
 }
 
-void SceneRange::on_transition_begin(int index, std::int64_t time_ns) {
+void SceneRange::on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) {
     if (index == from_) active_ = true;
-    if (active_) inner_.on_transition_begin(index, time_ns);
+    if (active_) inner_.on_transition_begin(index, scene, time_ns);
 }
 
 void SceneRange::on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) {

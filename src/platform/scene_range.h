@@ -13,7 +13,7 @@ class SceneRange : public Backend {
 public:
     SceneRange(int from, int to, Backend& inner);
     void on_refresh(const MonitorSample& sample) override;
-    void on_transition_begin(int index, std::int64_t time_ns) override;
+    void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_scene_end(const SceneReport& report, const VgaState& vga) override;
     void on_run_end(std::int64_t time_ns, int status) override;

@@ -15,11 +15,11 @@
 #include "display/frame_ops.h"
 #include "machine/dac.h"
 #include "pictures/pcx.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "support/test_machine.h"
 
 // Xlib's macros (None, Bool, ...) would break GoogleTest's headers: last.
-#include "platform/window_xvfb.h"
+#include "support/window_xvfb.h"
 
 namespace treize {
 namespace {

@@ -28,7 +28,7 @@ extern "C" {
 #include "frame/demo.h"
 #include "machine/dac.h"
 #include "machine/machine.h"
-#include "platform/recorder.h"
+#include "platform/record/recorder.h"
 #include "platform/scene_range.h"
 #include "support/child_process.h"
 #include "support/test_machine.h"

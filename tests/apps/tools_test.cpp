@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "pictures/pcx_fixture.h"
+#include "support/pcx_fixture.h"
 #include "support/test_machine.h"
 
 namespace treize {

@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/crc.h"
+#include "support/test_crc.h"
 #include "frame/demo.h"
-#include "scenes/pixel_scene_reference.h"
+#include "support/pixel_scene_reference.h"
 #include "scenes/scenes.h"
 
 namespace treize {
@@ -212,7 +212,7 @@ class SceneCollector : public Backend {
 public:
     void on_scene_end(const SceneReport& report, const VgaState& vga) override {
         reports.push_back({report.index, std::string(report.scene),
-                           crc32_of(0, vga.screen.data(), vga.screen.size()), report.rand_draws});
+                           testing::crc32_of(0, vga.screen.data(), vga.screen.size()), report.rand_draws});
     }
     struct Entry {
         int index;
@@ -223,7 +223,7 @@ public:
     std::vector<Entry> reports;
 };
 
-std::uint32_t crc_of(const testing::Screen& screen) { return crc32_of(0, screen.data(), screen.size()); }
+std::uint32_t crc_of(const testing::Screen& screen) { return testing::crc32_of(0, screen.data(), screen.size()); }
 
 
 struct ExpectedScene {
@@ -268,7 +268,7 @@ TEST(PixelSequence, EachSceneGoesOnWithTheGeneratorOfTheOneBefore) {
             test.machine.rand_draws = 0;
             demo_scenes[static_cast<std::size_t>(find_scene(scene.scene) - 1)].routine();
             const Frame& screen = test.machine.vga.screen;
-            EXPECT_EQ(crc32_of(0, screen.data(), screen.size()), scene.screen_crc32) << scene.scene;
+            EXPECT_EQ(testing::crc32_of(0, screen.data(), screen.size()), scene.screen_crc32) << scene.scene;
             EXPECT_EQ(test.machine.rand_draws, scene.rand_draws) << scene.scene;
         }
     }

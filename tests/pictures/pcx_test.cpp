@@ -10,7 +10,7 @@
 #include <numeric>
 
 #include "machine/machine.h"
-#include "pictures/pcx_fixture.h"
+#include "support/pcx_fixture.h"
 #include "support/test_machine.h"
 
 namespace treize {

@@ -13,8 +13,8 @@ extern "C" {
 #include <thread>
 
 #include "platform/output_file.h"
-#include "platform/png_frames.h"
-#include "platform/recorder.h"
+#include "platform/record/png_frames.h"
+#include "platform/record/recorder.h"
 #include "platform/trace.h"
 #include "support/test_machine.h"
 

@@ -22,11 +22,11 @@ extern "C" {
 
 #include "display/frame_ops.h"
 #include "machine/dac.h"
-#include "platform/gif_writer.h"
+#include "platform/record/gif_writer.h"
 #include "platform/output_file.h"
-#include "platform/png_frames.h"
-#include "platform/recorder.h"
-#include "platform/video_writer.h"
+#include "platform/record/png_frames.h"
+#include "platform/record/recorder.h"
+#include "platform/record/video_writer.h"
 #include "support/test_machine.h"
 
 namespace treize {

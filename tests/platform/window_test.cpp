@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +17,14 @@
 #include "platform/crc.h"
 #include "platform/png_writer.h"
 #include "platform/scene_range.h"
-#include "platform/window_canvas.h"
+#include "platform/window/crisp_canvas.h"
 #include "support/test_machine.h"
 
 // Xlib's macros (None, Bool, ...) would break GoogleTest's headers: last.
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#include "platform/window_xvfb.h"
+#include "support/window_xvfb.h"
 
 namespace treize {
 namespace {
@@ -562,7 +562,7 @@ protected:
         std::map<int, std::int64_t> virtual_ns;
         std::map<int, std::uint32_t> screen_crc32;
         std::function<void(int)> on_begin;
-        void on_transition_begin(int index, std::int64_t time_ns) override {
+        void on_transition_begin(int index, std::string_view, std::int64_t time_ns) override {
             wall[index] = Clock::now();
             virtual_ns[index] = time_ns;
             if (on_begin) on_begin(index);

@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "scenes/pixel_scene_reference.h"
+#include "support/pixel_scene_reference.h"
 #include "scenes/pixel_shapes.h"
 #include "scenes/scenes.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/crc.h"
+#include "support/test_crc.h"
 
 namespace treize::testing {
 

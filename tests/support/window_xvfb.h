@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/child_process.h"
+#include "support/child_process.h"
 
 namespace treize::testing {
 

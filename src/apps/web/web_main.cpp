@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "apps/common_words.h"
+#include "apps/run_options.h"
 #include "frame/demo.h"
 #include "machine/machine.h"
 #include "platform/scene_range.h"
-#include "platform/web_page.h"
+#include "platform/web/web_page.h"
 
 namespace treize {
 

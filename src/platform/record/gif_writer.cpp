@@ -1,4 +1,4 @@
-#include "platform/gif_writer.h"
+#include "platform/record/gif_writer.h"
 
 #include <gif_lib.h>
 

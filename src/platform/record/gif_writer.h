@@ -10,7 +10,7 @@
 
 #include "machine/vga.h"
 #include "platform/output_file.h"
-#include "platform/recorder.h"
+#include "platform/record/recorder.h"
 
 struct GifFileType;
 

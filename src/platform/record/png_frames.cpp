@@ -1,4 +1,4 @@
-#include "platform/png_frames.h"
+#include "platform/record/png_frames.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

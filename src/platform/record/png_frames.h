@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/recorder.h"
+#include "platform/record/recorder.h"
 
 namespace treize {
 

@@ -1,4 +1,4 @@
-#include "platform/progress.h"
+#include "platform/record/progress.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

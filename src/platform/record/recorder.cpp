@@ -1,15 +1,15 @@
-#include "platform/recorder.h"
+#include "platform/record/recorder.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "machine/dac.h"
-#include "pictures/pcx.h"
-#include "platform/gif_writer.h"
+#include "machine/file_names.h"
+#include "platform/record/gif_writer.h"
 #include "platform/output_file.h"
-#include "platform/png_frames.h"
-#include "platform/video_writer.h"
+#include "platform/record/png_frames.h"
+#include "platform/record/video_writer.h"
 
 namespace treize {
 

@@ -1,4 +1,4 @@
-#include "platform/video_writer.h"
+#include "platform/record/video_writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

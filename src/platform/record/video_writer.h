@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/recorder.h"
+#include "platform/record/recorder.h"
 
 namespace treize {
 

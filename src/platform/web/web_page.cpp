@@ -1,4 +1,4 @@
-#include "platform/web_page.h"
+#include "platform/web/web_page.h"
 
 #include <emscripten.h>
 

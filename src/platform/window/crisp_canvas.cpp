@@ -1,4 +1,4 @@
-#include "platform/window_canvas.h"
+#include "platform/window/crisp_canvas.h"
 
 #include <algorithm>
 #include <array>

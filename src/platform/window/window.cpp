@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 
@@ -11,12 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "frame/demo.h"
 #include "machine/dac.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
 #include "platform/png_writer.h"
-#include "platform/window_canvas.h"
+#include "platform/window/crisp_canvas.h"
 
 namespace treize {
 
@@ -187,7 +186,7 @@ struct WindowBackend::Impl {
     void toggle_fullscreen();
     void toggle_pause();
     void wait_while_paused(const MonitorSample& sample);
-    void enter_scene(int index, std::int64_t time_ns);
+    void enter_scene(int index, std::string_view name, std::int64_t time_ns);
     void save_screenshot();
     void show_title();
     void render(const VgaState& vga);
@@ -225,6 +224,7 @@ struct WindowBackend::Impl {
     // The keys' state: the sample being handled, the scene it belongs to.
     const MonitorSample* current = nullptr;
     int scene = 0;
+    std::string scene_name;  // the routine name of `scene`, as the machine tells it
     bool paused = false;
     bool step = false;
     int skip_to = 0;  // the scene that N skips to; 0 when not skipping
@@ -354,8 +354,9 @@ void WindowBackend::Impl::wait_while_paused(const MonitorSample& sample) {
     step = false;
 }
 
-void WindowBackend::Impl::enter_scene(int index, std::int64_t time_ns) {
+void WindowBackend::Impl::enter_scene(int index, std::string_view name, std::int64_t time_ns) {
     scene = index;
+    scene_name = name;
     if (skip_to && index >= skip_to) {
         skip_to = 0;
         redraw = true;
@@ -369,8 +370,7 @@ void WindowBackend::Impl::enter_scene(int index, std::int64_t time_ns) {
 void WindowBackend::Impl::show_title() {
     std::string title = "treize";
     if (scene > 0) {
-        title += " - " + std::string(demo_scenes[static_cast<std::size_t>(scene - 1)].name) + " (" +
-                 std::to_string(scene) + "/" + std::to_string(demo_scenes.size()) + ")";
+        title += " - " + scene_name + " (" + std::to_string(scene) + "/" + std::to_string(scene_count) + ")";
     }
     if (paused) title += ", paused";
     SDL_SetWindowTitle(window.get(), title.c_str());
@@ -379,7 +379,7 @@ void WindowBackend::Impl::show_title() {
 void WindowBackend::Impl::save_screenshot() {
     if (!current) return;
     char name[96];
-    const std::string_view routine = scene > 0 ? demo_scenes[static_cast<std::size_t>(scene - 1)].name : "none";
+    const std::string_view routine = scene > 0 ? std::string_view(scene_name) : "none";
     std::snprintf(name, sizeof name, "treize-%02d-%.*s-%06lld.png", scene, static_cast<int>(routine.size()),
                   routine.data(), static_cast<long long>(current->refresh));
     const std::filesystem::path path = screenshot_folder / name;
@@ -504,10 +504,12 @@ WindowBackend::WindowBackend(const WindowOptions& options) : impl_(std::make_uni
 
 WindowBackend::~WindowBackend() = default;
 
-void WindowBackend::on_transition_begin(int index, std::int64_t time_ns) { impl_->enter_scene(index, time_ns); }
+void WindowBackend::on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) {
+    impl_->enter_scene(index, scene, time_ns);
+}
 
-void WindowBackend::on_scene_begin(int index, std::string_view, std::int64_t time_ns) {
-    if (index != impl_->scene) impl_->enter_scene(index, time_ns);
+void WindowBackend::on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) {
+    if (index != impl_->scene) impl_->enter_scene(index, scene, time_ns);
 }
 
 void WindowBackend::on_refresh(const MonitorSample& sample) {

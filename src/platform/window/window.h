@@ -96,7 +96,7 @@ public:
     void on_refresh(const MonitorSample& sample) override;
     // The first scene seen starts the clock: a run that begins at a later
     // scene starts it at once. The title names the scene.
-    void on_transition_begin(int index, std::int64_t time_ns) override;
+    void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
 
     // Shows `vga` at once, unpaced: the drawing step of on_refresh.
