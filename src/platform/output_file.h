@@ -11,6 +11,8 @@
 // may not be the user's, or quietly turn the link into a file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -77,24 +79,12 @@ std::string describe_errno(const std::filesystem::path& path);
 void sync_folder(const std::filesystem::path& folder, const std::filesystem::path& shown,
                  bool whole_file_system = false);
 
-// One output a run is about to write: a file, a folder it builds whole (record's
-// folder of frames), or a folder it adds files to (created with its parents).
-enum class OutputKind { file, new_folder, added_to_folder };
-struct PlannedOutput {
-    std::string path;  // empty: not asked for
-    OutputKind kind = OutputKind::file;
-    std::string option;  // how the user named it, for the message: "--trace", "OUTPUT"
-};
-
-struct OutputProblem {
-    std::string message;  // one line, naming the path
-    int status;           // 2: the command line itself is wrong; 1: the file system says no
-};
-
-// What is wrong with writing these outputs, found before any work starts: two
-// of them naming one file (by path, or through a link), a folder where a file
-// is wanted or the reverse, a missing parent folder, a symbolic link as a file
-// output, a folder of frames that is not empty.
-std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs);
+// Shared with the checking of planned outputs: a path without its trailing
+// slashes; whether a file's mode is a device or a pipe (written in place); the
+// folder a target is made in; the message that refuses a symbolic link.
+std::string without_trailing_separators(std::string text);
+bool is_device_or_pipe(mode_t mode);
+std::string parent_of(const std::filesystem::path& target);
+std::string symlink_refusal(const std::string& shown);
 
 }  // namespace treize

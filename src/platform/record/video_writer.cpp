@@ -19,122 +19,22 @@ extern "C" {
 
 #include "machine/dac.h"
 #include "platform/output_file.h"
+#include "platform/record/descriptor_io.h"
 
 namespace treize {
 
 namespace {
 
 // Whole-pixel replication to the smallest exact 4:3 size.
-constexpr int shared_width_factor = 5;
-constexpr int shared_height_factor = 6;
-constexpr int shared_width = screen_width * shared_width_factor;     // 1600
-constexpr int shared_height = screen_height * shared_height_factor;  // 1200
+constexpr int mp4_width_factor = 5;
+constexpr int mp4_height_factor = 6;
+constexpr int mp4_width = screen_width * mp4_width_factor;     // 1600
+constexpr int mp4_height = screen_height * mp4_height_factor;  // 1200
 
 std::string av_message(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
     return text;
-}
-
-// The output's descriptor as libavformat sees it. Each context keeps its own
-// position, so that a second one can read back what the first wrote (the MP4
-// muxer's pass that moves the index to the front) without disturbing it.
-struct DescriptorIo {
-    int fd;
-    bool seekable;
-    std::int64_t position = 0;
-};
-
-int read_descriptor(void* opaque, std::uint8_t* buffer, int size) {
-    auto& io = *static_cast<DescriptorIo*>(opaque);
-    for (;;) {
-        const ssize_t got = ::pread(io.fd, buffer, static_cast<std::size_t>(size), io.position);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return AVERROR(errno);
-        if (got == 0) return AVERROR_EOF;
-        io.position += got;
-        return static_cast<int>(got);
-    }
-}
-
-#if LIBAVFORMAT_VERSION_MAJOR >= 61
-using WrittenBytes = const std::uint8_t*;
-#else
-using WrittenBytes = std::uint8_t*;
-#endif
-
-int write_descriptor(void* opaque, WrittenBytes buffer, int size) {
-    auto& io = *static_cast<DescriptorIo*>(opaque);
-    for (int done = 0; done < size;) {
-        const auto left = static_cast<std::size_t>(size - done);
-        const ssize_t put = io.seekable ? ::pwrite(io.fd, buffer + done, left, io.position)
-                                        : ::write(io.fd, buffer + done, left);
-        if (put < 0 && errno == EINTR) continue;
-        if (put < 0) return AVERROR(errno);
-        done += static_cast<int>(put);
-        io.position += put;
-    }
-    return size;
-}
-
-std::int64_t seek_descriptor(void* opaque, std::int64_t offset, int whence) {
-    auto& io = *static_cast<DescriptorIo*>(opaque);
-    struct stat st {};
-    const int how = whence & ~AVSEEK_FORCE;
-    if ((how == AVSEEK_SIZE || how == SEEK_END) && ::fstat(io.fd, &st) != 0) return AVERROR(errno);
-    switch (how) {
-    case AVSEEK_SIZE:
-        return st.st_size;
-    case SEEK_SET:
-        io.position = offset;
-        break;
-    case SEEK_CUR:
-        io.position += offset;
-        break;
-    case SEEK_END:
-        io.position = st.st_size + offset;
-        break;
-    default:
-        return AVERROR(EINVAL);
-    }
-    return io.position;
-}
-
-AVIOContext* open_descriptor_io(int fd, bool seekable, bool writing) {
-    constexpr int buffer_size = 1 << 16;
-    auto* buffer = static_cast<unsigned char*>(av_malloc(buffer_size));
-    if (!buffer) return nullptr;
-    auto* io = new DescriptorIo{fd, seekable};
-    AVIOContext* context =
-        avio_alloc_context(buffer, buffer_size, writing ? 1 : 0, io, writing ? nullptr : read_descriptor,
-                           writing ? write_descriptor : nullptr, seekable ? seek_descriptor : nullptr);
-    if (!context) {
-        delete io;
-        av_free(buffer);
-    }
-    return context;
-}
-
-void close_descriptor_io(AVIOContext*& context) {
-    if (!context) return;
-    delete static_cast<DescriptorIo*>(context->opaque);
-    av_freep(&context->buffer);
-    avio_context_free(&context);
-}
-
-// libavformat reopens its output only to read it back; the file has no name
-// to open by, so the reading goes through the same descriptor.
-int reopen_for_reading(AVFormatContext* format, AVIOContext** context, const char*, int flags,
-                       AVDictionary**) {
-    if ((flags & AVIO_FLAG_WRITE) || !format->pb) return AVERROR(EPERM);
-    const auto& written = *static_cast<const DescriptorIo*>(format->pb->opaque);
-    *context = open_descriptor_io(written.fd, written.seekable, false);
-    return *context ? 0 : AVERROR(ENOMEM);
-}
-
-int close_reopened(AVFormatContext*, AVIOContext* context) {
-    close_descriptor_io(context);
-    return 0;
 }
 
 struct FormatContextFree {
@@ -186,7 +86,7 @@ private:
     [[noreturn]] void fail(const char* what, int error) const;
     void open_encoder(VideoKind kind, TickRate rate);
     void fill_archive_frame(const Frame& screen, const Palette& dac);
-    void fill_shared_frame(const Frame& screen, const Palette& dac);
+    void fill_mp4_frame(const Frame& screen, const Palette& dac);
     void send(const AVFrame* frame);
     void write_ready_packets();
 
@@ -194,7 +94,7 @@ private:
     std::unique_ptr<AVFormatContext, FormatContextFree> format_;
     std::unique_ptr<AVCodecContext, CodecContextFree> codec_;
     std::unique_ptr<AVFrame, FrameFree> frame_;
-    bool shared_ = false;
+    bool mp4_ = false;
     AVStream* stream_ = nullptr;
     // A packet can be written once the tick of the picture after its own is known:
     // that fixes its duration. Packets wait here in decoding order until then.
@@ -243,7 +143,7 @@ void VideoWriter::fail(const char* what, int error) const {
 
 void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
     const bool archive = kind == VideoKind::mkv_lossless_archive;
-    shared_ = !archive;
+    mp4_ = !archive;
     const char* encoder = archive ? "libx264rgb" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
     if (!codec)
@@ -278,8 +178,8 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
         // less time and a sixth fewer bytes than "superfast" alone.
         av_dict_set(&options, "x264-params", "subme=0:ref=2", 0);
     } else {
-        c.width = shared_width;
-        c.height = shared_height;
+        c.width = mp4_width;
+        c.height = mp4_height;
         c.pix_fmt = AV_PIX_FMT_YUV420P;
         c.sample_aspect_ratio = AVRational{1, 1};
         // Players take an untagged stream of this size for BT.709; say so and mean it.
@@ -327,23 +227,23 @@ void VideoWriter::fill_archive_frame(const Frame& screen, const Palette& dac) {
     }
 }
 
-void VideoWriter::fill_shared_frame(const Frame& screen, const Palette& dac) {
+void VideoWriter::fill_mp4_frame(const Frame& screen, const Palette& dac) {
     const auto colours = yuv_lookup(dac);
     std::uint8_t* const luma = frame_->data[0];
     std::uint8_t* const blue = frame_->data[1];
     std::uint8_t* const red = frame_->data[2];
     for (int y = 0; y < screen_height; ++y) {
         const std::uint8_t* source = screen.data() + y * screen_width;
-        std::uint8_t* first = luma + y * shared_height_factor * frame_->linesize[0];
+        std::uint8_t* first = luma + y * mp4_height_factor * frame_->linesize[0];
         for (int x = 0; x < screen_width; ++x)
-            std::memset(first + x * shared_width_factor, colours[source[x]].y, shared_width_factor);
-        for (int k = 1; k < shared_height_factor; ++k)
-            std::memcpy(first + k * frame_->linesize[0], first, shared_width);
+            std::memset(first + x * mp4_width_factor, colours[source[x]].y, mp4_width_factor);
+        for (int k = 1; k < mp4_height_factor; ++k)
+            std::memcpy(first + k * frame_->linesize[0], first, mp4_width);
         // Each chroma sample covers two columns: a pair of source pixels (5 wide)
         // gives five samples, the middle one straddling both. Rows pair up within
         // a source row, as 6 is even.
-        std::uint8_t* cb = blue + y * (shared_height_factor / 2) * frame_->linesize[1];
-        std::uint8_t* cr = red + y * (shared_height_factor / 2) * frame_->linesize[2];
+        std::uint8_t* cb = blue + y * (mp4_height_factor / 2) * frame_->linesize[1];
+        std::uint8_t* cr = red + y * (mp4_height_factor / 2) * frame_->linesize[2];
         for (int x = 0; x < screen_width; x += 2) {
             const Yuv& a = colours[source[x]];
             const Yuv& b = colours[source[x + 1]];
@@ -354,9 +254,9 @@ void VideoWriter::fill_shared_frame(const Frame& screen, const Palette& dac) {
             std::memcpy(cb + x / 2 * 5, row_cb, 5);
             std::memcpy(cr + x / 2 * 5, row_cr, 5);
         }
-        for (int k = 1; k < shared_height_factor / 2; ++k) {
-            std::memcpy(cb + k * frame_->linesize[1], cb, shared_width / 2);
-            std::memcpy(cr + k * frame_->linesize[2], cr, shared_width / 2);
+        for (int k = 1; k < mp4_height_factor / 2; ++k) {
+            std::memcpy(cb + k * frame_->linesize[1], cb, mp4_width / 2);
+            std::memcpy(cr + k * frame_->linesize[2], cr, mp4_width / 2);
         }
     }
 }
@@ -367,8 +267,8 @@ void VideoWriter::add_picture(const Frame& screen, const Palette& dac, std::int6
     // The encoder may still hold the previous picture.
     const int error = av_frame_make_writable(frame_.get());
     if (error < 0) fail("cannot set up a frame", error);
-    if (shared_)
-        fill_shared_frame(screen, dac);
+    if (mp4_)
+        fill_mp4_frame(screen, dac);
     else
         fill_archive_frame(screen, dac);
     frame_->pts = tick;
@@ -415,7 +315,7 @@ void VideoWriter::finish(std::int64_t end_tick) {
     // default: a last picture held for seconds would end after one refresh in
     // most readers. The same picture once more at the last tick (a frame of
     // skipped blocks) holds it to the end.
-    if (!shared_ && last_tick_ && end_tick - *last_tick_ > 1) {
+    if (!mp4_ && last_tick_ && end_tick - *last_tick_ > 1) {
         next_tick_[*last_tick_] = end_tick - 1;
         last_tick_ = end_tick - 1;
         const int error = av_frame_make_writable(frame_.get());

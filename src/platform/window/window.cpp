@@ -16,15 +16,13 @@
 #include "platform/output_file.h"
 #include "platform/png_writer.h"
 #include "platform/window/crisp_canvas.h"
+#include "platform/window/sdl_video.h"
 
 namespace treize {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Room left above the window for a title bar when the default size is chosen.
-constexpr int title_bar_allowance = 48;
 
 // A host too slow to keep up still shows a picture this often, stale or not.
 constexpr auto longest_blank = std::chrono::milliseconds(50);
@@ -38,75 +36,6 @@ constexpr std::int64_t skip_poll_refreshes = 64;
 // The longest sleep between looks at the window's events and at signals, so
 // that Esc, closing the window and Ctrl+C end a run at once at any speed.
 constexpr auto longest_sleep = std::chrono::milliseconds(50);
-
-bool is_set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-
-// Why no driver found a display, in the words of the environment it looked at.
-std::string missing_display_cause() {
-    if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) return "DISPLAY and WAYLAND_DISPLAY are not set";
-    std::string cause = "cannot reach";
-    if (is_set("DISPLAY")) cause += std::string(" the X display ") + std::getenv("DISPLAY");
-    if (is_set("DISPLAY") && is_set("WAYLAND_DISPLAY")) cause += " or";
-    if (is_set("WAYLAND_DISPLAY")) cause += std::string(" the Wayland display ") + std::getenv("WAYLAND_DISPLAY");
-    return cause;
-}
-
-// SDL falls back to drivers that draw nowhere (offscreen, dummy) when no
-// display answers; a demo that nobody can see is a failure here, so those are
-// used only when asked for by SDL_VIDEODRIVER.
-bool draws_on_a_display(std::string_view driver) {
-    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") return false;
-    // Without a runtime folder the Wayland library cannot connect, and says so on stderr.
-    if (driver == "wayland" && !is_set("WAYLAND_DISPLAY") && !is_set("XDG_RUNTIME_DIR")) return false;
-    return true;
-}
-
-// True when the renderer is OpenGL drawn by the CPU.
-bool renders_in_software(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
-    const std::string_view name = info.name;
-    if (name != "opengl" && name != "opengles2") return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned gl_renderer = 0x1F01;
-    const unsigned char* text = get_string ? get_string(gl_renderer) : nullptr;
-    if (!text) return false;
-    const std::string_view gl = reinterpret_cast<const char*>(text);
-    for (const std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (gl.find(soft) != std::string_view::npos) return true;
-    return false;
-}
-
-struct SdlVideo {
-    SdlVideo() {
-        // Ctrl+C stays ours (status 130); SDL would turn it into a quit event.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (is_set("SDL_VIDEODRIVER")) {
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
-            const WindowError error(SDL_GetError());
-            SDL_Quit();
-            throw error;
-        }
-        for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
-            const char* driver = SDL_GetVideoDriver(i);
-            if (!draws_on_a_display(driver)) continue;
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
-        }
-        SDL_Quit();
-        throw WindowError(missing_display_cause());
-    }
-    ~SdlVideo() {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
-    }
-    SdlVideo(const SdlVideo&) = delete;
-    SdlVideo& operator=(const SdlVideo&) = delete;
-};
 
 struct DestroyWindow {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -141,25 +70,6 @@ WindowError::WindowError(const std::string& cause)
 WindowSizeError::WindowSizeError(Size screen)
     : WindowError(raw_message, "is larger than the screen; give 320x240 to " + std::to_string(screen.width) + "x" +
                   std::to_string(screen.height)) {}
-
-Size default_window_size(Size usable) {
-    const int k = std::max(1, std::min(usable.width / 320, (usable.height - title_bar_allowance) / 240));
-    return {320 * k, 240 * k};
-}
-
-Box letterbox(Size output) {
-    const std::int64_t w = output.width, h = output.height;
-    if (w * 3 > h * 4) {
-        const int width = static_cast<int>(h * 4 / 3);
-        return {static_cast<int>((w - width) / 2), 0, width, static_cast<int>(h)};
-    }
-    const int height = static_cast<int>(w * 3 / 4);
-    return {0, static_cast<int>((h - height) / 2), static_cast<int>(w), height};
-}
-
-Size prescale_factors(Size box) {
-    return {std::max(1, box.width / screen_width), std::max(1, box.height / screen_height)};
-}
 
 PresentPlan::PresentPlan(Clock::duration host_period) : host_period_(host_period) {}
 

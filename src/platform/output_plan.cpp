@@ -1,0 +1,108 @@
+// The checking of the outputs a run plans, before any work starts.
+#include "platform/output_plan.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/output_file.h"
+
+namespace treize {
+
+namespace {
+
+std::optional<OutputProblem> problem_with(const PlannedOutput& output) {
+    const std::string path = without_trailing_separators(output.path);
+    const std::string& shown = output.path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        struct stat pointed = st;
+        if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &pointed) != 0) pointed.st_mode = 0;
+        switch (output.kind) {
+        case OutputKind::file:
+            if (S_ISDIR(st.st_mode)) return OutputProblem{shown + ": is a folder", 1};
+            if (S_ISLNK(st.st_mode) && !is_device_or_pipe(pointed.st_mode))
+                return OutputProblem{symlink_refusal(shown), 1};
+            return std::nullopt;
+        case OutputKind::new_folder: {
+            if (S_ISLNK(st.st_mode)) return OutputProblem{symlink_refusal(shown), 1};
+            if (!S_ISDIR(st.st_mode)) return OutputProblem{shown + ": exists and is not a folder", 1};
+            std::error_code error;
+            if (!std::filesystem::is_empty(path, error) || error)
+                return OutputProblem{shown + ": already exists and is not an empty folder", 1};
+            return std::nullopt;
+        }
+        case OutputKind::added_to_folder:
+            if (!S_ISDIR(pointed.st_mode)) return OutputProblem{shown + ": exists and is not a folder", 1};
+            return std::nullopt;
+        }
+    }
+    if (errno != ENOENT) return OutputProblem{describe_errno(shown), 1};
+    // A folder that is added to is made with its parents, as mkdir -p does.
+    if (output.kind == OutputKind::added_to_folder) return std::nullopt;
+    const std::string parent = parent_of(path);
+    if (::stat(parent.c_str(), &st) != 0) {
+        if (errno == ENOENT) return OutputProblem{shown + ": no folder " + parent, 1};
+        return OutputProblem{shown + ": " + parent + ": " + std::strerror(errno), 1};
+    }
+    if (!S_ISDIR(st.st_mode)) return OutputProblem{shown + ": " + parent + " is not a folder", 1};
+    return std::nullopt;
+}
+
+std::optional<OutputProblem> same_target(const PlannedOutput& a, const PlannedOutput& b) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path pa = fs::absolute(without_trailing_separators(a.path), error).lexically_normal();
+    const fs::path pb = fs::absolute(without_trailing_separators(b.path), error).lexically_normal();
+    // Two outputs may share a device (/dev/null); what is written there is not kept.
+    struct stat sa {}, sb {};
+    const bool has_a = ::stat(pa.c_str(), &sa) == 0, has_b = ::stat(pb.c_str(), &sb) == 0;
+    if ((has_a && is_device_or_pipe(sa.st_mode)) || (has_b && is_device_or_pipe(sb.st_mode)))
+        return std::nullopt;
+    if (pa == pb) return OutputProblem{b.path + ": named by both " + a.option + " and " + b.option, 2};
+    // A folder of frames takes its name whole at the end: nothing else can go in it.
+    const auto within = [](const fs::path& inner, const fs::path& outer) {
+        const auto [end, rest] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+        return end == outer.end() && rest != inner.end();
+    };
+    const auto inside = [](const PlannedOutput& inner, const PlannedOutput& folder) {
+        return OutputProblem{inner.path + " (" + inner.option + "): inside " + folder.path +
+                                 ", which is made whole at the end",
+                             2};
+    };
+    if (a.kind == OutputKind::new_folder && within(pb, pa)) return inside(b, a);
+    if (b.kind == OutputKind::new_folder && within(pa, pb)) return inside(a, b);
+    const std::string linked = a.path + " and " + b.path + " (" + a.option + ", " + b.option +
+                               "): the same file, through a link";
+    if (fs::weakly_canonical(pa, error) == fs::weakly_canonical(pb, error) && !error)
+        return OutputProblem{linked, 1};
+    if (has_a && has_b && sa.st_dev == sb.st_dev &&
+        sa.st_ino == sb.st_ino)
+        return OutputProblem{linked, 1};
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs) {
+    // What the command line gets wrong first, then what the file system refuses.
+    std::vector<const PlannedOutput*> asked;
+    for (const PlannedOutput& output : outputs)
+        if (!output.path.empty()) asked.push_back(&output);
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        for (std::size_t j = i + 1; j < asked.size(); ++j)
+            if (auto problem = same_target(*asked[i], *asked[j]); problem && problem->status == 2)
+                return problem;
+    for (const PlannedOutput* output : asked)
+        if (auto problem = problem_with(*output)) return problem;
+    for (std::size_t i = 0; i < asked.size(); ++i)
+        for (std::size_t j = i + 1; j < asked.size(); ++j)
+            if (auto problem = same_target(*asked[i], *asked[j])) return problem;
+    return std::nullopt;
+}
+
+}  // namespace treize

@@ -1,0 +1,32 @@
+// The outputs a run plans, checked before any work starts, so that a run that
+// cannot write them all writes none: the plan (PlannedOutput) and what is wrong
+// with it (OutputProblem).
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+namespace treize {
+
+// One output a run is about to write: a file, a folder it builds whole (record's
+// folder of frames), or a folder it adds files to (created with its parents).
+enum class OutputKind { file, new_folder, added_to_folder };
+struct PlannedOutput {
+    std::string path;  // empty: not asked for
+    OutputKind kind = OutputKind::file;
+    std::string option;  // how the user named it, for the message: "--trace", "OUTPUT"
+};
+
+struct OutputProblem {
+    std::string message;  // one line, naming the path
+    int status;           // 2: the command line itself is wrong; 1: the file system says no
+};
+
+// What is wrong with writing these outputs, found before any work starts: two
+// of them naming one file (by path, or through a link), a folder where a file
+// is wanted or the reverse, a missing parent folder, a symbolic link as a file
+// output, a folder of frames that is not empty.
+std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs);
+
+}  // namespace treize

@@ -1,0 +1,85 @@
+// Choosing SDL's video driver and telling a renderer drawn by the CPU: only
+// drivers that draw on a display someone can see, unless SDL_VIDEODRIVER names one.
+#include "platform/window/sdl_video.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/window/window.h"
+
+namespace treize {
+
+namespace {
+
+bool is_set(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// Why no driver found a display, in the words of the environment it looked at.
+std::string missing_display_cause() {
+    if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) return "DISPLAY and WAYLAND_DISPLAY are not set";
+    std::string cause = "cannot reach";
+    if (is_set("DISPLAY")) cause += std::string(" the X display ") + std::getenv("DISPLAY");
+    if (is_set("DISPLAY") && is_set("WAYLAND_DISPLAY")) cause += " or";
+    if (is_set("WAYLAND_DISPLAY")) cause += std::string(" the Wayland display ") + std::getenv("WAYLAND_DISPLAY");
+    return cause;
+}
+
+// SDL falls back to drivers that draw nowhere (offscreen, dummy) when no
+// display answers; a demo that nobody can see is a failure here, so those are
+// used only when asked for by SDL_VIDEODRIVER.
+bool draws_on_a_display(std::string_view driver) {
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev") return false;
+    // Without a runtime folder the Wayland library cannot connect, and says so on stderr.
+    if (driver == "wayland" && !is_set("WAYLAND_DISPLAY") && !is_set("XDG_RUNTIME_DIR")) return false;
+    return true;
+}
+
+}  // namespace
+
+SdlVideo::SdlVideo() {
+    // Ctrl+C stays ours (status 130); SDL would turn it into a quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (is_set("SDL_VIDEODRIVER")) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+        const WindowError error(SDL_GetError());
+        SDL_Quit();
+        throw error;
+    }
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* driver = SDL_GetVideoDriver(i);
+        if (!draws_on_a_display(driver)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+    }
+    SDL_Quit();
+    throw WindowError(missing_display_cause());
+}
+
+SdlVideo::~SdlVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+// True when the renderer is OpenGL drawn by the CPU.
+bool renders_in_software(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    const std::string_view name = info.name;
+    if (name != "opengl" && name != "opengles2") return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned gl_renderer = 0x1F01;
+    const unsigned char* text = get_string ? get_string(gl_renderer) : nullptr;
+    if (!text) return false;
+    const std::string_view gl = reinterpret_cast<const char*>(text);
+    for (const std::string_view soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (gl.find(soft) != std::string_view::npos) return true;
+    return false;
+}
+
+}  // namespace treize
