@@ -70,7 +70,7 @@ bool holds_pictures(const std::filesystem::path& folder) {
 std::filesystem::path default_picture_folder() {
     if (holds_pictures(".")) return ".";
     const std::filesystem::path candidates[] = {
-        executable_folder() / ".." / "share" / "treize" / "pictures",
+        executable_folder() / TREIZE_PICTURES_FROM_PROGRAMS,
         TREIZE_INSTALLED_PICTURES,
         TREIZE_SOURCE_PICTURES,
     };
