@@ -25,6 +25,9 @@ BAND_TOP, BAND_BOTTOM = 22, 134
 
 
 def shown_picture(tool, pcx):
+    if not os.access(tool, os.X_OK):
+        raise SystemExit(f'make_icons.py: no treize-tool at {tool}: the icons need the native build '
+                         '(cmake --preset release && cmake --build --preset release --target treize-tool)')
     with tempfile.TemporaryDirectory(prefix='treize-icons-') as scratch:
         decoded = os.path.join(scratch, 'title.png')
         subprocess.run([tool, 'decode', pcx, decoded], check=True, stdout=subprocess.DEVNULL)

@@ -1,0 +1,30 @@
+# The site archive (cmake -P): SITE's files, at the top of the archive, in
+# OUT.tar.gz and OUT.zip, each written whole under a temporary name first.
+#   -DSITE=folder -DOUT=path/treize-web-X.Y.Z
+
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${SITE}" "${SITE}/*")
+list(FILTER files EXCLUDE REGEX "(^|/)\\.|\\.part$")
+list(SORT files)
+if(NOT files MATCHES "(^|;)index.html(;|$)" OR NOT files MATCHES "(^|;)service-worker.js(;|$)")
+  message(FATAL_ERROR "bundle.cmake: ${SITE} is not a built site")
+endif()
+foreach(kind tar.gz zip)
+  if(kind STREQUAL "zip")
+    set(mode cf)
+    set(format --format=zip)
+  else()
+    set(mode czf)
+    set(format --format=gnutar)
+  endif()
+  set(part "${OUT}.${kind}.part")
+  file(REMOVE "${part}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar ${mode} "${part}" ${format} -- ${files}
+                  WORKING_DIRECTORY "${SITE}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    file(REMOVE "${part}")
+    message(FATAL_ERROR "bundle.cmake: could not write ${OUT}.${kind}")
+  endif()
+  file(RENAME "${part}" "${OUT}.${kind}")
+  file(SIZE "${OUT}.${kind}" size)
+  message(STATUS "${OUT}.${kind}: ${size} bytes")
+endforeach()
