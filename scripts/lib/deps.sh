@@ -8,6 +8,7 @@ treize_packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libclang-rt-14-dev
   python3-pil ffmpeg xvfb xauth libx11-dev help2man
+  lintian dpkg-dev appstream
   libglx-mesa0 libgl1-mesa-dri
   emscripten nodejs chromium
 )
