@@ -4,15 +4,20 @@
 
 namespace treize {
 
+Machine* machine_detail::current = nullptr;
+
 namespace {
 
-Machine* current = nullptr;
+using machine_detail::current;
+using machine_detail::sample_refreshes;
 
 // In native pace the host clock is read every so many charges, and always
 // around waits and samples, so that cheap operations stay cheap.
 constexpr int native_sync_interval = 64;
 
-void sample_refreshes(Machine& m) {
+}  // namespace
+
+void machine_detail::sample_refreshes(Machine& m) {
     while (m.next_refresh_ns <= m.now_ns) {
         const bool changed = m.vga.generation != m.sampled_generation;
         m.sampled_generation = m.vga.generation;
@@ -22,6 +27,8 @@ void sample_refreshes(Machine& m) {
         m.next_refresh_ns = refresh_time_ns(m.next_refresh);
     }
 }
+
+namespace {
 
 // Native pace: the host time spent since the last mark becomes virtual time.
 // Time spent inside back ends (drawing, encoding, sleeping) is not the demo's and
@@ -53,17 +60,10 @@ Machine* current_machine() { return current; }
 MachineSession::MachineSession(Machine& m) : previous_(current) { current = &m; }
 MachineSession::~MachineSession() { current = previous_; }
 
-void charge(Cost cost, std::int64_t count) {
-    // Arithmetic services are also used outside a run (tools, tests): nothing to charge then.
-    if (!current) return;
-    Machine& m = *current;
-    if (m.options.pace == Pace::period) {
-        m.now_ns += period_cost_ns(cost) * count;
-        if (m.next_refresh_ns <= m.now_ns) sample_refreshes(m);
-    } else if (++m.ops_since_sync >= native_sync_interval || cost == Cost::present_frame ||
-               cost == Cost::fill_screen || cost == Cost::mode_set) {
+void machine_detail::charge_native(Machine& m, Cost cost) {
+    if (++m.ops_since_sync >= native_sync_interval || cost == Cost::present_frame ||
+        cost == Cost::fill_screen || cost == Cost::mode_set)
         sync_native(m);
-    }
 }
 
 void advance_clock(std::int64_t ns) {

@@ -141,9 +141,28 @@ private:
     Machine* previous_;
 };
 
+namespace machine_detail {
+// What charge needs of machine.cpp; nothing else uses these.
+extern Machine* current;
+void sample_refreshes(Machine& m);
+void charge_native(Machine& m, Cost cost);
+}  // namespace machine_detail
+
 // Advances the clock by the pace model's price of `count` units of `cost`
-// (nothing when no machine is current).
-void charge(Cost cost, std::int64_t count = 1);
+// (nothing when no machine is current). Inline: the particle arithmetic
+// charges some ten million times a run, and at the period pace a charge is
+// an addition and a comparison.
+inline void charge(Cost cost, std::int64_t count = 1) {
+    // Arithmetic services are also used outside a run (tools, tests): nothing to charge then.
+    Machine* m = machine_detail::current;
+    if (!m) return;
+    if (m->options.pace == Pace::period) [[likely]] {
+        m->now_ns += period_cost_ns(cost) * count;
+        if (m->next_refresh_ns <= m->now_ns) machine_detail::sample_refreshes(*m);
+    } else {
+        machine_detail::charge_native(*m, cost);
+    }
+}
 // Advances the clock by a wait of `ns` (in every pace).
 void advance_clock(std::int64_t ns);
 // Marks the VGA state as changed for the monitor.
