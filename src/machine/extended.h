@@ -20,24 +20,24 @@ struct Extended {
     std::uint64_t significand = 0;
 };
 
-Extended to_extended(double value);  // exact
-Extended to_extended(std::int32_t value);  // exact
-double to_double(Extended value);   // rounded to nearest even
-float to_float(Extended value);     // rounded to nearest even, once
+inline Extended to_extended(double value);  // exact
+inline Extended to_extended(std::int32_t value);  // exact
+inline double to_double(Extended value);   // rounded to nearest even
+inline float to_float(Extended value);     // rounded to nearest even, once
 
 // The four operations charge the machine clock one extended_op each.
 // Results beyond the format's range are infinities; x / 0 is an infinity and
 // 0 / 0, inf - inf, 0 * inf are NaN: nothing traps.
-Extended operator+(Extended a, Extended b);
-Extended operator-(Extended a, Extended b);
-Extended operator*(Extended a, Extended b);
-Extended operator/(Extended a, Extended b);
+inline Extended operator+(Extended a, Extended b);
+inline Extended operator-(Extended a, Extended b);
+inline Extended operator*(Extended a, Extended b);
+inline Extended operator/(Extended a, Extended b);
 // IEEE comparisons: -0 == +0, and NaN compares false with everything.
-bool operator==(Extended a, Extended b);
-bool operator<(Extended a, Extended b);
-bool operator<=(Extended a, Extended b);
-bool operator>(Extended a, Extended b);
-bool operator>=(Extended a, Extended b);
+inline bool operator==(Extended a, Extended b);
+inline bool operator<(Extended a, Extended b);
+inline bool operator<=(Extended a, Extended b);
+inline bool operator>(Extended a, Extended b);
+inline bool operator>=(Extended a, Extended b);
 
 // whole degrees times 0.017453292519943295, the product rounded to extended
 // (one multiplication, charged as such)
@@ -52,15 +52,17 @@ Extended cos(Extended x);
 Extended tan(Extended x);
 
 // toward zero; out of range or NaN gives INT32_MIN as fistp stores it
-std::int32_t trunc_to_int(Extended value);
+inline std::int32_t trunc_to_int(Extended value);
 
 // The arithmetic behind the operators, uncharged, so that it can be held
 // against the x87 itself where the platform has it.
 namespace extended_software {
-Extended add(Extended a, Extended b);
-Extended subtract(Extended a, Extended b);
-Extended multiply(Extended a, Extended b);
-Extended divide(Extended a, Extended b);
+inline Extended add(Extended a, Extended b);
+inline Extended subtract(Extended a, Extended b);
+inline Extended multiply(Extended a, Extended b);
+inline Extended divide(Extended a, Extended b);
 }  // namespace extended_software
 
 }  // namespace treize
+
+#include "machine/extended_inline.h"

@@ -1,0 +1,338 @@
+// The extended arithmetic that the operators run, inline: the fountain's
+// particles call it some ten million times a run, and in place each operation
+// is a few dozen integer instructions beside the ones around it. Only what
+// leaves the common case (zeros, infinities, NaN, values below the normal
+// range) goes out of line, to extended.cpp. Included by extended.h alone.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "machine/machine.h"
+
+namespace treize {
+
+namespace extended_parts {
+
+using u128 = unsigned __int128;
+using Kind = Extended::Kind;
+
+inline constexpr int min_exponent = -16382;
+inline constexpr int max_exponent = 16383;
+
+inline Extended make_zero(bool negative) { return Extended{Kind::zero, negative, 0, 0}; }
+inline Extended make_infinity(bool negative) { return Extended{Kind::infinity, negative, 0, 0}; }
+inline Extended make_nan() { return Extended{Kind::nan, false, 0, 0}; }
+
+// std::bit_cast, which the libc++ of Debian's Emscripten (3.1.6) lacks.
+template <typename To, typename From>
+To bits_as(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    To to;
+    std::memcpy(&to, &from, sizeof to);
+    return to;
+}
+
+// A finite value whose significand has its top bit set: every case but
+// zeros, infinities, NaN and the values below the normal range.
+inline bool is_normal(Extended x) { return x.kind == Kind::finite && (x.significand >> 63) != 0; }
+
+// An exact or nearly exact intermediate before its one rounding:
+// value = mant * 2^(exponent - 127), top bit of mant set. Bits that a step
+// shifts out are folded into bit 0, far below any rounding position.
+struct Wide {
+    bool negative;
+    int exponent;
+    u128 mant;
+};
+
+inline int leading_zeros(u128 v) {
+    const auto high = static_cast<std::uint64_t>(v >> 64);
+    if (high != 0) return std::countl_zero(high);
+    return 64 + std::countl_zero(static_cast<std::uint64_t>(v));
+}
+
+inline Wide normalised(bool negative, int exponent, u128 mant) {
+    const int shift = leading_zeros(mant);
+    return Wide{negative, exponent - shift, mant << shift};
+}
+
+// The same for the operations that work on the 64-bit significand alone.
+struct Unpacked {
+    int exponent;
+    std::uint64_t significand;  // top bit set
+};
+
+inline Unpacked unpack_significand(Extended x) {
+    if ((x.significand >> 63) != 0) [[likely]]
+        return Unpacked{x.exponent, x.significand};
+    const int shift = std::countl_zero(x.significand);
+    return Unpacked{x.exponent - shift, x.significand << shift};
+}
+
+// Rounding below the normal range, or of a mantissa not yet normalised.
+Extended round_to_extended_generally(Wide w);
+
+[[gnu::always_inline]] inline Extended round_to_extended(Wide w) {
+    if (w.exponent >= min_exponent && (w.mant >> 127) != 0) [[likely]] {
+        // Within the normal range the significand is the high word, rounded
+        // on the low one: the general rounding without its 128-bit shifts.
+        auto kept = static_cast<std::uint64_t>(w.mant >> 64);
+        const auto rest = static_cast<std::uint64_t>(w.mant);
+        constexpr std::uint64_t half = std::uint64_t{1} << 63;
+        int exponent = w.exponent;
+        if (rest > half || (rest == half && (kept & 1) != 0)) {
+            if (++kept == 0) {
+                kept = half;
+                ++exponent;
+            }
+        }
+        if (exponent > max_exponent) return make_infinity(w.negative);
+        return Extended{Kind::finite, w.negative, exponent, kept};
+    }
+    return round_to_extended_generally(w);
+}
+
+// (high * 2^64 + low) / divisor and its remainder, for high < divisor, so
+// that the quotient fits one word. x86-64 divides a double word by a word in
+// one instruction; elsewhere the compiler's 128-bit division does it.
+inline std::uint64_t divide_words(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                  std::uint64_t& remainder) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    std::uint64_t quotient = 0;
+    __asm__("divq %[divisor]" : "=a"(quotient), "=d"(remainder) : [divisor] "r"(divisor), "a"(low), "d"(high));
+    return quotient;
+#else
+    const u128 numerator = (static_cast<u128>(high) << 64) | low;
+    remainder = static_cast<std::uint64_t>(numerator % divisor);
+    return static_cast<std::uint64_t>(numerator / divisor);
+#endif
+}
+
+// The operations on finite operands, their significands normalised.
+
+inline Extended add_finite(Unpacked x, bool x_negative, Unpacked y, bool y_negative) {
+    bool negative = x_negative;
+    const bool same_sign = x_negative == y_negative;
+    if (y.exponent > x.exponent || (y.exponent == x.exponent && y.significand > x.significand)) {
+        std::swap(x, y);
+        negative = y_negative;
+    }
+    // Both significands placed at bit 126 of 128, one bit of headroom for the
+    // carry; the smaller one shifted by the distance, the bits that fall off
+    // its end kept as a sticky bit 0.
+    const u128 larger = static_cast<u128>(x.significand) << 63;
+    const int distance = x.exponent - y.exponent;
+    u128 smaller = 1;
+    if (distance <= 63) {
+        smaller = static_cast<u128>(y.significand) << (63 - distance);
+    } else if (distance < 127) {
+        const int shift = distance - 63;
+        const bool lost = (y.significand & ((std::uint64_t{1} << shift) - 1)) != 0;
+        smaller = (y.significand >> shift) | std::uint64_t{lost};
+    }
+    const u128 sum = same_sign ? larger + smaller : larger - smaller;
+    if (sum == 0) return make_zero(false);  // exact cancellation is +0 when rounding to nearest
+    return round_to_extended(normalised(negative, x.exponent + 1, sum));
+}
+
+inline Extended multiply_finite(Unpacked x, Unpacked y, bool negative) {
+    // 64 x 64 bits: the product is exact in 128, and with both factors in
+    // [2^63, 2^64) its top bit is bit 127 or bit 126.
+    u128 product = static_cast<u128>(x.significand) * y.significand;
+    int exponent = x.exponent + y.exponent + 1;
+    if ((product >> 127) == 0) {
+        product <<= 1;
+        --exponent;
+    }
+    return round_to_extended(Wide{negative, exponent, product});
+}
+
+inline Extended divide_finite(Unpacked x, Unpacked y, bool negative) {
+    const std::uint64_t dividend = x.significand, divisor = y.significand;
+    // Scale the dividend so that the quotient word has exactly 64 bits.
+    const bool at_least = dividend >= divisor;
+    std::uint64_t remainder = 0;
+    const std::uint64_t high = at_least ? divide_words(dividend >> 1, dividend << 63, divisor, remainder)
+                                        : divide_words(dividend, 0, divisor, remainder);
+    const int exponent = x.exponent - y.exponent - (at_least ? 0 : 1);
+    std::uint64_t low = 0;
+    if (exponent >= min_exponent) [[likely]] {
+        // A normal result rounds on the high word alone, and the low word only
+        // has to say whether the rest is below, at or above half a unit: where
+        // the remainder lies beside half the divisor.
+        constexpr std::uint64_t half = std::uint64_t{1} << 63;
+        const std::uint64_t other = divisor - remainder;
+        low = remainder > other ? half + 1 : remainder == other ? half : 0;
+    } else {
+        // Below it the rounding shifts first: 64 more bits and a sticky bit.
+        low = divide_words(remainder, 0, divisor, remainder);
+        low |= remainder != 0;
+    }
+    const u128 quotient = (static_cast<u128>(high) << 64) | low;
+    return round_to_extended(Wide{negative, exponent, quotient});
+}
+
+// Out of line: zeros, infinities, NaN and operands below the normal range.
+Extended add_special(Extended a, Extended b);
+Extended multiply_special(Extended a, Extended b);
+Extended divide_special(Extended a, Extended b);
+Extended to_extended_special(double value);
+std::uint64_t to_float_bits_generally(Extended x);
+std::uint64_t to_double_bits_generally(Extended x);
+
+// -1, 0 or +1 for a < b, a == b, a > b; NaN has been ruled out.
+inline int compare(Extended a, Extended b) {
+    const int sign_a = a.kind == Kind::zero ? 0 : (a.negative ? -1 : 1);
+    const int sign_b = b.kind == Kind::zero ? 0 : (b.negative ? -1 : 1);
+    if (sign_a != sign_b) return sign_a < sign_b ? -1 : 1;
+    if (sign_a == 0) return 0;
+    int magnitude = 0;
+    if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
+        magnitude = (a.kind == Kind::infinity) - (b.kind == Kind::infinity);
+    } else if (a.exponent != b.exponent) {
+        magnitude = a.exponent < b.exponent ? -1 : 1;
+    } else if (a.significand != b.significand) {
+        magnitude = a.significand < b.significand ? -1 : 1;
+    }
+    return sign_a * magnitude;
+}
+
+inline bool unordered(Extended a, Extended b) { return a.kind == Kind::nan || b.kind == Kind::nan; }
+
+}  // namespace extended_parts
+
+inline Extended to_extended(double value) {
+    using namespace extended_parts;
+    const auto bits = bits_as<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    if (biased == 0 || biased == 0x7ff) [[unlikely]]
+        return to_extended_special(value);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    return Extended{Kind::finite, (bits >> 63) != 0, biased - 1023, (fraction | (std::uint64_t{1} << 52)) << 11};
+}
+
+inline Extended to_extended(std::int32_t value) {
+    using namespace extended_parts;
+    if (value == 0) return make_zero(false);
+    const bool negative = value < 0;
+    const auto magnitude = static_cast<std::uint64_t>(negative ? -static_cast<std::int64_t>(value) : value);
+    const int shift = std::countl_zero(magnitude);
+    return Extended{Kind::finite, negative, 63 - shift, magnitude << shift};
+}
+
+inline float to_float(Extended value) {
+    using namespace extended_parts;
+    // A normal float: 24 bits kept of the 64, rounded to nearest even on the 40 below.
+    if (is_normal(value) && value.exponent >= -126 && value.exponent <= 127) [[likely]] {
+        constexpr std::uint64_t rest_mask = (std::uint64_t{1} << 40) - 1;
+        constexpr std::uint64_t half = std::uint64_t{1} << 39;
+        std::uint64_t kept = value.significand >> 40;
+        const std::uint64_t rest = value.significand & rest_mask;
+        int exponent = value.exponent;
+        if (rest > half || (rest == half && (kept & 1) != 0)) {
+            if (++kept >> 24 != 0) {
+                kept >>= 1;
+                ++exponent;
+            }
+        }
+        if (exponent <= 127) {
+            const auto bits = (static_cast<std::uint32_t>(value.negative) << 31) |
+                              (static_cast<std::uint32_t>(exponent + 127) << 23) |
+                              (static_cast<std::uint32_t>(kept) & 0x7fffff);
+            return bits_as<float>(bits);
+        }
+    }
+    return bits_as<float>(static_cast<std::uint32_t>(to_float_bits_generally(value)));
+}
+
+inline double to_double(Extended value) {
+    using namespace extended_parts;
+    return bits_as<double>(to_double_bits_generally(value));
+}
+
+namespace extended_software {
+
+inline Extended add(Extended a, Extended b) {
+    using namespace extended_parts;
+    if (!is_normal(a) || !is_normal(b)) [[unlikely]]
+        return add_special(a, b);
+    return add_finite(Unpacked{a.exponent, a.significand}, a.negative, Unpacked{b.exponent, b.significand},
+                      b.negative);
+}
+
+inline Extended subtract(Extended a, Extended b) {
+    b.negative = !b.negative;
+    return add(a, b);
+}
+
+inline Extended multiply(Extended a, Extended b) {
+    using namespace extended_parts;
+    if (!is_normal(a) || !is_normal(b)) [[unlikely]]
+        return multiply_special(a, b);
+    return multiply_finite(Unpacked{a.exponent, a.significand}, Unpacked{b.exponent, b.significand},
+                           a.negative != b.negative);
+}
+
+inline Extended divide(Extended a, Extended b) {
+    using namespace extended_parts;
+    if (!is_normal(a) || !is_normal(b)) [[unlikely]]
+        return divide_special(a, b);
+    return divide_finite(Unpacked{a.exponent, a.significand}, Unpacked{b.exponent, b.significand},
+                         a.negative != b.negative);
+}
+
+}  // namespace extended_software
+
+// The operators take the software path on every platform: measured here it is
+// faster than the x87 one (the register format's loads and stores cost more
+// than the arithmetic), and one path means the same bits everywhere.
+
+inline Extended operator+(Extended a, Extended b) {
+    charge(Cost::extended_op);
+    return extended_software::add(a, b);
+}
+
+inline Extended operator-(Extended a, Extended b) {
+    charge(Cost::extended_op);
+    return extended_software::subtract(a, b);
+}
+
+inline Extended operator*(Extended a, Extended b) {
+    charge(Cost::extended_op);
+    return extended_software::multiply(a, b);
+}
+
+inline Extended operator/(Extended a, Extended b) {
+    charge(Cost::extended_op);
+    return extended_software::divide(a, b);
+}
+
+inline bool operator==(Extended a, Extended b) {
+    return !extended_parts::unordered(a, b) && extended_parts::compare(a, b) == 0;
+}
+inline bool operator<(Extended a, Extended b) {
+    return !extended_parts::unordered(a, b) && extended_parts::compare(a, b) < 0;
+}
+inline bool operator<=(Extended a, Extended b) {
+    return !extended_parts::unordered(a, b) && extended_parts::compare(a, b) <= 0;
+}
+inline bool operator>(Extended a, Extended b) {
+    return !extended_parts::unordered(a, b) && extended_parts::compare(a, b) > 0;
+}
+inline bool operator>=(Extended a, Extended b) {
+    return !extended_parts::unordered(a, b) && extended_parts::compare(a, b) >= 0;
+}
+
+inline std::int32_t trunc_to_int(Extended value) {
+    using Kind = Extended::Kind;
+    if (value.kind == Kind::zero) return 0;
+    if (value.kind != Kind::finite || value.exponent >= 31) return INT32_MIN;
+    if (value.exponent < 0) return 0;
+    const auto magnitude = static_cast<std::int32_t>(value.significand >> (63 - value.exponent));
+    return value.negative ? -magnitude : magnitude;
+}
+
+}  // namespace treize
