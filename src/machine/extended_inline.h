@@ -152,12 +152,14 @@ inline Extended multiply_finite(Unpacked x, Unpacked y, bool negative) {
 
 inline Extended divide_finite(Unpacked x, Unpacked y, bool negative) {
     const std::uint64_t dividend = x.significand, divisor = y.significand;
-    // Scale the dividend so that the quotient word has exactly 64 bits.
-    const bool at_least = dividend >= divisor;
+    // Scale the dividend so that the quotient word has exactly 64 bits: one
+    // place down when it is the larger (chosen without a branch, which would
+    // be mispredicted half the time).
+    const int at_least = dividend >= divisor;
     std::uint64_t remainder = 0;
-    const std::uint64_t high = at_least ? divide_words(dividend >> 1, dividend << 63, divisor, remainder)
-                                        : divide_words(dividend, 0, divisor, remainder);
-    const int exponent = x.exponent - y.exponent - (at_least ? 0 : 1);
+    const std::uint64_t high =
+        divide_words(dividend >> at_least, at_least ? dividend << 63 : 0, divisor, remainder);
+    const int exponent = x.exponent - y.exponent - 1 + at_least;
     std::uint64_t low = 0;
     if (exponent >= min_exponent) [[likely]] {
         // A normal result rounds on the high word alone, and the low word only
