@@ -133,6 +133,11 @@ TEST(ExtendedConversion, ToDoubleAndFloatRoundOnceToNearestEven) {
         {ext(false, -1075, top), 0.0, 0.0f},                              // exactly half: to even, zero
         {ext(false, -150, top | 1), 0x1p-150, 0x1p-149f},                 // float: above half its least value
         {ext(false, -127, 0xc000000000000000), 0x1.8p-127, 0x1.8p-127f},  // below float's normal range, exact
+        // float's range ends: the last normal binade rounding up out of it, the
+        // least normal value, and just below it rounding up into it
+        {ext(false, 127, ~std::uint64_t{0}), 0x1p128, HUGE_VALF},
+        {ext(true, -126, top), -0x1p-126, -0x1p-126f},
+        {ext(false, -127, ~std::uint64_t{0}), 0x1p-126, 0x1p-126f},
         {infinity, HUGE_VAL, HUGE_VALF},
         {nan_value, std::nan(""), std::nanf("")},
     };
