@@ -63,7 +63,7 @@ int run_play(const PlayOptions& options) {
     SceneRange range(from, static_cast<int>(demo_scenes.size()), *window);
     Terminal terminal;
     m.backends = {&terminal, from > 1 ? static_cast<Backend*>(&range) : window.get()};
-    return run_on_machine(m, run_demo);
+    return run_on_machine(m, demo_program);
 }
 
 }  // namespace

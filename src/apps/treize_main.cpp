@@ -48,7 +48,7 @@ int main(int, char**) {
     treize::Machine m;
     treize::Terminal terminal;
     m.backends = {&terminal, window.get()};
-    const int status = treize::run_on_machine(m, treize::run_demo);
+    const int status = treize::run_on_machine(m, treize::demo_program);
     if (status == treize::picture_stop_status) explain_stop();
     return status;
 }

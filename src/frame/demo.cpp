@@ -1,10 +1,13 @@
 #include "frame/demo.h"
 
+#include <any>
 #include <charconv>
 
 #include "display/display.h"
 #include "machine/machine.h"
 #include "machine/services.h"
+#include "scenes/particles.h"
+#include "scenes/pixel_shapes.h"
 #include "scenes/scenes.h"
 
 namespace treize {
@@ -65,19 +68,61 @@ void begin_scene() {
     }
 }
 
-std::int32_t run_demo() {
-    set_graphics_mode();
-    run_scene(1);
-    run_scene(2);
-    set_text_mode();
-    set_graphics_mode();
-    for (int number = 3; number <= scene_count; ++number) {
-        report_transition_begin(number, demo_scenes[static_cast<std::size_t>(number - 1)].name);
-        begin_scene();
+std::int32_t run_demo_from(int first) {
+    for (int number = first; number <= scene_count; ++number) {
+        const std::string_view name = demo_scenes[static_cast<std::size_t>(number - 1)].name;
+        mark_scene_start(number, name);
+        if (number >= 3) {
+            report_transition_begin(number, name);
+            begin_scene();
+        }
         run_scene(number);
+        // Text mode and back: a cleared screen in the default palette for the pixel scenes.
+        if (number == 2) {
+            set_text_mode();
+            set_graphics_mode();
+        }
     }
     set_text_mode();
     return 0;
 }
+
+std::int32_t run_demo() {
+    set_graphics_mode();
+    return run_demo_from(1);
+}
+
+namespace {
+
+// All the scenes keep between their calls; only frame/ knows it is there.
+struct SceneModuleState {
+    std::array<ShapePoint, 40> shape_points{};
+    std::array<ShapePoint, 12> arrow_points{};
+    std::int32_t shape_heading = 0;
+    FountainPoint roaming_origin = {0, 0};
+};
+
+std::any save_scene_state() {
+    return SceneModuleState{shape_points, arrow_points, shape_heading, roaming_origin};
+}
+
+void restore_scene_state(const std::any& state) {
+    const auto& saved = std::any_cast<const SceneModuleState&>(state);
+    shape_points = saved.shape_points;
+    arrow_points = saved.arrow_points;
+    shape_heading = saved.shape_heading;
+    roaming_origin = saved.roaming_origin;
+}
+
+// A run starts with the scenes' state as the program finds it when it is
+// loaded, whatever an earlier run in the same process left there.
+std::int32_t start_demo() {
+    restore_scene_state(SceneModuleState{});
+    return run_demo();
+}
+
+}  // namespace
+
+const Program demo_program{start_demo, run_demo_from, save_scene_state, restore_scene_state};
 
 }  // namespace treize

@@ -1,10 +1,27 @@
 #include "machine/machine.h"
 
+#include <ctime>
 #include <stdexcept>
 
 namespace treize {
 
 Machine* machine_detail::current = nullptr;
+
+struct Checkpoint {
+    VgaState vga;
+    std::int64_t now_ns;
+    std::int64_t next_refresh;
+    std::int64_t next_refresh_ns;
+    std::uint64_t sampled_generation;
+    RandState rand_state;
+    RandomState random_state;
+    std::int64_t presents;
+    std::int64_t rand_draws;
+    std::int64_t random_draws;
+    int scene;
+    std::string_view scene_name;
+    std::any program_state;
+};
 
 namespace {
 
@@ -15,16 +32,114 @@ using machine_detail::sample_refreshes;
 // around waits and samples, so that cheap operations stay cheap.
 constexpr int native_sync_interval = 64;
 
+constexpr std::uint64_t never_sampled = ~std::uint64_t{0};
+
+// Unwinds the program to run_on_machine, which puts checkpoint `scene` back
+// and enters the program there.
+struct BackToCheckpoint {
+    int scene;
+};
+
+std::unique_ptr<Checkpoint> checkpoint_of(const Machine& m) {
+    auto c = std::make_unique<Checkpoint>();
+    c->vga = m.vga;
+    c->now_ns = m.now_ns;
+    c->next_refresh = m.next_refresh;
+    c->next_refresh_ns = m.next_refresh_ns;
+    c->sampled_generation = m.sampled_generation;
+    c->rand_state = m.rand_state;
+    c->random_state = m.random_state;
+    c->presents = m.presents;
+    c->rand_draws = m.rand_draws;
+    c->random_draws = m.random_draws;
+    c->scene = m.scene;
+    c->scene_name = m.scene_name;
+    if (m.program && m.program->save_state) c->program_state = m.program->save_state();
+    return c;
+}
+
+void restore(Machine& m, const Checkpoint& c) {
+    // Generations never repeat within a run, so a back end that compares them
+    // cannot take a picture after the seek for one it showed before; their
+    // differences, which tell the monitor what changed, stay as they were.
+    const std::uint64_t shift = m.vga.generation + 1 - c.vga.generation;
+    m.vga = c.vga;
+    m.vga.generation += shift;
+    m.sampled_generation = c.sampled_generation == never_sampled ? never_sampled : c.sampled_generation + shift;
+    m.now_ns = c.now_ns;
+    m.next_refresh = c.next_refresh;
+    m.next_refresh_ns = c.next_refresh_ns;
+    m.rand_state = c.rand_state;
+    m.random_state = c.random_state;
+    m.presents = c.presents;
+    m.rand_draws = c.rand_draws;
+    m.random_draws = c.random_draws;
+    m.scene = c.scene;
+    m.scene_name = c.scene_name;
+    m.host_mark = std::chrono::steady_clock::now();
+    m.ops_since_sync = 0;
+    if (m.program && m.program->restore_state) m.program->restore_state(c.program_state);
+}
+
+// Acts on a seek asked for: either returns, the run going on unseen from where
+// it is, or throws BackToCheckpoint. A run that has ended always goes back.
+void act_on_seek(Machine& m, bool ended = false) {
+    if (!m.pending_seek) return;
+    const SeekTarget target = *m.pending_seek;
+    m.pending_seek.reset();
+    m.unseen = true;
+    const auto known = m.checkpoints.find(target.scene);
+    if (known == m.checkpoints.end()) {
+        // A scene whose start no run has passed yet: from the latest checkpoint
+        // when it lies ahead, otherwise on from here up to that start. A program
+        // that keeps no checkpoints of its scenes goes back to its start for a
+        // scene it has passed.
+        m.unseen_until_scene = target.scene;
+        m.unseen_offset_ns = target.offset_ns;
+        m.unseen_until_ns = 0;
+        const int latest = m.checkpoints.rbegin()->first;
+        if (latest > m.scene || ended) throw BackToCheckpoint{latest};
+        if (target.scene <= m.scene) throw BackToCheckpoint{0};
+        return;
+    }
+    const std::int64_t time_ns = known->second->now_ns + target.offset_ns;
+    m.unseen_until_scene = 0;
+    m.unseen_until_ns = time_ns;
+    // A checkpoint at the very time sought comes after what the run does at
+    // that time before the scene starts (the previous scene's end): only a
+    // seek to that scene's start may land on it.
+    int nearest = 0;
+    for (const auto& [scene, checkpoint] : m.checkpoints)
+        if (checkpoint->now_ns < time_ns || (scene == target.scene && target.offset_ns == 0)) nearest = scene;
+    if (!ended && nearest <= m.scene && time_ns > m.now_ns) return;
+    throw BackToCheckpoint{nearest};
+}
+
+// True when what happens at `time_ns` goes to the back ends. The first such
+// thing after a seek lands it.
+bool seen(Machine& m, std::int64_t time_ns) {
+    if (!m.unseen) return true;
+    if (m.unseen_until_scene != 0 || time_ns < m.unseen_until_ns) return false;
+    m.unseen = false;
+    const SeekLanding landing{m.unseen_until_ns, m.next_refresh, m.scene, m.scene_name};
+    for (Backend* b : m.backends) b->on_seek(landing);
+    act_on_seek(m);
+    return !m.unseen;
+}
+
 }  // namespace
 
 void machine_detail::sample_refreshes(Machine& m) {
     while (m.next_refresh_ns <= m.now_ns) {
         const bool changed = m.vga.generation != m.sampled_generation;
         m.sampled_generation = m.vga.generation;
-        const MonitorSample sample{m.vga, m.next_refresh, m.next_refresh_ns, changed};
-        for (Backend* b : m.backends) b->on_refresh(sample);
+        if (seen(m, m.next_refresh_ns)) {
+            const MonitorSample sample{m.vga, m.next_refresh, m.next_refresh_ns, changed};
+            for (Backend* b : m.backends) b->on_refresh(sample);
+        }
         ++m.next_refresh;
         m.next_refresh_ns = refresh_time_ns(m.next_refresh);
+        act_on_seek(m);
     }
 }
 
@@ -46,9 +161,12 @@ void sync_native(Machine& m) {
 
 }  // namespace
 
-Machine::Machine(MachineOptions opts) : options(std::move(opts)) {
+Machine::Machine(MachineOptions opts)
+    : options(std::move(opts)), time_of_day_at_start(static_cast<std::int64_t>(std::time(nullptr))) {
     host_mark = std::chrono::steady_clock::now();
 }
+
+Machine::~Machine() = default;
 
 Machine& machine() {
     if (!current) throw std::logic_error("no machine is running");
@@ -77,43 +195,99 @@ void advance_clock(std::int64_t ns) {
 void report_present(const Frame& frame) {
     Machine& m = machine();
     ++m.presents;
-    for (Backend* b : m.backends) b->on_present(frame);
+    if (seen(m, m.now_ns))
+        for (Backend* b : m.backends) b->on_present(frame);
+    act_on_seek(m);
 }
 
 void write_console(std::string_view text) {
-    for (Backend* b : machine().backends) b->on_message(text);
+    // Never unseen: the demo's messages say why a run stops.
+    Machine& m = machine();
+    for (Backend* b : m.backends) b->on_message(text);
+    act_on_seek(m);
 }
 
 void report_transition_begin(int index, std::string_view scene) {
     Machine& m = machine();
-    for (Backend* b : m.backends) b->on_transition_begin(index, scene, m.now_ns);
+    if (seen(m, m.now_ns))
+        for (Backend* b : m.backends) b->on_transition_begin(index, scene, m.now_ns);
+    act_on_seek(m);
 }
 
 void report_scene_begin(int index, std::string_view scene) {
     Machine& m = machine();
-    for (Backend* b : m.backends) b->on_scene_begin(index, scene, m.now_ns);
+    m.scene = index;
+    m.scene_name = scene;
+    if (seen(m, m.now_ns))
+        for (Backend* b : m.backends) b->on_scene_begin(index, scene, m.now_ns);
     m.presents = 0;
     m.rand_draws = 0;
     m.random_draws = 0;
+    act_on_seek(m);
 }
 
 void report_scene_end(int index, std::string_view scene) {
     Machine& m = machine();
     const SceneReport report{index, scene, m.presents, m.rand_draws, m.random_draws, m.now_ns};
-    for (Backend* b : m.backends) b->on_scene_end(report, m.vga);
+    if (seen(m, m.now_ns))
+        for (Backend* b : m.backends) b->on_scene_end(report, m.vga);
+    act_on_seek(m);
 }
 
-int run_on_machine(Machine& m, Program program) {
-    MachineSession session(m);
-    m.host_mark = std::chrono::steady_clock::now();
-    int status = 0;
-    try {
-        status = program();
-    } catch (const RunStop& stop) {
-        status = stop.status;
+void mark_scene_start(int index, std::string_view scene) {
+    Machine& m = machine();
+    m.scene = index;
+    m.scene_name = scene;
+    if (m.program && m.program->resume && !m.checkpoints.contains(index)) m.checkpoints[index] = checkpoint_of(m);
+    if (m.unseen && m.unseen_until_scene == index) {
+        m.unseen_until_scene = 0;
+        m.unseen_until_ns = m.now_ns + m.unseen_offset_ns;
     }
-    for (Backend* b : m.backends) b->on_run_end(m.now_ns, status);
-    return status;
+}
+
+bool can_seek(Pace pace, SeekTarget target) {
+    return target.scene >= 0 && target.offset_ns >= 0 && (pace == Pace::period || target.offset_ns == 0);
+}
+
+bool request_seek(Machine& m, SeekTarget target) {
+    if (!can_seek(m.options.pace, target)) return false;
+    m.pending_seek = target;
+    return true;
+}
+
+int run_on_machine(Machine& m, const Program& program) {
+    MachineSession session(m);
+    m.program = &program;
+    m.host_mark = std::chrono::steady_clock::now();
+    m.checkpoints[0] = checkpoint_of(m);
+    int entry = 0;
+    for (;;) {
+        int status = 0;
+        try {
+            act_on_seek(m);
+            status = entry == 0 ? program.start() : program.resume(entry);
+        } catch (const RunStop& stop) {
+            status = stop.status;
+        } catch (const BackToCheckpoint& back) {
+            restore(m, *m.checkpoints.at(back.scene));
+            entry = back.scene;
+            continue;
+        }
+        for (Backend* b : m.backends) b->on_run_end(m.now_ns, status);
+        // A seek asked for at the end takes the run back into the program.
+        if (!m.pending_seek) return status;
+        try {
+            act_on_seek(m, true);
+        } catch (const BackToCheckpoint& back) {
+            restore(m, *m.checkpoints.at(back.scene));
+            entry = back.scene;
+        }
+    }
+}
+
+int run_on_machine(Machine& m, std::int32_t (*start)()) {
+    const Program program{start};
+    return run_on_machine(m, program);
 }
 
 }  // namespace treize

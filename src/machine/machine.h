@@ -5,9 +5,12 @@
 // display device, the reader and the services do.
 #pragma once
 
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -55,6 +58,23 @@ struct SceneReport {
     std::int64_t virtual_ns;
 };
 
+// Where a seek goes: `offset_ns` of virtual time after the start of scene
+// `scene` (as the program marks it with mark_scene_start), or after the run
+// began when `scene` is 0.
+struct SeekTarget {
+    int scene = 0;
+    std::int64_t offset_ns = 0;
+};
+
+// Where a seek landed. Everything the back ends get from here on is what a
+// straight run gives from `time_ns` on: the first sample to come is `refresh`.
+struct SeekLanding {
+    std::int64_t time_ns;
+    std::int64_t refresh;
+    int scene;  // the scene in progress (from its start as marked), 0 before the first
+    std::string_view scene_name;
+};
+
 // Receives the monitor's samples, the presented Frames, the console output and
 // the scene boundaries. Implementations live in the platform layer (window,
 // recorder outputs, trace, snapshots, terminal, web page).
@@ -77,6 +97,10 @@ public:
     virtual void on_scene_end(const SceneReport& report, const VgaState& vga) {
         (void)report, (void)vga;
     }
+    // A seek has landed: what came before it ran unseen (no samples, presents or
+    // scene boundaries; the program's messages are still handed on), and what
+    // follows may have nothing to do with what this back end saw last.
+    virtual void on_seek(const SeekLanding& landing) { (void)landing; }
     // Called once when the run ends, normally or early; `status` is the exit status.
     virtual void on_run_end(std::int64_t time_ns, int status) { (void)time_ns, (void)status; }
 };
@@ -97,8 +121,29 @@ struct RandomState {
     int rear = 0;
 };
 
+// The machine as it stands at the start of a scene: all that the rest of a run
+// depends on, with the program's own state beside it.
+struct Checkpoint;
+
+// A program that a run can be sent back into: besides its start, it can be
+// entered at the start of any scene it marks, with its own module-level state
+// put back as it was there.
+struct Program {
+    std::int32_t (*start)() = nullptr;
+    // Goes on from the start of scene `scene` to the end of the program, as the
+    // program does after it calls mark_scene_start(scene, ...). Null: the
+    // program can only be run again from its start.
+    std::int32_t (*resume)(int scene) = nullptr;
+    // The program's state outside the machine, kept with each checkpoint.
+    std::any (*save_state)() = nullptr;
+    void (*restore_state)(const std::any& state) = nullptr;
+};
+
 struct Machine {
     explicit Machine(MachineOptions options = {});
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
 
     MachineOptions options;
     VgaState vga;
@@ -120,6 +165,26 @@ struct Machine {
     std::int64_t presents = 0;
     std::int64_t rand_draws = 0;
     std::int64_t random_draws = 0;
+
+    // The scene in progress, from its start as the program marks it.
+    int scene = 0;
+    std::string_view scene_name;
+
+    // The time of day at virtual time 0 of a run without a fixed seed: the
+    // clock the program reads goes on from there with virtual time, so a run
+    // gone back to a checkpoint reads what it read the first time.
+    std::int64_t time_of_day_at_start = 0;
+
+    // Seeking: the run's checkpoints by scene (0: the run's start), the seek
+    // asked for and not yet acted on, and while a seek runs unseen, what it
+    // waits for.
+    const Program* program = nullptr;
+    std::map<int, std::unique_ptr<Checkpoint>> checkpoints;
+    std::optional<SeekTarget> pending_seek;
+    bool unseen = false;
+    int unseen_until_scene = 0;           // the scene whose start comes first; 0 when passed
+    std::int64_t unseen_until_ns = 0;     // then everything before this time stays unseen
+    std::int64_t unseen_offset_ns = 0;    // from the awaited scene's start
 };
 
 // The machine that the device and the services act on. Exactly one is current
@@ -177,10 +242,27 @@ void report_transition_begin(int index, std::string_view scene);
 void report_scene_begin(int index, std::string_view scene);
 void report_scene_end(int index, std::string_view scene);
 
+// The program passes the start of scene `index`: the first time a run gets
+// here, the machine keeps a checkpoint of itself and of the program's state.
+void mark_scene_start(int index, std::string_view scene);
+
+// Sends the run to `target`. Called from a back end's handler (or before the
+// run starts), it takes effect once every back end has had the event in hand:
+// the run goes back to the nearest checkpoint at or before the target, or on
+// from where it is when that is nearer, and runs unseen up to the target, never
+// waiting; there each back end gets on_seek, then what follows. A target past
+// the end ends the run unseen. At the native pace, where virtual time follows
+// the host's clock, a seek goes to a scene's start only: a target with an offset
+// is refused (false), as is a scene number below 0.
+bool request_seek(Machine& m, SeekTarget target);
+// True when `pace` can seek to `target` (see request_seek).
+bool can_seek(Pace pace, SeekTarget target);
+
 // Runs `program` on `m` and returns the exit status: its result, or the status of
-// a RunStop that ended it. Back ends get every sample and scene boundary, and
-// on_run_end however the run ends.
-using Program = std::int32_t (*)();
-int run_on_machine(Machine& m, Program program);
+// a RunStop that ended it. Back ends get every sample and scene boundary that
+// is not skipped by a seek, and on_run_end however the run ends.
+int run_on_machine(Machine& m, const Program& program);
+// A program that can only be run from its start.
+int run_on_machine(Machine& m, std::int32_t (*start)());
 
 }  // namespace treize

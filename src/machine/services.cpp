@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <climits>
-#include <ctime>
 
 #include "machine/machine.h"
 
@@ -17,7 +16,9 @@ void wait_ms(std::uint32_t ms) {
 std::int64_t time(std::nullptr_t) {
     const Machine& m = machine();
     if (m.options.seed) return *m.options.seed;
-    return static_cast<std::int64_t>(std::time(nullptr));
+    // The host's clock as it stood when the run began, gone on with virtual
+    // time: a run sent back to a checkpoint reads what it read the first time.
+    return m.time_of_day_at_start + m.now_ns / 1'000'000'000;
 }
 
 void srand(std::uint32_t seed) { machine().rand_state.s = seed; }

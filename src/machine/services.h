@@ -10,7 +10,8 @@ namespace treize {
 // Blocks for ms milliseconds of machine time (0 returns at once).
 void wait_ms(std::uint32_t ms);
 
-// The calendar time in whole seconds (or the fixed seed of a reproducible run).
+// The calendar time in whole seconds (or the fixed seed of a reproducible run):
+// the host's at the run's start, advancing with the machine clock.
 std::int64_t time(std::nullptr_t);
 
 // The scene generator: a 64-bit LCG returning bits 21..51 of its new state.

@@ -68,5 +68,5 @@ int main(int argc, char** argv) {
     treize::StdoutTrace trace;
     treize::StderrConsole console;
     m.backends = {&console, &trace};
-    return treize::run_on_machine(m, treize::run_demo);
+    return treize::run_on_machine(m, treize::demo_program);
 }
