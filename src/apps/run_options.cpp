@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <sstream>
 #include <system_error>
@@ -111,6 +112,102 @@ std::string number_error(const std::string& text, double low, double high, bool 
 std::string pace_error(std::string_view text) {
     Pace pace{};
     return parse_pace(text, pace) ? std::string{} : "takes period or native, not " + in_quotes(text);
+}
+
+namespace {
+
+constexpr std::int64_t ns_per_second = 1'000'000'000;
+
+// Whole digits only, at least one.
+std::optional<std::int64_t> digits(std::string_view text) {
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    std::int64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// "83", "83.2", "83.245...": nanoseconds, the decimals past the ninth rounded.
+std::optional<std::int64_t> plain_seconds(std::string_view text) {
+    const auto point = text.find('.');
+    const auto whole = digits(text.substr(0, point));
+    if (!whole) return std::nullopt;
+    std::int64_t ns = *whole * ns_per_second;
+    if (point == std::string_view::npos) return ns;
+    const std::string_view decimals = text.substr(point + 1);
+    if (decimals.empty()) return std::nullopt;
+    std::int64_t place = ns_per_second;
+    for (std::size_t i = 0; i < decimals.size(); ++i) {
+        const char c = decimals[i];
+        if (c < '0' || c > '9') return std::nullopt;
+        place /= 10;
+        if (place > 0) ns += (c - '0') * place;
+        else if (i == 9 && c >= '5') ++ns;
+    }
+    return ns;
+}
+
+// Seconds or m:ss.s.
+std::optional<std::int64_t> time_of(std::string_view text) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) return plain_seconds(text);
+    const auto minutes = digits(text.substr(0, colon));
+    const std::string_view rest = text.substr(colon + 1);
+    // Two digits of seconds below 60, as a clock shows them.
+    if (!minutes || rest.size() < 2 || (rest.size() > 2 && rest[2] != '.')) return std::nullopt;
+    const auto seconds = plain_seconds(rest);
+    if (!seconds || *seconds >= 60 * ns_per_second) return std::nullopt;
+    return *minutes * 60 * ns_per_second + *seconds;
+}
+
+std::string moment_forms(std::string_view word) {
+    return "takes a moment: seconds (83.2), m:ss.s (1:23.2) or SCENE+SECONDS (fountain+2.5), not " +
+           in_quotes(word);
+}
+
+}  // namespace
+
+MomentChoice choose_moment(std::string_view word) {
+    if (!word.empty() && word.front() == '-' && time_of(word.substr(1)))
+        return {std::nullopt, in_quotes(word) + " is before the start of the run"};
+    if (const auto ns = time_of(word)) return {SeekTarget{0, *ns}, {}};
+    const auto plus = word.rfind('+');
+    const std::string_view scene = word.substr(0, plus);
+    std::int64_t offset = 0;
+    if (plus != std::string_view::npos) {
+        const auto ns = time_of(word.substr(plus + 1));
+        if (!ns) return {std::nullopt, moment_forms(word)};
+        offset = *ns;
+    }
+    if (scene.empty()) return {std::nullopt, moment_forms(word)};
+    const SceneChoice choice = choose_scene(scene);
+    // A word that names no scene at all and has no offset is taken for a
+    // mistyped moment; one that could be several scenes says which.
+    if (choice.number == 0) {
+        const bool several = choice.error.find(" could be ") != std::string::npos;
+        return {std::nullopt, plus == std::string_view::npos && !several ? moment_forms(word) : choice.error};
+    }
+    return {SeekTarget{choice.number, offset}, {}};
+}
+
+std::optional<std::int64_t> parse_duration(std::string_view word) {
+    const auto ns = time_of(word);
+    if (!ns || *ns <= 0) return std::nullopt;
+    return ns;
+}
+
+std::string duration_error(std::string_view word) {
+    return "takes a length of time: seconds (12.5) or m:ss.s (1:02.5), more than 0, not " + in_quotes(word);
+}
+
+std::string moment_text(std::int64_t ns) {
+    const std::int64_t tenths = (ns + 50'000'000) / 100'000'000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", static_cast<long long>(tenths / 600),
+                  static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
+    return text;
 }
 
 }  // namespace treize

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/machine.h"
+
 namespace treize {
 
 // The options that every run command takes.
@@ -45,5 +47,23 @@ std::string number_error(const std::string& text, double low, double high, bool 
 
 // Empty when `text` names a pace; otherwise "takes period or native, not 'fast'".
 std::string pace_error(std::string_view text);
+
+// A moment of the run, written one way wherever one is asked for: seconds
+// since the run began with any number of decimals (83.2, 83.245), minutes and
+// seconds (1:23.2), or a scene as --from names it with seconds after its start
+// (fountain+2.5, 11+1:02; a scene alone is its start). A moment that is a
+// scene start (scene given, offset 0) is the one form the native pace takes.
+struct MomentChoice {
+    std::optional<SeekTarget> target;
+    std::string error;  // "takes a moment: ..., not 'x'" or why the scene is none
+};
+MomentChoice choose_moment(std::string_view word);
+
+// A length of virtual time (--for): seconds or m:ss.s, more than 0.
+std::optional<std::int64_t> parse_duration(std::string_view word);
+std::string duration_error(std::string_view word);
+
+// m:ss.s (tenths rounded to the nearest).
+std::string moment_text(std::int64_t ns);
 
 }  // namespace treize
