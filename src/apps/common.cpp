@@ -1,11 +1,18 @@
 #include "apps/command_line.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <system_error>
 
 #include "apps/version.h"
 #include "frame/demo.h"
 #include "pictures/pcx.h"
+#include "platform/output_file.h"
+#include "platform/printable.h"
 
 namespace treize {
 
@@ -67,16 +74,113 @@ bool holds_pictures(const std::filesystem::path& folder) {
     return find_picture(folder, "texte.pcx").has_value();
 }
 
-std::filesystem::path default_picture_folder() {
-    if (holds_pictures(".")) return ".";
+std::filesystem::path free_picture_folder() {
     const std::filesystem::path candidates[] = {
         executable_folder() / TREIZE_PICTURES_FROM_PROGRAMS,
         TREIZE_INSTALLED_PICTURES,
         TREIZE_SOURCE_PICTURES,
     };
     for (const auto& folder : candidates)
-        if (holds_pictures(folder)) return folder.lexically_normal();
-    return ".";
+        if (holds_pictures(folder) && !first_stopping_picture(folder)) return folder.lexically_normal();
+    return {};
+}
+
+std::filesystem::path default_picture_folder() {
+    if (holds_pictures(".")) return ".";
+    const std::filesystem::path free_set = free_picture_folder();
+    return free_set.empty() ? "." : free_set;
+}
+
+std::string picture_stop_line(std::string_view program, const std::filesystem::path& folder,
+                              const std::optional<PictureProblem>& problem, std::string_view sequel) {
+    std::string line = std::string(program) + ": ";
+    if (!problem)
+        line += "a picture in " + shown_path(folder) + " could not be read";
+    else if (problem->reason == "missing")
+        line += "no " + problem->file + " in " + shown_path(folder);
+    else
+        line += shown_path(problem->path) + ": " + problem->reason;
+    if (problem) line += "; the demo stops at " + std::string(demo_scenes[static_cast<std::size_t>(problem->scene - 1)].name);
+    if (!sequel.empty()) line += std::string(problem ? ", " : "; ") + std::string(sequel);
+    // The hint names a folder that plays, never the one that failed.
+    std::error_code error;
+    const std::filesystem::path free_set = free_picture_folder();
+    if (free_set.empty())
+        line += "; no free picture set is installed";
+    else if (!std::filesystem::equivalent(free_set, folder, error))
+        line += "; treize-tool play --pictures " + shown_path(free_set) + " plays the free set";
+    return line;
+}
+
+void explain_picture_stop(std::string_view program, Terminal& terminal, const std::filesystem::path& folder,
+                          const std::optional<PictureProblem>& problem, std::string_view sequel) {
+    terminal.end_line_on_terminal();
+    std::cerr << picture_stop_line(program, folder, problem, sequel) << '\n';
+}
+
+namespace {
+
+// std::cout straight to the descriptor, keeping the cause of the first write
+// that failed (the stream itself keeps only that one did).
+class StdoutBuffer : public std::streambuf {
+public:
+    StdoutBuffer() { setp(buffer_, buffer_ + sizeof buffer_); }
+    int failure() const { return failure_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    bool drain() {
+        bool whole = true;
+        for (const char* at = pbase(); at < pptr();) {
+            const ssize_t put = ::write(STDOUT_FILENO, at, static_cast<std::size_t>(pptr() - at));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                if (failure_ == 0) failure_ = put < 0 ? errno : EIO;
+                whole = false;
+                break;
+            }
+            at += put;
+        }
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return whole;
+    }
+
+    char buffer_[4096];
+    int failure_ = 0;
+};
+
+StdoutBuffer& stdout_buffer() {
+    static StdoutBuffer buffer;
+    return buffer;
+}
+
+}  // namespace
+
+void take_stdout() { std::cout.rdbuf(&stdout_buffer()); }
+
+int status_after_stdout(std::string_view program, int status) {
+    std::cout.flush();
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    int cause = std::cout.rdbuf() == &stdout_buffer() ? stdout_buffer().failure() : 0;
+    if (cause == 0) cause = errno;
+    if (flushed && std::cout.good() && cause == 0) return status;
+    std::cerr << program << ": "
+              << (cause == EPIPE ? std::string("the reader of the standard output went away")
+                                 : "cannot write the standard output" +
+                                       (cause ? ": " + std::string(std::strerror(cause)) : std::string{}))
+              << '\n';
+    return 1;
 }
 
 void add_run_options(CLI::App& command, RunOptions& options) {
@@ -95,6 +199,7 @@ void add_run_options(CLI::App& command, RunOptions& options) {
         ->check(CLI::Validator(
             [](const std::string& text) { return pace_error(text); },
             ""));
+    command.add_flag("-q,--quiet", options.quiet, "no line about where the pictures come from, no progress");
 }
 
 CLI::Option* add_scene_option(CLI::App& command, const std::string& name, std::string& number,
@@ -125,8 +230,8 @@ MachineOptions machine_options(const RunOptions& options) {
         m.picture_folder = options.pictures;
     } else {
         m.picture_folder = default_picture_folder();
-        if (m.picture_folder != ".")
-            std::cerr << "treize-tool: reading pictures from " << m.picture_folder.string() << '\n';
+        if (m.picture_folder != "." && !options.quiet)
+            std::cerr << "treize-tool: reading pictures from " << shown_path(m.picture_folder) << '\n';
     }
     return m;
 }
@@ -154,6 +259,9 @@ std::string usage_error_text(const CLI::App& tool, const CLI::Error& error) {
             return (command.empty() ? "treize-tool" : command) + " needs " + *what + "; " + see;
     }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        // An option that takes one value, given more than once.
+        if (const auto option = between(text, "", ": At Most "); option && option->find(' ') == std::string::npos)
+            return *option + " is given twice; give it once; " + see;
         if (const auto option = between(text, " arguments to ", ","))
             return *option + " needs a value; " + see;
         if (const auto option = between(text, "", ": ")) return *option + " needs a value; " + see;

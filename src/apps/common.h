@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "apps/run_options.h"
+#include "apps/scene_timing.h"
 #include "machine/machine.h"
+#include "platform/terminal.h"
 
 namespace treize {
 
@@ -27,6 +29,10 @@ std::string_view tool_version();
 // True when `folder` holds a texte.pcx under any case.
 bool holds_pictures(const std::filesystem::path& folder);
 
+// The free picture set of this build or of the installation whose ten pictures
+// the demo can all show; never the current folder. Empty when there is none.
+std::filesystem::path free_picture_folder();
+
 // The folder a tool run reads its pictures from when --pictures is not given:
 // the current folder if it holds the pictures, otherwise the free set of this
 // build or of the installation.
@@ -35,5 +41,26 @@ std::filesystem::path default_picture_folder();
 // The machine options for `options`. Says on stderr which picture folder the run
 // reads when it was not given.
 MachineOptions machine_options(const RunOptions& options);
+
+// The English line, without its line end, that follows the demo's own message
+// when a picture stops (or would stop) a run that reads `folder`: the picture
+// and why, `sequel` (what became of the run, may be empty), and the command
+// that plays the free set. `problem` is what a look at the folder now finds
+// (nothing when the picture has become readable again).
+std::string picture_stop_line(std::string_view program, const std::filesystem::path& folder,
+                              const std::optional<PictureProblem>& problem, std::string_view sequel);
+
+// After the demo's own message: on a terminal, ends the line it left open;
+// then writes picture_stop_line on stderr.
+void explain_picture_stop(std::string_view program, Terminal& terminal, const std::filesystem::path& folder,
+                          const std::optional<PictureProblem>& problem, std::string_view sequel);
+
+// Sends std::cout to the standard output through a buffer that keeps why a
+// write failed, for status_after_stdout to say.
+void take_stdout();
+
+// Flushes stdout: if anything written to it was lost, says so in one line and
+// gives 1; otherwise `status`.
+int status_after_stdout(std::string_view program, int status);
 
 }  // namespace treize

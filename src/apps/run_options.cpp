@@ -11,6 +11,7 @@
 
 #include "frame/demo.h"
 #include "machine/clock.h"
+#include "platform/printable.h"
 
 namespace treize {
 
@@ -47,15 +48,39 @@ std::optional<Int> whole_number(std::string_view text) {
     return value;
 }
 
+// A decimal number, as the whole numbers are read: digits, a point, an
+// exponent; no sign of plus, no hexadecimal, no spaces, no "inf".
 std::optional<double> real_number(const std::string& text) {
+    const auto digits_from = [&](std::size_t at) {
+        std::size_t end = at;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+        return end;
+    };
+    std::size_t at = text.empty() || text[0] != '-' ? 0 : 1;
+    const std::size_t whole_end = digits_from(at);
+    std::size_t end = whole_end;
+    std::size_t fraction_digits = 0;
+    if (end < text.size() && text[end] == '.') {
+        const std::size_t fraction_end = digits_from(end + 1);
+        fraction_digits = fraction_end - end - 1;
+        end = fraction_end;
+    }
+    if (whole_end == at && fraction_digits == 0) return std::nullopt;
+    if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+        std::size_t exponent = end + 1;
+        if (exponent < text.size() && (text[exponent] == '-' || text[exponent] == '+')) ++exponent;
+        const std::size_t exponent_end = digits_from(exponent);
+        if (exponent_end == exponent) return std::nullopt;
+        end = exponent_end;
+    }
+    if (end != text.size()) return std::nullopt;
     double value = 0;
-    std::size_t used = 0;
     try {
-        value = std::stod(text, &used);
+        value = std::stod(text);
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    if (used != text.size() || !std::isfinite(value)) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
 
@@ -63,7 +88,7 @@ std::optional<double> real_number(const std::string& text) {
 
 std::string in_quotes(std::string_view text) {
     std::string quoted(1, '\'');
-    quoted.append(text).push_back('\'');
+    quoted.append(printable(text)).push_back('\'');
     return quoted;
 }
 

@@ -17,13 +17,15 @@ struct RunOptions {
     std::optional<std::int64_t> seed;
     std::string pictures;
     std::string pace = "period";
+    bool quiet = false;  // no "reading pictures from" line, no progress
 };
 
 // The range of --speed (and of the page's ?speed=).
 inline constexpr double slowest_speed = 0.01;
 inline constexpr double fastest_speed = 1000;
 
-// 'text', in quotes, as the messages show a user's word.
+// 'text', in quotes, as the messages show a user's word (control characters
+// escaped).
 std::string in_quotes(std::string_view text);
 
 // Which scene a user's word names: its number 1..11, its routine name, the name

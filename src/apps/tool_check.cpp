@@ -6,6 +6,7 @@
 #include "apps/command_line.h"
 #include "apps/tool_commands.h"
 #include "pictures/pcx.h"
+#include "platform/printable.h"
 
 namespace treize {
 
@@ -20,7 +21,7 @@ bool check_picture(const std::filesystem::path& folder, std::string_view name, F
         return true;
     }
     const std::string found = path->filename().string();
-    if (found != name) std::cout << "found as " << found << ", ";
+    if (found != name) std::cout << "found as " << printable(found) << ", ";
     Palette palette{};
     frame.fill(0);
     const PcxInfo info = inspect_pcx(*path, frame, palette);

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "apps/run_options.h"
+#include "platform/output_plan.h"
 #include "apps/tool_commands.h"
 #include "pictures/pcx.h"
 #include "platform/output_file.h"
@@ -17,9 +19,18 @@ namespace {
 struct DecodeOptions {
     std::string input;
     std::string output;
+    bool overwrite = false;
 };
 
 int run_decode(const DecodeOptions& options) {
+    const Existing existing = options.overwrite ? Existing::replace : Existing::keep;
+    const std::initializer_list<PlannedOutput> outputs = {{options.output, OutputKind::file, "OUT"}};
+    auto problem = output_problem(outputs, existing);
+    if (!problem) problem = output_overwrites_input(outputs, {{options.input}});
+    if (problem) {
+        std::cerr << "treize-tool: " << problem->message << '\n';
+        return 1;
+    }
     const auto frame = std::make_unique<Frame>();
     frame->fill(0);
     Palette palette{};
@@ -29,14 +40,14 @@ int run_decode(const DecodeOptions& options) {
         return 1;
     }
     if (info.status == PcxStatus::not_8_bit) {
-        std::cerr << "treize-tool: " << options.input << ": not an 8-bit picture the demo can read ("
+        std::cerr << "treize-tool: " << shown_path(options.input) << ": not an 8-bit picture the demo can read ("
                   << refusal_reason(info) << ")\n";
         return 1;
     }
     for (const std::string& warning : pcx_warnings(info))
-        std::cerr << "treize-tool: " << options.input << ": warning: " << warning << '\n';
+        std::cerr << "treize-tool: " << shown_path(options.input) << ": warning: " << warning << '\n';
     try {
-        write_indexed_png(options.output, *frame, palette);
+        write_indexed_png(options.output, *frame, palette, Durability::sync_each, single_picture_compression, existing);
     } catch (const OutputError& e) {
         std::cerr << "treize-tool: " << e.what() << '\n';
         return 1;
@@ -59,9 +70,10 @@ void add_decode_command(CLI::App& tool, int& status) {
                 std::string end = name.size() > 4 ? name.substr(name.size() - 4) : "";
                 for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
                 const bool png = end == ".png";
-                return png ? std::string{} : "'" + name + "' does not end in .png";
+                return png ? std::string{} : in_quotes(name) + " does not end in .png";
             },
             ""));
+    command->add_flag("-y,--overwrite", options->overwrite, "replace OUT if it exists; without it, it is refused");
     command->callback([options, &status] { status = run_decode(*options); });
 }
 

@@ -8,6 +8,7 @@
 
 #include "apps/command_line.h"
 #include "apps/tool_commands.h"
+#include "platform/interrupt.h"
 
 namespace {
 
@@ -34,11 +35,12 @@ std::optional<std::vector<std::string>> arguments_for_help(const CLI::App& tool,
             return std::nullopt;
         }
         const auto named = [&](const CLI::App* command) { return command->get_name() == args[2]; };
-        if (args.size() == 3 && tool.get_subcommands(named).empty()) {
-            std::cerr << "treize-tool: unknown command '" << args[2] << "'; see treize-tool --help\n";
+        const bool about_help = args.size() == 3 && (args[2] == "--help" || args[2] == "-h");
+        if (args.size() == 3 && !about_help && tool.get_subcommands(named).empty()) {
+            std::cerr << "treize-tool: unknown command " << treize::in_quotes(args[2]) << "; see treize-tool --help\n";
             return std::nullopt;
         }
-        if (args.size() == 3 && args[2] == "help") args.pop_back();
+        if (args.size() == 3 && (args[2] == "help" || args[2] == "--help" || args[2] == "-h")) args.pop_back();
         args.erase(args.begin() + 1);
         args.push_back("--help");
     }
@@ -48,6 +50,9 @@ std::optional<std::vector<std::string>> arguments_for_help(const CLI::App& tool,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: a Ctrl+C at any moment is the run's to handle.
+    treize::catch_interrupt();
+    treize::take_stdout();
     CLI::App tool{"Play, record and look into the demo.", "treize-tool"};
     tool.set_version_flag("--version", "treize-tool " + std::string(treize::tool_version()),
                           "print the version and exit");
@@ -76,8 +81,12 @@ int main(int argc, char** argv) {
                          "see treize-tool --help\n";
             return treize::usage_status;
         }
-        return result;
+        // A command that a signal could not stop midway (it was short) still
+        // ends with the signal's status.
+        const int interrupted = treize::interrupt_status();
+        return treize::status_after_stdout("treize-tool", interrupted && result == 0 ? interrupted : result);
     } catch (const std::exception& e) {
+        std::cout.flush();
         std::cerr << "treize-tool: " << e.what() << '\n';
         return 1;
     }

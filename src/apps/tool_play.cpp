@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "apps/command_line.h"
+#include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "frame/demo.h"
 #include "platform/interrupt.h"
@@ -47,7 +48,6 @@ int run_play(const PlayOptions& options) {
     }
     const int from = options.from.empty() ? 1 : std::stoi(options.from);
 
-    catch_interrupt();
     std::unique_ptr<WindowBackend> window;
     try {
         window = std::make_unique<WindowBackend>(window_options);
@@ -57,13 +57,18 @@ int run_play(const PlayOptions& options) {
         std::cerr << "treize-tool: " << e.what() << '\n';
         return 1;
     }
-    Machine m(machine_options(options.run));
+    const MachineOptions machine = machine_options(options.run);
+    Machine m(machine);
     // The scenes before `from` run free and unseen, so the chosen one starts
     // from exactly the state it has in a whole run.
     SceneRange range(from, static_cast<int>(demo_scenes.size()), *window);
     Terminal terminal;
     m.backends = {&terminal, from > 1 ? static_cast<Backend*>(&range) : window.get()};
-    return run_on_machine(m, demo_program);
+    const int status = run_on_machine(m, demo_program);
+    if (status == picture_stop_status)
+        explain_picture_stop("treize-tool", terminal, machine.picture_folder,
+                             first_stopping_picture(machine.picture_folder), "");
+    return status;
 }
 
 }  // namespace
@@ -90,7 +95,8 @@ void add_play_command(CLI::App& tool, int& status) {
             },
             ""));
     command->add_flag("--fullscreen", options->fullscreen, "start in full screen (F11 or Alt+Enter toggles)");
-    command->add_option("--screenshots", options->screenshots, "folder for the F12 screenshots (default: the current folder)")
+    command->add_option("--screenshots", options->screenshots,
+                        "folder for the F12 screenshots (default: treize/ in XDG_PICTURES_DIR, else ~/Pictures)")
         ->type_name("DIR")
         ->check(existing_folder());
     command->callback([options, &status] { status = run_play(*options); });

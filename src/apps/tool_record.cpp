@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "apps/command_line.h"
 #include "apps/scene_timing.h"
@@ -30,6 +31,21 @@ struct RecordOptions {
     std::string to;
     int fps = 0;
     int scale = 1;
+    bool square_pixels = false;
+    bool overwrite = false;
+};
+
+// The trace takes its name right after the recording, not before it: a second
+// signal while the recording is being finished then leaves neither.
+class FinishTrace : public Backend {
+public:
+    explicit FinishTrace(TraceWriter* trace) : trace_(trace) {}
+    void on_run_end(std::int64_t, int) override {
+        if (trace_) trace_->finish();
+    }
+
+private:
+    TraceWriter* trace_;
 };
 
 // Ctrl+C, SIGTERM or SIGHUP ends the run at the next refresh, so that every
@@ -67,27 +83,39 @@ RecordSettings record_settings(const RecordOptions& options) {
     settings.output = options.output;
     const auto format = format_for_output(options.output);
     if (!format)
-        throw UsageError("OUTPUT '" + options.output +
-                         "' names no format: give a .mkv, .mp4 or .gif file, or a folder ending in /");
+        throw UsageError("OUTPUT " + in_quotes(options.output) +
+                         " names no format: give a .mkv, .mp4 or .gif file, or a folder ending in /");
     settings.format = *format;
     const bool video = settings.format == RecordFormat::mkv || settings.format == RecordFormat::mp4;
     if (options.fps != 0 && !video) throw UsageError("--fps applies to .mkv and .mp4 outputs only");
     if (options.scale != 1 && settings.format != RecordFormat::gif)
         throw UsageError("--scale applies to .gif outputs only");
+    if (options.square_pixels && settings.format != RecordFormat::gif)
+        throw UsageError("--square-pixels applies to .gif outputs only");
     settings.fps = options.fps;
     settings.scale = options.scale;
+    settings.square_pixels = options.square_pixels;
+    settings.existing = options.overwrite ? Existing::replace : Existing::keep;
     return settings;
 }
 
 // The demo's own message for the picture, as the demo would write it, then what
 // is wrong with it in one line.
-int refuse_picture(const PictureProblem& problem) {
+int refuse_picture(const std::filesystem::path& folder, const PictureProblem& problem) {
     const std::string_view message =
         problem.status == PcxStatus::cannot_open ? cannot_open_message : not_8_bit_message;
-    Terminal().on_message(message);
-    std::cerr << "treize-tool: " << problem.path.string() << ": " << problem.reason << "; the demo would stop at "
-              << demo_scenes[static_cast<std::size_t>(problem.scene - 1)].name << ", so nothing was recorded\n";
+    Terminal terminal;
+    terminal.on_message(message);
+    explain_picture_stop("treize-tool", terminal, folder, problem, "so nothing was recorded");
     return picture_stop_status;
+}
+
+// Every picture of the folder that the run may read.
+std::vector<PlannedInput> pictures_read(const std::filesystem::path& folder) {
+    std::vector<PlannedInput> inputs;
+    for (const std::string_view name : demo_pictures)
+        if (const auto path = find_picture(folder, name)) inputs.push_back({*path});
+    return inputs;
 }
 
 int run_record(const RecordOptions& options) {
@@ -99,33 +127,45 @@ int run_record(const RecordOptions& options) {
                          "--snapshots DIR; see treize-tool record --help");
     std::optional<RecordSettings> settings;
     if (!options.output.empty()) settings = record_settings(options);
-    if (const auto problem = output_problem(
-            {{options.output, settings && settings->format == RecordFormat::png_folder ? OutputKind::new_folder
-                                                                                       : OutputKind::file,
-              "OUTPUT"},
-             {options.trace, OutputKind::file, "--trace"},
-             {options.snapshots, OutputKind::added_to_folder, "--snapshots"}})) {
-        if (problem->status == 2) throw UsageError(problem->message);
-        std::cerr << "treize-tool: " << problem->message << '\n';
-        return problem->status;
-    }
+    const Existing existing = options.overwrite ? Existing::replace : Existing::keep;
+    const std::initializer_list<PlannedOutput> outputs = {
+        {options.output,
+         settings && settings->format == RecordFormat::png_folder ? OutputKind::new_folder : OutputKind::file,
+         "OUTPUT"},
+        {options.trace, OutputKind::file, "--trace"},
+        {options.snapshots, OutputKind::added_to_folder, "--snapshots"}};
+    const auto refuse = [](const OutputProblem& problem) {
+        if (problem.status == 2) throw UsageError(problem.message);
+        std::cerr << "treize-tool: " << problem.message << '\n';
+        return problem.status;
+    };
+    if (const auto problem = output_problem(outputs, existing)) return refuse(*problem);
+    // An MP4 is rewritten at its end to move its index to the front.
+    if (settings && settings->format == RecordFormat::mp4 && names_device_or_pipe(options.output))
+        return refuse({shown_path(options.output) +
+                           ": an MP4 must be a file (it is rewritten at the end); record .mkv or .gif to a "
+                           "pipe or a device",
+                       1});
     const MachineOptions machine = machine_options(options.run);
+    if (const auto problem = output_overwrites_input(outputs, pictures_read(machine.picture_folder)))
+        return refuse(*problem);
     // Every scene up to --to runs, so each of their pictures must be readable.
-    if (const auto problem = first_stopping_picture(machine.picture_folder, to)) return refuse_picture(*problem);
+    if (const auto problem = first_stopping_picture(machine.picture_folder, to))
+        return refuse_picture(machine.picture_folder, *problem);
 
     Machine m(machine);
-    catch_interrupt();
     InterruptCheck interrupt_check;
     Terminal terminal;
     m.backends = {&interrupt_check, &terminal};
     std::unique_ptr<TraceWriter> trace;
     std::unique_ptr<SnapshotWriter> snapshots;
     if (!options.trace.empty()) {
-        trace = std::make_unique<TraceWriter>(options.trace);
+        trace = std::make_unique<TraceWriter>(options.trace, existing);
+        trace->finish_when_asked();
         m.backends.push_back(trace.get());
     }
     if (!options.snapshots.empty()) {
-        snapshots = std::make_unique<SnapshotWriter>(options.snapshots);
+        snapshots = std::make_unique<SnapshotWriter>(options.snapshots, existing);
         m.backends.push_back(snapshots.get());
     }
     // The output sees only the chosen scenes; the run ends after the last of them.
@@ -137,8 +177,10 @@ int run_record(const RecordOptions& options) {
     UnlessAPictureStops gate(recorder ? static_cast<Backend&>(*recorder) : nothing);
     SceneRange range(from, to, gate);
     m.backends.push_back(&range);
+    FinishTrace finish_trace(trace.get());
+    m.backends.push_back(&finish_trace);
 
-    const bool show_progress = stderr_is_terminal();
+    const bool show_progress = !options.run.quiet && stderr_is_terminal();
     ProgressSettings progress_settings;
     if (recorder) {
         progress_settings.output = settings->output;
@@ -156,7 +198,11 @@ int run_record(const RecordOptions& options) {
     }
     Progress progress(show_progress, std::move(progress_settings));
     m.backends.push_back(&progress);
-    return run_on_machine(m, run_demo);
+    const int status = run_on_machine(m, run_demo);
+    if (status == picture_stop_status)
+        explain_picture_stop("treize-tool", terminal, machine.picture_folder,
+                             first_stopping_picture(machine.picture_folder, to), "so nothing was recorded");
+    return status;
 }
 
 }  // namespace
@@ -168,7 +214,9 @@ void add_record_command(CLI::App& tool, int& status) {
     command->footer(
         "Nothing is left under an output's name by a run that fails: a picture that would stop the demo is\n"
         "named before anything is rendered (exit 1), and an output has no name until it is complete.\n"
-        "Ctrl+C, SIGTERM or SIGHUP finishes the outputs with what they have (exit 130, 143, 129).");
+        "An output that exists is replaced only with --overwrite (-y). A reader of a pipe that goes away\n"
+        "ends the run with one line and exit 1. Ctrl+C, SIGTERM or SIGHUP finishes the outputs with what\n"
+        "they have (exit 130, 143, 129); a second one ends at once and leaves nothing new.");
     add_run_options(*command, options->run);
     command->add_option("--snapshots", options->snapshots,
                         "folder for one indexed PNG of the screen after each scene")
@@ -186,9 +234,13 @@ void add_record_command(CLI::App& tool, int& status) {
                         ".mkv/.mp4: resample to N frames a second (default: every 70.086 Hz refresh)")
         ->type_name("N (1-70)")
         ->check(number_between(1, 70, true));
-    command->add_option("--scale", options->scale, ".gif only: 1 (320x200) or 2 (640x400)")
+    command->add_option("--scale", options->scale, ".gif only: 1 to 4, 4:3 sizes: 320x240, 640x480, 960x720, 1280x960")
         ->type_name("N")
-        ->check(number_between(1, 2, true));
+        ->check(number_between(1, 4, true));
+    command->add_flag("--square-pixels", options->square_pixels,
+                      ".gif only: pixels as they are stored, 320x200 times the scale (shown 16:10)");
+    command->add_flag("-y,--overwrite", options->overwrite,
+                      "replace outputs that exist (files, a folder of frames, snapshots); without it they are refused");
     command->callback([options, &status] { status = run_record(*options); });
 }
 

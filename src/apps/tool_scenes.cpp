@@ -8,6 +8,7 @@
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "frame/demo.h"
+#include "platform/output_file.h"
 
 namespace treize {
 
@@ -56,7 +57,7 @@ int run_scenes(const RunOptions& options) {
     }
     std::cout.flush();
     if (!problem) return 0;
-    std::cerr << "treize-tool: " << problem->path.string() << ": " << problem->reason
+    std::cerr << "treize-tool: " << shown_path(problem->path) << ": " << problem->reason
               << "; the demo would stop there, so the later scenes have no times\n";
     return 1;
 }

@@ -3,19 +3,27 @@
 // with it (OutputProblem).
 #pragma once
 
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/output_file.h"
 
 namespace treize {
 
 // One output a run is about to write: a file, a folder it builds whole (record's
 // folder of frames), or a folder it adds files to (created with its parents).
-enum class OutputKind { file, new_folder, added_to_folder };
 struct PlannedOutput {
     std::string path;  // empty: not asked for
     OutputKind kind = OutputKind::file;
     std::string option;  // how the user named it, for the message: "--trace", "OUTPUT"
+};
+
+// What the run reads: no output may be one of these files.
+struct PlannedInput {
+    std::filesystem::path path;
 };
 
 struct OutputProblem {
@@ -26,7 +34,15 @@ struct OutputProblem {
 // What is wrong with writing these outputs, found before any work starts: two
 // of them naming one file (by path, or through a link), a folder where a file
 // is wanted or the reverse, a missing parent folder, a symbolic link as a file
-// output, a folder of frames that is not empty.
-std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs);
+// output, a block device or anything else that is neither a file nor a
+// character device nor a pipe. Without Existing::replace, also a file that
+// exists, a folder of frames that is not empty and a folder that holds
+// snapshots; with it, a folder of frames that holds anything but frames.
+std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs,
+                                            Existing existing = Existing::keep);
+
+// An output that is one of the run's inputs (the same file, by device and inode).
+std::optional<OutputProblem> output_overwrites_input(std::initializer_list<PlannedOutput> outputs,
+                                                     const std::vector<PlannedInput>& inputs);
 
 }  // namespace treize

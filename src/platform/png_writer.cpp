@@ -63,9 +63,9 @@ std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette&
 }
 
 void write_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,
-                       Durability durability, const PngCompression& compression) {
+                       Durability durability, const PngCompression& compression, Existing existing) {
     const auto bytes = encode_indexed_png(screen, dac, compression);
-    OutputFile file(path, durability);
+    OutputFile file(path, durability, existing);
     file.write(bytes.data(), bytes.size());
     file.commit();
 }

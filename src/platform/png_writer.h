@@ -28,7 +28,8 @@ extern const PngCompression frame_sequence_compression;
 // Writes the PNG whole or not at all; throws OutputError naming the file.
 void write_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,
                        Durability durability = Durability::sync_each,
-                       const PngCompression& compression = single_picture_compression);
+                       const PngCompression& compression = single_picture_compression,
+                       Existing existing = Existing::keep);
 
 // The same PNG, in memory.
 std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette& dac,

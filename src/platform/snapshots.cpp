@@ -7,7 +7,8 @@
 
 namespace treize {
 
-SnapshotWriter::SnapshotWriter(std::filesystem::path folder) : folder_(std::move(folder)) {
+SnapshotWriter::SnapshotWriter(std::filesystem::path folder, Existing existing)
+    : folder_(std::move(folder)), existing_(existing) {
     create_output_folder(folder_);
 }
 
@@ -15,7 +16,8 @@ void SnapshotWriter::on_scene_end(const SceneReport& report, const VgaState& vga
     char name[64];
     std::snprintf(name, sizeof name, "%02d-%.*s.png", report.index,
                   static_cast<int>(report.scene.size()), report.scene.data());
-    write_indexed_png(folder_ / name, vga.screen, vga.dac);
+    write_indexed_png(folder_ / name, vga.screen, vga.dac, Durability::sync_each, single_picture_compression,
+                      existing_);
 }
 
 }  // namespace treize

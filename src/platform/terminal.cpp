@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <iconv.h>
+#include <unistd.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -13,6 +14,14 @@ void Terminal::on_message(std::string_view text) {
     const std::string converted = console_text(text, environment_codeset().c_str());
     std::fwrite(converted.data(), 1, converted.size(), stdout);
     std::fflush(stdout);
+    if (!converted.empty()) line_open_ = converted.back() != '\n';
+}
+
+void Terminal::end_line_on_terminal() {
+    if (!line_open_ || !::isatty(STDOUT_FILENO)) return;
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    line_open_ = false;
 }
 
 std::string console_text(std::string_view cp437, const char* codeset) {

@@ -14,6 +14,14 @@ namespace treize {
 class Terminal : public Backend {
 public:
     void on_message(std::string_view text) override;
+    // When stdout is a terminal and the last message left its line open (the
+    // demo's first message has no line end), ends that line, so that what
+    // follows on the terminal starts on its own. Elsewhere stdout keeps the
+    // demo's bytes exactly.
+    void end_line_on_terminal();
+
+private:
+    bool line_open_ = false;
 };
 
 // A code page 437 text in the console encoding `codeset` (as nl_langinfo(CODESET)

@@ -32,14 +32,17 @@ void SceneTrace::on_scene_end(const SceneReport& report, const VgaState& vga) {
                                   crc32_of(0, vga.dac.data(), vga.dac.size())}));
 }
 
-TraceWriter::TraceWriter(const std::filesystem::path& path) : file_(path) {}
+TraceWriter::TraceWriter(const std::filesystem::path& path, Existing existing)
+    : file_(path, Durability::sync_each, existing) {}
 
 void TraceWriter::write_line(const std::string& line) {
     file_.write(line.data(), line.size());
     std::fflush(file_.stream());
 }
 
-void TraceWriter::on_run_end(std::int64_t, int) { finish(); }
+void TraceWriter::on_run_end(std::int64_t, int) {
+    if (finish_at_run_end_) finish();
+}
 
 void TraceWriter::finish() {
     if (finished_) return;

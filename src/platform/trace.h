@@ -41,10 +41,14 @@ private:
 // Writes the trace to a file; the file takes its name only when the run ends.
 class TraceWriter : public SceneTrace {
 public:
-    explicit TraceWriter(const std::filesystem::path& path);
+    explicit TraceWriter(const std::filesystem::path& path, Existing existing = Existing::keep);
+    // Throws OutputError if the trace could not be written. The trace takes
+    // its name when the run ends, unless finish() is left to the caller
+    // (which then names it after the run's other outputs, so that a second
+    // signal while they are finished leaves no trace without them).
     void on_run_end(std::int64_t time_ns, int status) override;
-    // Throws OutputError if the trace could not be written.
     void finish();
+    void finish_when_asked() { finish_at_run_end_ = false; }
 
 protected:
     void write_line(const std::string& line) override;
@@ -52,6 +56,7 @@ protected:
 private:
     OutputFile file_;
     bool finished_ = false;
+    bool finish_at_run_end_ = true;
 };
 
 }  // namespace treize

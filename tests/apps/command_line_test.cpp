@@ -139,7 +139,7 @@ TEST(ToolCommandLine, SeedsThatAgreeModulo2To32GiveTheSameRun) {
     const auto folder = testing::fresh_test_folder();
     const auto trace_of = [&](const std::string& seed) {
         const Outcome o = tool(folder, {"record", "--seed", seed, "--pictures", source_pictures.string(), "--to",
-                                        "3", "--trace", "t.jsonl"});
+                                        "3", "--trace", "t.jsonl", "--overwrite"});
         EXPECT_EQ(o.status, 0) << seed << ": " << o.err;
         return testing::read_whole_file(folder / "t.jsonl");
     };

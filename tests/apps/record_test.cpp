@@ -217,7 +217,8 @@ TEST(RecordCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
         {"--fps", "60", "clip.gif"},
         {"--fps", "0", "demo.mkv"},
         {"--scale", "2", "demo.mkv"},
-        {"--scale", "3", "clip.gif"},
+        {"--scale", "5", "clip.gif"},
+        {"--square-pixels", "demo.mkv"},
         {"--from", "5", "--to", "4", "demo.mkv"},
         {"--from", "run_nothing", "demo.mkv"},
         {"--to", "12", "demo.mkv"},
@@ -292,7 +293,7 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
     ASSERT_NE(gif, nullptr);
     ASSERT_EQ(DGifSlurp(gif), GIF_OK);
     EXPECT_EQ(gif->SWidth, 320);
-    EXPECT_EQ(gif->SHeight, 200);
+    EXPECT_EQ(gif->SHeight, 240);  // 4:3, rows repeated
     long hundredths = 0;
     for (int i = 0; i < gif->ImageCount; ++i) {
         GraphicsControlBlock control{};

@@ -3,7 +3,7 @@
 # fails it); its trace is what the builds compare.
 set(TREIZE_FULL_RUN_TRACE ${CMAKE_BINARY_DIR}/full-run-trace.jsonl)
 add_test(NAME demo_full_run
-         COMMAND treize-tool record --seed 1 --pictures ${TREIZE_SOURCE_PICTURES}
+         COMMAND treize-tool record --overwrite --seed 1 --pictures ${TREIZE_SOURCE_PICTURES}
                  --trace ${TREIZE_FULL_RUN_TRACE})
 set_tests_properties(demo_full_run PROPERTIES TIMEOUT 3600)
 

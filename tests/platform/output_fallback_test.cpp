@@ -58,7 +58,7 @@ TEST(OutputFileWithoutNamelessFiles, AFreshRandomNameStandsInAndGoesAway) {
     std::ofstream(folder / "out.txt") << "old";
     ASSERT_EQ(::chmod((folder / "out.txt").c_str(), 0600), 0);
     {
-        OutputFile file(folder / "out.txt");
+        OutputFile file(folder / "out.txt", Durability::sync_each, Existing::replace);
         file.write("new", 3);
         ASSERT_EQ(std::fflush(file.stream()), 0);
         std::vector<std::string> others;

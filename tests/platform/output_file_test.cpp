@@ -63,7 +63,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndALinkInItsPlaceIsNeverWrittenThroug
     std::ofstream(target) << "old";
     ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
     {
-        OutputFile file(target);
+        OutputFile file(target, Durability::sync_each, Existing::replace);
         file.write("new", 3);
         // Planted while the output is written: the rename replaces the link itself.
         fs::remove(target);
@@ -78,7 +78,7 @@ TEST(OutputFile, AReplacedFileKeepsItsModeAndALinkInItsPlaceIsNeverWrittenThroug
     std::ofstream(folder / "kept") << "old";
     ASSERT_EQ(::chmod((folder / "kept").c_str(), 0600), 0);
     {
-        OutputFile file(folder / "kept");
+        OutputFile file(folder / "kept", Durability::sync_each, Existing::replace);
         file.write("new", 3);
         file.commit();
     }
@@ -256,6 +256,11 @@ TEST(OutputProblem, RefusesWhatCannotBeWrittenBeforeAnyWork) {
     std::ofstream(folder / "a.jsonl") << "x";
     fs::create_hard_link(folder / "a.jsonl", folder / "b.jsonl");
     fs::create_directory_symlink(".", folder / "here");
+    fs::create_directory(folder / "frames_only");
+    std::ofstream(folder / "frames_only" / "000001.png") << "x";
+    std::ofstream(folder / "frames_only" / "frames.csv") << "x";
+    fs::create_directory(folder / "old_snaps");
+    std::ofstream(folder / "old_snaps" / "01-show_title_card.png") << "x";
     const auto file = [&](const char* name, const char* option = "OUTPUT") {
         return PlannedOutput{at(name), OutputKind::file, option};
     };
@@ -267,7 +272,9 @@ TEST(OutputProblem, RefusesWhatCannotBeWrittenBeforeAnyWork) {
         std::vector<PlannedOutput> outputs;
         int status;  // 0: no problem
         std::string says;
+        Existing existing = Existing::keep;
     };
+    constexpr Existing replace = Existing::replace;
     const std::vector<Case> cases = {
         {{file("clip.gif"), file("t.jsonl", "--trace"), added("snap")}, 0, ""},
         {{file("both.gif"), file("./both.gif", "--trace")}, 2, "named by both OUTPUT and --trace"},
@@ -276,11 +283,18 @@ TEST(OutputProblem, RefusesWhatCannotBeWrittenBeforeAnyWork) {
         {{file("snap/t.jsonl", "--trace"), made("snap")}, 2, "inside"},
         {{added("empty"), file("empty/t.jsonl", "--trace")}, 0, ""},
         {{file("clip.gif"), file("here/clip.gif", "--trace")}, 1, "the same file, through a link"},
-        {{file("a.jsonl"), file("b.jsonl", "--trace")}, 1, "the same file"},
+        {{file("a.jsonl"), file("b.jsonl", "--trace")}, 1, "the same file", replace},
+        {{file("a.jsonl"), file("b.jsonl", "--trace")}, 1, "a.jsonl: exists; --overwrite (-y) replaces it"},
+        {{file("plain")}, 0, "", replace},
+        {{made("full/")}, 1, "full/: already exists and is not an empty folder; --overwrite (-y)"},
+        {{made("full/")}, 1, "full/: holds files that are not a recording's frames", replace},
+        {{made("frames_only/")}, 0, "", replace},
+        {{added("old_snaps")}, 1, "old_snaps: holds snapshots already; --overwrite (-y)"},
+        {{added("old_snaps")}, 0, "", replace},
+        {{added("full")}, 0, ""},
         {{file("dir.gif")}, 1, "dir.gif: is a folder"},
         {{made("plain/")}, 1, "plain/: exists and is not a folder"},
         {{added("plain")}, 1, "exists and is not a folder"},
-        {{made("full/")}, 1, "not an empty folder"},
         {{made("empty/")}, 0, ""},
         {{file("missing/clip.gif")}, 1, "clip.gif: no folder"},
         {{made("missing/frames/")}, 1, "no folder"},
@@ -293,9 +307,9 @@ TEST(OutputProblem, RefusesWhatCannotBeWrittenBeforeAnyWork) {
     for (const Case& c : cases) {
         std::optional<OutputProblem> problem;
         switch (c.outputs.size()) {
-        case 1: problem = output_problem({c.outputs[0]}); break;
-        case 2: problem = output_problem({c.outputs[0], c.outputs[1]}); break;
-        default: problem = output_problem({c.outputs[0], c.outputs[1], c.outputs[2]}); break;
+        case 1: problem = output_problem({c.outputs[0]}, c.existing); break;
+        case 2: problem = output_problem({c.outputs[0], c.outputs[1]}, c.existing); break;
+        default: problem = output_problem({c.outputs[0], c.outputs[1], c.outputs[2]}, c.existing); break;
         }
         const std::string first = c.outputs[0].path;
         if (c.status == 0) {

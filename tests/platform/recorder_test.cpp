@@ -494,13 +494,22 @@ GifPlayback play_gif(const fs::path& path) {
 TEST(GifWriter, ImagesCarryTheirDelaysTheirPalettesAndOnlyWhatChanged) {
     const auto folder = testing::fresh_test_folder();
     const auto shown = sample_pictures();
-    for (const int scale : {1, 2}) {
-        const auto path = folder / ("clip" + std::to_string(scale) + ".gif");
-        GifWriter writer(path, scale);
+    // Browsers ignore the aspect byte: a 4:3 GIF repeats rows (5:6 pixels),
+    // unless square pixels are asked for.
+    struct Case {
+        int scale;
+        bool square_pixels;
+        int width, height;
+    };
+    for (const Case c : {Case{1, false, 320, 240}, Case{2, false, 640, 480}, Case{3, false, 960, 720},
+                         Case{1, true, 320, 200}, Case{2, true, 640, 400}}) {
+        const int scale = c.scale;
+        const auto path = folder / ("clip" + std::to_string(scale) + (c.square_pixels ? "sq" : "") + ".gif");
+        GifWriter writer(path, scale, c.square_pixels);
         feed(writer, shown, sample_end_tick);
         const GifPlayback p = play_gif(path);
-        EXPECT_EQ(p.width, 320 * scale);
-        EXPECT_EQ(p.height, 200 * scale);
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
         EXPECT_TRUE(p.loops);
         ASSERT_EQ(p.images, 4);
         // Two hundredths a tick.
@@ -513,10 +522,13 @@ TEST(GifWriter, ImagesCarryTheirDelaysTheirPalettesAndOnlyWhatChanged) {
                                           shown[static_cast<std::size_t>(i)].dac);
             std::size_t wrong = 0;
             for (int y = 0; y < p.height; ++y)
-                for (int x = 0; x < p.width; ++x)
+                for (int x = 0; x < p.width; ++x) {
+                    // The VGA row that output row y repeats.
+                    const int vga_y = (y * 200 + 199) / p.height;
                     wrong += p.canvases[static_cast<std::size_t>(i)][static_cast<std::size_t>(y * p.width + x)] !=
-                             (expected[static_cast<std::size_t>(y / scale * 320 + x / scale)] & 0xffffffU);
-            EXPECT_EQ(wrong, 0U) << "scale " << scale << " image " << i;
+                             (expected[static_cast<std::size_t>(vga_y * 320 + x / scale)] & 0xffffffU);
+                }
+            EXPECT_EQ(wrong, 0U) << "scale " << scale << (c.square_pixels ? " square" : "") << " image " << i;
         }
     }
 }

@@ -483,12 +483,64 @@ TEST_F(WindowOnX, F11AndAltEnterToggleFullScreen) {
             ++vga.generation;
             show(w, vga);
         }
-        return (SDL_GetWindowFlags(w.window()) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        return w.full_screen();
     };
     EXPECT_TRUE(full_screen_after([&] { testing::send_key(x.get(), x_window(w), XK_F11); }));
     EXPECT_FALSE(full_screen_after([&] {
         testing::send_key(x.get(), x_window(w), XK_Return, Mod1Mask, XK_Alt_L);
     }));
+}
+
+// Without a window manager, as here, the server itself sizes the window: each
+// toggle must still show the whole picture at 4:3 in the size it now has.
+TEST_F(WindowOnX, FullScreenAnyNumberOfTimesShowsTheWholePicture) {
+    for (const char* renderer : {"", "software"}) {
+        SCOPED_TRACE(*renderer ? renderer : "chosen for the host");
+        if (*renderer) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
+        WindowOptions options;
+        options.width = 640;
+        options.height = 480;
+        WindowBackend w(options);
+        VgaState vga = test_pattern();
+        show(w, vga);
+        testing::XConnection x(server_->display());
+        const int screen_width_px = DisplayWidth(x.get(), DefaultScreen(x.get()));
+        const int screen_height_px = DisplayHeight(x.get(), DefaultScreen(x.get()));
+        for (int toggle = 1; toggle <= 4; ++toggle) {
+            SCOPED_TRACE(toggle);
+            const bool full = toggle % 2 == 1;
+            testing::send_key(x.get(), x_window(w), XK_F11);
+            const int want_width = full ? screen_width_px : 640, want_height = full ? screen_height_px : 480;
+            testing::Capture c;
+            for (int i = 0; i < 100; ++i) {
+                ++vga.generation;
+                show(w, vga);
+                c = testing::capture_window(x.get(), x_window(w));
+                if (c.width == want_width && c.height == want_height) break;
+                std::this_thread::sleep_for(10ms);
+            }
+            ++vga.generation;
+            show(w, vga);
+            c = testing::capture_window(x.get(), x_window(w));
+            ASSERT_EQ(c.width, want_width);
+            ASSERT_EQ(c.height, want_height);
+            const Box box = letterbox({c.width, c.height});
+            int wrong = 0;
+            for (int vy = 0; vy < screen_height; vy += 9)
+                for (int vx = 0; vx < screen_width; vx += 9) {
+                    const int px = box.x + static_cast<int>((vx + 0.5) * box.width / screen_width);
+                    const int py = box.y + static_cast<int>((vy + 0.5) * box.height / screen_height);
+                    if (c.at(px, py) != shown_colour(vga, vx, vy) && ++wrong <= 3)
+                        ADD_FAILURE() << "VGA pixel (" << vx << ", " << vy << ") shows " << std::hex << c.at(px, py)
+                                      << ", not " << shown_colour(vga, vx, vy);
+                }
+            EXPECT_EQ(wrong, 0);
+            // The last row and column of the picture are on screen: nothing is cropped.
+            EXPECT_EQ(c.at(box.x + box.width - 1, box.y + box.height - 1),
+                      shown_colour(vga, screen_width - 1, screen_height - 1));
+        }
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    }
 }
 
 TEST_F(WindowOnX, FallingBehindDropsStaleSamples) {

@@ -65,10 +65,16 @@ int write_gif_bytes(GifFileType* gif, const unsigned char* data, int size) {
     return static_cast<int>(written);
 }
 
-GifWriter::GifWriter(const std::filesystem::path& path, int scale) : file_(path), scale_(scale) {
+// The heights of a 4:3 picture, at each scale.
+constexpr int four_three_height = 240;
+
+GifWriter::GifWriter(const std::filesystem::path& path, int scale, bool square_pixels, Existing existing)
+    : file_(path, Durability::sync_each, existing),
+      scale_(scale),
+      height_((square_pixels ? screen_height : four_three_height) * scale) {
     int error = 0;
     gif_ = EGifOpen(this, write_gif_bytes, &error);
-    if (!gif_) throw OutputError(file_.target().string() + ": " + GifErrorString(error));
+    if (!gif_) throw OutputError(shown_path(file_.target()) + ": " + GifErrorString(error));
     EGifSetGifVersion(gif_, true);
 }
 
@@ -77,9 +83,11 @@ GifWriter::~GifWriter() {
 }
 
 void GifWriter::fail() const {
-    const std::string cause =
-        write_errno_ ? std::strerror(write_errno_) : GifErrorString(gif_ ? gif_->Error : 0);
-    throw OutputError(file_.target().string() + ": " + cause);
+    if (write_errno_) {
+        errno = write_errno_;
+        throw OutputError(describe_errno(file_.target()));
+    }
+    throw OutputError(shown_path(file_.target()) + ": " + GifErrorString(gif_ ? gif_->Error : 0));
 }
 
 void GifWriter::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
@@ -93,7 +101,7 @@ void GifWriter::add_picture(const Frame& screen, const Palette& dac, std::int64_
 void GifWriter::write_start() {
     global_dac_ = pending_dac_;
     const ColourMap map(global_dac_);
-    if (EGifPutScreenDesc(gif_, screen_width * scale_, screen_height * scale_, 8, 0, map.map) ==
+    if (EGifPutScreenDesc(gif_, screen_width * scale_, height_, 8, 0, map.map) ==
         GIF_ERROR)
         fail();
     // Loop for ever, as a clip in a page is expected to.
@@ -146,7 +154,8 @@ void GifWriter::write_image(int left, int top, int width, int height, const Fram
         gif_->Image.ColorMap = nullptr;
     }
     const ColourMap map(dac);
-    if (EGifPutImageDesc(gif_, left * scale_, top * scale_, width * scale_, height * scale_,
+    const int out_top = first_row(top);
+    if (EGifPutImageDesc(gif_, left * scale_, out_top, width * scale_, first_row(top + height) - out_top,
                          false, own_palette ? map.map : nullptr) == GIF_ERROR)
         fail();
     std::vector<GifPixelType> line(static_cast<std::size_t>(width * scale_));
@@ -154,7 +163,7 @@ void GifWriter::write_image(int left, int top, int width, int height, const Fram
         const std::uint8_t* source = screen.data() + y * screen_width + left;
         for (int x = 0; x < width; ++x)
             for (int k = 0; k < scale_; ++k) line[static_cast<std::size_t>(x * scale_ + k)] = source[x];
-        for (int k = 0; k < scale_; ++k)
+        for (int k = first_row(y); k < first_row(y + 1); ++k)
             if (EGifPutLine(gif_, line.data(), width * scale_) == GIF_ERROR) fail();
     }
 }
@@ -165,9 +174,13 @@ void GifWriter::finish(std::int64_t end_tick) {
     int error = 0;
     GifFileType* gif = gif_;
     gif_ = nullptr;
-    if (EGifCloseFile(gif, &error) == GIF_ERROR)
-        throw OutputError(file_.target().string() + ": " +
-                          (write_errno_ ? std::strerror(write_errno_) : GifErrorString(error)));
+    if (EGifCloseFile(gif, &error) == GIF_ERROR) {
+        if (write_errno_) {
+            errno = write_errno_;
+            throw OutputError(describe_errno(file_.target()));
+        }
+        throw OutputError(shown_path(file_.target()) + ": " + GifErrorString(error));
+    }
     file_.commit();
 }
 

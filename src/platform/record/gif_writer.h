@@ -2,7 +2,10 @@
 // second (two hundredths, the shortest delay that viewers honour), a picture
 // that stays is one image with a longer delay, and each image carries the
 // palette it shows in. An image whose palette is unchanged stores only the
-// rectangle that changed.
+// rectangle that changed. Browsers ignore a GIF's aspect byte, so the pixels
+// are made 5 wide by 6 tall by repeating rows: 320 x 240 at scale 1, 640 x 480
+// at scale 2 (each row two or three times, 2-2-3-2-3), unless square pixels
+// are asked for (320 x 200 times the scale).
 #pragma once
 
 #include <cstdint>
@@ -18,8 +21,10 @@ namespace treize {
 
 class GifWriter : public PictureSink {
 public:
-    // `scale` 1 gives 320 x 200, 2 gives 640 x 400. Throws OutputError.
-    GifWriter(const std::filesystem::path& path, int scale);
+    // `scale` 1 to 4 gives 320 x 240 to 1280 x 960 (320 x 200 to 1280 x 800 with
+    // `square_pixels`). Throws OutputError.
+    GifWriter(const std::filesystem::path& path, int scale, bool square_pixels = false,
+              Existing existing = Existing::keep);
     ~GifWriter() override;
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
@@ -35,8 +40,12 @@ private:
                      const Palette& dac, int delay_cs);
 
     OutputFile file_;
+    // The first output row of each screen row, and the row after the last.
+    int first_row(int y) const { return y * height_ / screen_height; }
+
     GifFileType* gif_ = nullptr;
     int scale_;
+    int height_;
     int write_errno_ = 0;
     // The picture waiting for its delay: known once the next one arrives.
     Frame pending_screen_{};

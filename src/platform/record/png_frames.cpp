@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/interrupt.h"
 #include "platform/output_file.h"
 #include "platform/png_writer.h"
 
@@ -142,16 +143,18 @@ std::string frame_file_name(std::int64_t refresh) {
     return name;
 }
 
-PngFrames::PngFrames(const std::filesystem::path& folder, int threads)
-    : target_(without_trailing_separators(folder)) {
+PngFrames::PngFrames(const std::filesystem::path& folder, int threads, Existing existing)
+    : target_(without_trailing_separators(folder)), existing_(existing) {
+    const std::string shown = shown_path(target_) + "/";
     std::error_code error;
     if (std::filesystem::is_symlink(target_, error))
-        throw OutputError(target_.string() +
-                          "/: is a symbolic link; name the folder it points to, or remove the link");
+        throw OutputError(shown + ": is a symbolic link; name the folder it points to, or remove the link");
     if (std::filesystem::exists(target_, error) &&
-        !(std::filesystem::is_directory(target_, error) &&
-          std::filesystem::is_empty(target_, error)))
-        throw OutputError(target_.string() + "/: already exists and is not an empty folder");
+        !(std::filesystem::is_directory(target_, error) && std::filesystem::is_empty(target_, error))) {
+        if (existing_ == Existing::keep) throw OutputError(exists_refusal(shown, OutputKind::new_folder));
+        if (!holds_only_frames(target_))
+            throw OutputError(shown + ": holds files that are not a recording's frames; it is left as it is");
+    }
     // The threads first: if they cannot start, no folder is left behind.
     if (threads <= 0) threads = std::clamp(usable_cores(), 1, most_writer_threads);
     writers_ = std::make_unique<Writers>(threads);
@@ -162,6 +165,8 @@ PngFrames::PngFrames(const std::filesystem::path& folder, int threads)
         std::filesystem::remove_all(built_, error);
         throw OutputError(message);
     }
+    // A second Ctrl+C takes it away.
+    note_scratch_folder(built_fd_, built_);
     // Where there is no /proc, the folder is reached by its name.
     const std::filesystem::path through = "/proc/self/fd/" + std::to_string(built_fd_);
     temporary_ = std::filesystem::is_directory(through, error) ? through : built_;
@@ -171,6 +176,7 @@ PngFrames::PngFrames(const std::filesystem::path& folder, int threads)
 PngFrames::~PngFrames() {
     // No thread may still be writing into the folder when it is closed or removed.
     writers_.reset();
+    forget_scratch_folder(built_fd_);
     ::close(built_fd_);
     if (committed_) return;
     std::error_code ignored;
@@ -196,9 +202,9 @@ void PngFrames::throw_if_failed() {
     } catch (const OutputError& e) {
         // Name the folder the user asked for, not the one it is built in.
         std::string message = e.what();
-        const std::string built = temporary_.string();
+        const std::string built = shown_path(temporary_);
         if (message.compare(0, built.size(), built) == 0)
-            message.replace(0, built.size(), target_.string());
+            message.replace(0, built.size(), shown_path(target_));
         throw OutputError(message);
     }
 }
@@ -211,22 +217,48 @@ void PngFrames::finish(std::int64_t end_tick) {
     OutputFile index(temporary_ / "frames.csv", Durability::caller_syncs);
     index.write(index_.data(), index_.size());
     index.commit();
-    const std::string shown = target_.string() + "/";
-    // An empty folder replaced keeps its permissions.
+    const std::string shown = shown_path(target_) + "/";
+    // A folder replaced keeps its permissions.
     struct stat old {};
-    if (::lstat(target_.c_str(), &old) == 0 && S_ISDIR(old.st_mode) &&
-        ::fchmod(built_fd_, old.st_mode & 07777) != 0)
-        throw OutputError(describe_errno(shown));
+    const bool replacing = ::lstat(target_.c_str(), &old) == 0 && S_ISDIR(old.st_mode);
+    if (replacing && ::fchmod(built_fd_, old.st_mode & 07777) != 0) throw OutputError(describe_errno(shown));
     // One flush of the file system for all the frames, rather than one per frame.
     sync_folder(temporary_, shown, true);
     struct stat built {}, named {};
     if (::fstat(built_fd_, &built) != 0 || ::lstat(built_.c_str(), &named) != 0 ||
         built.st_dev != named.st_dev || built.st_ino != named.st_ino)
-        throw OutputError(shown + ": the folder being built was moved away from " + built_.string());
+        throw OutputError(shown + ": the folder being built was moved away from " + shown_path(built_));
+    // From here on the folder is the output, not a scratch folder.
+    forget_scratch_folder(built_fd_);
     std::error_code error;
-    std::filesystem::rename(built_, target_, error);
-    if (error) throw OutputError(shown + ": " + error.message());
-    committed_ = true;
+    const bool full = replacing && !std::filesystem::is_empty(target_, error);
+    if (full && existing_ == Existing::keep) {
+        note_scratch_folder(built_fd_, built_);
+        throw OutputError(shown + ": appeared while this run was writing it, and is left as it is "
+                                  "(--overwrite replaces it)");
+    }
+    if (full) {
+        // The old frames and the new swap names in one step; the old ones then go.
+        if (!holds_only_frames(target_) ||
+            ::renameat2(AT_FDCWD, built_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
+            const std::string message = holds_only_frames(target_)
+                                            ? describe_errno(shown)
+                                            : shown + ": holds files that are not a recording's frames; it is left as it is";
+            note_scratch_folder(built_fd_, built_);
+            throw OutputError(message);
+        }
+        committed_ = true;
+        remove_frames_folder(built_);
+    } else {
+        if (::rename(built_.c_str(), target_.c_str()) != 0) {
+            const std::string message = errno == ENOTEMPTY || errno == EEXIST
+                                            ? shown + ": appeared while this run was writing it, and is left as it is"
+                                            : describe_errno(shown);
+            note_scratch_folder(built_fd_, built_);
+            throw OutputError(message);
+        }
+        committed_ = true;
+    }
     sync_folder(target_.has_parent_path() ? target_.parent_path() : ".", shown);
 }
 

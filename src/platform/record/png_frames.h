@@ -13,16 +13,19 @@
 #include <memory>
 #include <string>
 
+#include "platform/output_file.h"
 #include "platform/record/recorder.h"
 
 namespace treize {
 
 class PngFrames : public PictureSink {
 public:
-    // Throws OutputError if the target exists and is not an empty folder, or if
+    // Throws OutputError if the target exists and is not an empty folder (with
+    // Existing::replace: if it holds anything but a recording's frames), or if
     // the temporary folder cannot be made. `threads` 0: one per core this
     // process may run on, at most 8.
-    explicit PngFrames(const std::filesystem::path& folder, int threads = 0);
+    explicit PngFrames(const std::filesystem::path& folder, int threads = 0,
+                       Existing existing = Existing::keep);
     ~PngFrames() override;
     PngFrames(const PngFrames&) = delete;
     PngFrames& operator=(const PngFrames&) = delete;
@@ -36,6 +39,7 @@ private:
     void throw_if_failed();
 
     std::filesystem::path target_;
+    Existing existing_;
     std::filesystem::path built_;      // the folder being built, beside the target
     int built_fd_ = -1;                // held open while it is built
     std::filesystem::path temporary_;  // the way into it that files are written by

@@ -1,5 +1,7 @@
 #include "platform/record/progress.h"
 
+#include "platform/printable.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -100,11 +102,14 @@ void Progress::on_run_end(std::int64_t time_ns, int status) {
     if (line_open_) std::fputc('\n', out_);
     line_open_ = false;
     const bool has_frames = static_cast<bool>(settings_.frames);
-    if (status == 0 && (shown_ || has_frames) && !settings_.output.empty()) {
+    // A run stopped by a signal finished its outputs too: they get the summary,
+    // and it says where the run stopped.
+    const bool interrupted = status > 128;
+    if ((status == 0 || interrupted) && (shown_ || has_frames) && !settings_.output.empty()) {
         const double length_s =
             static_cast<double>(settings_.length_ns ? settings_.length_ns() : time_ns) / 1e9;
         const double real_s = real_seconds();
-        std::string summary = settings_.output.string() + ": ";
+        std::string summary = printable(settings_.output.string()) + ": ";
         if (has_frames) summary += std::to_string(settings_.frames()) + " frames, ";
         summary += minutes_text(length_s) + " long, " + size_text(settings_.output);
         if (real_s > 0) {
@@ -112,6 +117,9 @@ void Progress::on_run_end(std::int64_t time_ns, int status) {
             std::snprintf(speed, sizeof speed, ", made at %.1fx real time", length_s / real_s);
             summary += speed;
         }
+        if (interrupted)
+            summary += "; stopped at " + minutes_text(static_cast<double>(time_ns) / 1e9) +
+                       (scene_.empty() ? std::string{} : " in " + scene_);
         std::fprintf(out_, "%s\n", summary.c_str());
     }
     std::fflush(out_);

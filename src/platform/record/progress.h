@@ -37,7 +37,7 @@ public:
     Progress& operator=(const Progress&) = delete;
     void on_refresh(const MonitorSample& sample) override;
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
-    // A run that ends well gets the summary line.
+    // A run that ends well, or that a signal stopped, gets the summary line.
     void on_run_end(std::int64_t time_ns, int status) override;
 
 private:

@@ -62,15 +62,15 @@ std::unique_ptr<PictureSink> open_picture_sink(const RecordSettings& settings) {
     const TickRate rate = tick_rate_for(settings);
     switch (settings.format) {
     case RecordFormat::mkv:
-        return open_video_writer(settings.output, VideoKind::mkv_lossless_archive, rate);
+        return open_video_writer(settings.output, VideoKind::mkv_lossless_archive, rate, settings.existing);
     case RecordFormat::mp4:
-        return open_video_writer(settings.output, VideoKind::mp4_for_sharing, rate);
+        return open_video_writer(settings.output, VideoKind::mp4_for_sharing, rate, settings.existing);
     case RecordFormat::gif:
-        return std::make_unique<GifWriter>(settings.output, settings.scale);
+        return std::make_unique<GifWriter>(settings.output, settings.scale, settings.square_pixels, settings.existing);
     case RecordFormat::png_folder:
-        return std::make_unique<PngFrames>(settings.output);
+        return std::make_unique<PngFrames>(settings.output, 0, settings.existing);
     }
-    throw OutputError(settings.output.string() + ": unknown output format");
+    throw OutputError(shown_path(settings.output) + ": unknown output format");
 }
 
 bool same_picture(const VgaState& vga, const Frame& screen, const Palette& dac) {
@@ -124,7 +124,7 @@ void Recorder::on_run_end(std::int64_t, int status) {
     // and the status says why.
     if (pictures_ == 0 && status != 0) return;
     if (pictures_ == 0) 
-        throw OutputError(output_.string() + ": nothing recorded (the run ended before its first refresh)");
+        throw OutputError(shown_path(output_) + ": nothing recorded (the run ended before its first refresh)");
     sink_->finish(end_tick_);
 }
 

@@ -15,13 +15,14 @@
 
 #include "machine/vga.h"
 #include "machine/machine.h"
+#include "platform/output_file.h"
 
 namespace treize {
 
 enum class RecordFormat {
     mkv,         // lossless, 320 x 200 with a 5:6 sample aspect, for archives
     mp4,         // H.264, 1600 x 1200 by whole-pixel replication, for sharing
-    gif,         // 320 x 200 (or twice that), at most 50 frames a second
+    gif,         // 4:3 by repeated rows (320 x 240, 640 x 480, ...), at most 50 frames a second
     png_folder,  // one indexed PNG per new picture and frames.csv
 };
 
@@ -56,7 +57,9 @@ struct RecordSettings {
     std::filesystem::path output;
     RecordFormat format = RecordFormat::mkv;
     int fps = 0;    // .mkv and .mp4: 0 keeps every refresh, N resamples to N a second
-    int scale = 1;  // .gif: 1 or 2
+    int scale = 1;  // .gif: 1 to 4, 320 x 240 to 1280 x 960
+    bool square_pixels = false;  // .gif: 320 x 200 times the scale
+    Existing existing = Existing::keep;
 };
 
 // The sink that writes `settings.output`, and the rate it counts in. Throws

@@ -78,7 +78,7 @@ std::array<Yuv, 256> yuv_lookup(const Palette& dac) {
 
 class VideoWriter : public PictureSink {
 public:
-    VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate);
+    VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate, Existing existing);
     void add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) override;
     void finish(std::int64_t end_tick) override;
 
@@ -103,8 +103,13 @@ private:
     std::optional<std::int64_t> last_tick_;
 };
 
-VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate)
-    : file_(path) {
+VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate, Existing existing)
+    : file_(path, Durability::sync_each, existing) {
+    // An MP4's index is written at the end and moved to the front: a pipe or
+    // a device cannot take that.
+    if (kind == VideoKind::mp4_for_sharing && file_.in_place())
+        throw OutputError(shown_path(path) + ": an MP4 must be a file (it is rewritten at the end); "
+                                             "record .mkv or .gif to a pipe or a device");
     const char* muxer = kind == VideoKind::mkv_lossless_archive ? "matroska" : "mp4";
     AVFormatContext* format = nullptr;
     const std::string name = file_.target().string();
@@ -138,7 +143,11 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, Tick
 }
 
 void VideoWriter::fail(const char* what, int error) const {
-    throw OutputError(file_.target().string() + ": " + what + ": " + av_message(error));
+    if (error == AVERROR(EPIPE)) {
+        errno = EPIPE;
+        throw OutputError(describe_errno(file_.target()));
+    }
+    throw OutputError(shown_path(file_.target()) + ": " + what + ": " + av_message(error));
 }
 
 void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
@@ -147,7 +156,7 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
     const char* encoder = archive ? "libx264rgb" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
     if (!codec)
-        throw OutputError(file_.target().string() + ": this FFmpeg has no " + encoder + " encoder");
+        throw OutputError(shown_path(file_.target()) + ": this FFmpeg has no " + encoder + " encoder");
     codec_.reset(avcodec_alloc_context3(codec));
     if (!codec_) fail("cannot set up the encoder", AVERROR(ENOMEM));
     AVCodecContext& c = *codec_;
@@ -337,11 +346,11 @@ void VideoWriter::finish(std::int64_t end_tick) {
 }  // namespace
 
 std::unique_ptr<PictureSink> open_video_writer(const std::filesystem::path& path, VideoKind kind,
-                                               TickRate rate) {
+                                               TickRate rate, Existing existing) {
     // The libraries' notes (encoder settings, second passes) are not the user's
     // business; their errors still show beside ours.
     av_log_set_level(AV_LOG_ERROR);
-    return std::make_unique<VideoWriter>(path, kind, rate);
+    return std::make_unique<VideoWriter>(path, kind, rate, existing);
 }
 
 }  // namespace treize

@@ -19,6 +19,6 @@ enum class VideoKind {
 
 // Opens the file (nameless until finish()); throws OutputError.
 std::unique_ptr<PictureSink> open_video_writer(const std::filesystem::path& path, VideoKind kind,
-                                               TickRate rate);
+                                               TickRate rate, Existing existing = Existing::keep);
 
 }  // namespace treize

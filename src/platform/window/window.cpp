@@ -13,9 +13,11 @@
 
 #include "machine/dac.h"
 #include "platform/interrupt.h"
+#include "platform/window/screenshot_folder.h"
 #include "platform/output_file.h"
 #include "platform/png_writer.h"
 #include "platform/window/crisp_canvas.h"
+#include "platform/window/full_screen.h"
 #include "platform/window/sdl_video.h"
 
 namespace treize {
@@ -60,7 +62,8 @@ const char* const window_keys_help =
     "Keys: Space pauses and resumes (the demo's clock stops with it); . (full stop), while paused, steps\n"
     "one monitor refresh; N skips to the start of the next scene (what is skipped runs unseen at full\n"
     "speed, so nothing of the demo changes); F12 saves the refresh on screen as an indexed 320x200 PNG,\n"
-    "treize-NN-SCENE-REFRESH.png, and says its name on stderr; F11 or Alt+Enter toggles full screen;\n"
+    "treize-NN-SCENE-REFRESH.png, in the pictures folder's treize/ (XDG_PICTURES_DIR, else ~/Pictures),\n"
+    "and says its name on stderr; F11 or Alt+Enter toggles full screen;\n"
     "Esc or closing the window ends the run (status 0); Ctrl+C ends it with status 130.";
 
 WindowError::WindowError(const std::string& cause)
@@ -94,6 +97,7 @@ struct WindowBackend::Impl {
     void handle_events();
     void handle_key(const SDL_KeyboardEvent& key);
     void toggle_fullscreen();
+    bool full_screen() const;
     void toggle_pause();
     void wait_while_paused(const MonitorSample& sample);
     void enter_scene(int index, std::string_view name, std::int64_t time_ns);
@@ -120,6 +124,11 @@ struct WindowBackend::Impl {
     std::vector<std::uint32_t> staging;
     SurfacePtr staging_surface;
     DisplayMode drawn_mode = DisplayMode::text;
+
+    // Full screen made by hand where no window manager takes the request: the
+    // window moved and sized to cover the display, and where it was before.
+    bool covers_display = false;
+    SDL_Rect windowed{0, 0, 0, 0};
 
     std::string program;
     std::filesystem::path screenshot_folder;
@@ -152,8 +161,9 @@ WindowBackend::Impl::Impl(const WindowOptions& options)
         SDL_GetDisplayUsableBounds(0, &usable);
         size = default_window_size({usable.w, usable.h});
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // Full screen is asked for once the window exists: whether it can be left
+    // to SDL depends on the window manager that the window finds.
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     open(size, flags, true);
     // OpenGL without a GPU (llvmpipe and the like) costs the CPU many times
     // what drawing the picture itself and handing the window only the parts
@@ -185,6 +195,7 @@ WindowBackend::Impl::Impl(const WindowOptions& options)
         if (!screen) throw WindowError(SDL_GetError());
         SDL_SetTextureScaleMode(screen.get(), SDL_ScaleModeNearest);
     }
+    if (options.fullscreen) toggle_fullscreen();
     SDL_ShowWindow(window.get());
     render(VgaState{});
     presents = 0;
@@ -200,9 +211,35 @@ void WindowBackend::Impl::open(Size size, Uint32 flags, bool with_renderer) {
     if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
 }
 
+bool WindowBackend::Impl::full_screen() const {
+    return covers_display || (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
 void WindowBackend::Impl::toggle_fullscreen() {
-    const bool full = SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Window* w = window.get();
+    if (covers_display) {
+        SDL_SetWindowSize(w, windowed.w, windowed.h);
+        SDL_SetWindowPosition(w, windowed.x, windowed.y);
+        covers_display = false;
+    } else if (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+        SDL_SetWindowFullscreen(w, 0);
+    } else if (full_screen_is_honoured(w)) {
+        SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        // Nothing would resize the window, yet SDL would take it for the size
+        // of the display and lay the picture out for a window it does not
+        // have. An X server alone moves and sizes a window as asked.
+        SDL_Rect display{};
+        const int index = std::max(0, SDL_GetWindowDisplayIndex(w));
+        if (SDL_GetDisplayBounds(index, &display) == 0) {
+            SDL_GetWindowPosition(w, &windowed.x, &windowed.y);
+            SDL_GetWindowSize(w, &windowed.w, &windowed.h);
+            SDL_SetWindowPosition(w, display.x, display.y);
+            SDL_SetWindowSize(w, display.w, display.h);
+            covers_display = true;
+        }
+    }
+    // The picture is laid out again for the size the window has now.
     redraw = true;
 }
 
@@ -292,6 +329,11 @@ void WindowBackend::Impl::save_screenshot() {
     const std::string_view routine = scene > 0 ? std::string_view(scene_name) : "none";
     std::snprintf(name, sizeof name, "treize-%02d-%.*s-%06lld.png", scene, static_cast<int>(routine.size()),
                   routine.data(), static_cast<long long>(current->refresh));
+    if (screenshot_folder.empty()) {
+        screenshot_folder = default_screenshot_folder();
+        std::error_code error;
+        std::filesystem::create_directories(screenshot_folder, error);
+    }
     const std::filesystem::path path = screenshot_folder / name;
     // In text mode the window shows black, and so does the screenshot.
     static const Frame black_screen{};
@@ -299,7 +341,7 @@ void WindowBackend::Impl::save_screenshot() {
     const bool text = current->vga.mode == DisplayMode::text;
     try {
         write_indexed_png(path, text ? black_screen : current->vga.screen, text ? black_dac : current->vga.dac);
-        std::cerr << program << ": screenshot " << path.string() << '\n';
+        std::cerr << program << ": screenshot " << shown_path(path) << '\n';
     } catch (const OutputError& e) {
         std::cerr << program << ": no screenshot: " << e.what() << '\n';
     }
@@ -479,6 +521,7 @@ void WindowBackend::show(const VgaState& vga) {
 }
 
 SDL_Window* WindowBackend::window() const { return impl_->window.get(); }
+bool WindowBackend::full_screen() const { return impl_->full_screen(); }
 std::int64_t WindowBackend::presents() const { return impl_->presents; }
 std::int64_t WindowBackend::dropped() const { return impl_->dropped; }
 bool WindowBackend::paused() const { return impl_->paused; }

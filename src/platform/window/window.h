@@ -22,7 +22,8 @@ struct WindowOptions {
     int width = 0;       // 0 x 0: the default size for the screen
     int height = 0;
     bool fullscreen = false;
-    std::filesystem::path screenshot_folder = ".";  // where F12 writes
+    // Where F12 writes; empty: default_screenshot_folder(), made when first used.
+    std::filesystem::path screenshot_folder;
     std::string program = "treize";                 // names the program in its messages on stderr
 };
 
@@ -103,6 +104,9 @@ public:
     void show(const VgaState& vga);
 
     SDL_Window* window() const;
+    // Whether the window is full screen, by SDL or, without a window manager,
+    // by covering the display itself.
+    bool full_screen() const;
     // How many samples went on screen, and how many were dropped because wall
     // time had already passed their successor's due time.
     std::int64_t presents() const;
