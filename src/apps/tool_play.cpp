@@ -8,7 +8,6 @@
 #include "apps/tool_commands.h"
 #include "frame/demo.h"
 #include "platform/interrupt.h"
-#include "platform/scene_range.h"
 #include "platform/terminal.h"
 #include "platform/window/window.h"
 
@@ -59,11 +58,12 @@ int run_play(const PlayOptions& options) {
     }
     const MachineOptions machine = machine_options(options.run);
     Machine m(machine);
-    // The scenes before `from` run free and unseen, so the chosen one starts
-    // from exactly the state it has in a whole run.
-    SceneRange range(from, static_cast<int>(demo_scenes.size()), *window);
     Terminal terminal;
-    m.backends = {&terminal, from > 1 ? static_cast<Backend*>(&range) : window.get()};
+    m.backends = {&terminal, window.get()};
+    // The scenes before `from` run free and unseen, so the chosen one starts
+    // from exactly the state it has in a whole run, and the keys can still go
+    // back before it.
+    if (from > 1) request_seek(m, {from, 0});
     const int status = run_on_machine(m, demo_program);
     if (status == picture_stop_status)
         explain_picture_stop("treize-tool", terminal, machine.picture_folder,

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "frame/demo.h"
@@ -18,6 +19,7 @@
 #include "platform/png_writer.h"
 #include "platform/scene_range.h"
 #include "platform/window/crisp_canvas.h"
+#include "platform/window/window_keys.h"
 #include "support/test_machine.h"
 
 // Xlib's macros (None, Bool, ...) would break GoogleTest's headers: last.
@@ -67,6 +69,117 @@ TEST(WindowLayout, PrescaleIsTheLargestWholeMultipleWithinTheBox) {
     EXPECT_EQ(prescale_factors({1280, 960}), (Size{4, 4}));
     EXPECT_EQ(prescale_factors({1440, 1080}), (Size{4, 5}));
     EXPECT_EQ(prescale_factors({200, 150}), (Size{1, 1}));
+}
+
+constexpr std::int64_t s_ns = 1'000'000'000;
+
+TEST(WindowKeys, EachKeyAsksForItsAction) {
+    const struct {
+        PressedKey press;
+        KeyCommand expected;
+    } cases[] = {
+        {{SDLK_SPACE, SDL_SCANCODE_SPACE}, {KeyAction::pause}},
+        {{SDLK_PERIOD, SDL_SCANCODE_PERIOD}, {KeyAction::step}},
+        {{SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD}, {KeyAction::step}},
+        {{SDLK_COMMA, SDL_SCANCODE_COMMA}, {KeyAction::step_back}},
+        {{SDLK_LEFT, SDL_SCANCODE_LEFT}, {KeyAction::seek_by, -5 * s_ns}},
+        {{SDLK_RIGHT, SDL_SCANCODE_RIGHT}, {KeyAction::seek_by, 5 * s_ns}},
+        {{SDLK_j, SDL_SCANCODE_J}, {KeyAction::seek_by, -10 * s_ns}},
+        {{SDLK_l, SDL_SCANCODE_L}, {KeyAction::seek_by, 10 * s_ns}},
+        {{SDLK_HOME, SDL_SCANCODE_HOME}, {KeyAction::go_to_start}},
+        {{SDLK_p, SDL_SCANCODE_P}, {KeyAction::previous_scene}},
+        {{SDLK_n, SDL_SCANCODE_N}, {KeyAction::next_scene}},
+        {{SDLK_1, SDL_SCANCODE_1}, {KeyAction::go_to_scene, 1}},
+        {{SDLK_9, SDL_SCANCODE_9}, {KeyAction::go_to_scene, 9}},
+        {{SDLK_0, SDL_SCANCODE_0}, {KeyAction::go_to_scene, 10}},
+        // The top row of a French keyboard types & and a without Shift: still scenes 1 and 10.
+        {{SDLK_AMPERSAND, SDL_SCANCODE_1}, {KeyAction::go_to_scene, 1}},
+        {{SDLK_a, SDL_SCANCODE_0}, {KeyAction::go_to_scene, 10}},
+        // Letters go by what the key types: L typed where QWERTY has another letter.
+        {{SDLK_l, SDL_SCANCODE_SEMICOLON}, {KeyAction::seek_by, 10 * s_ns}},
+        {{SDLK_KP_1, SDL_SCANCODE_KP_1}, {}},  // the keypad's digits move nothing
+        {{SDLK_F12, SDL_SCANCODE_F12}, {KeyAction::screenshot}},
+        {{SDLK_F11, SDL_SCANCODE_F11}, {KeyAction::full_screen}},
+        {{SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT}, {KeyAction::full_screen}},
+        {{SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, KMOD_RALT}, {KeyAction::full_screen}},
+        {{SDLK_RETURN, SDL_SCANCODE_RETURN}, {}},  // Enter alone does nothing
+        {{SDLK_ESCAPE, SDL_SCANCODE_ESCAPE}, {KeyAction::quit}},
+        {{SDLK_x, SDL_SCANCODE_X}, {}},
+        // Held down, the steps and the seeks by seconds repeat; the rest act once a press.
+        {{SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_NONE, true}, {KeyAction::step}},
+        {{SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_NONE, true}, {KeyAction::step_back}},
+        {{SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_NONE, true}, {KeyAction::seek_by, 5 * s_ns}},
+        {{SDLK_j, SDL_SCANCODE_J, KMOD_NONE, true}, {KeyAction::seek_by, -10 * s_ns}},
+        {{SDLK_SPACE, SDL_SCANCODE_SPACE, KMOD_NONE, true}, {}},
+        {{SDLK_n, SDL_SCANCODE_N, KMOD_NONE, true}, {}},
+        {{SDLK_3, SDL_SCANCODE_3, KMOD_NONE, true}, {}},
+        {{SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, true}, {}},
+        {{SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, true}, {}},
+    };
+    for (const auto& c : cases) {
+        const KeyCommand got = key_command(c.press);
+        EXPECT_EQ(got, c.expected) << SDL_GetKeyName(c.press.key) << (c.press.repeat ? ", held" : "") << ": action "
+                                   << static_cast<int>(got.action) << ", amount " << got.amount;
+    }
+}
+
+TEST(WindowKeys, SeeksGoWhereTheKeySays) {
+    const RunPosition in_fountain{9000, refresh_time_ns(9000), 11};
+    const RunPosition early{140, refresh_time_ns(140), 1};  // two seconds in
+    const RunPosition first{0, 0, 0};
+    const struct {
+        const char* what;
+        KeyCommand command;
+        RunPosition at;
+        bool paused;
+        std::optional<SeekTarget> expected;
+    } cases[] = {
+        {"five seconds on", {KeyAction::seek_by, 5 * s_ns}, in_fountain, false,
+         SeekTarget{0, refresh_time_ns(9000) + 5 * s_ns}},
+        {"ten seconds back", {KeyAction::seek_by, -10 * s_ns}, in_fountain, true,
+         SeekTarget{0, refresh_time_ns(9000) - 10 * s_ns}},
+        {"back past the start stops there", {KeyAction::seek_by, -5 * s_ns}, early, false, SeekTarget{0, 0}},
+        {"a refresh back, paused", {KeyAction::step_back}, in_fountain, true, SeekTarget{0, refresh_time_ns(8999)}},
+        {"a refresh back, playing", {KeyAction::step_back}, in_fountain, false, std::nullopt},
+        {"no refresh before the first", {KeyAction::step_back}, first, true, std::nullopt},
+        {"the start", {KeyAction::go_to_start}, in_fountain, false, SeekTarget{0, 0}},
+        {"the previous scene", {KeyAction::previous_scene}, in_fountain, false, SeekTarget{10, 0}},
+        {"before scene 1, the start", {KeyAction::previous_scene}, early, false, SeekTarget{0, 0}},
+        {"the next scene", {KeyAction::next_scene}, early, false, SeekTarget{2, 0}},
+        {"before any scene, the first", {KeyAction::next_scene}, first, false, SeekTarget{1, 0}},
+        {"after the last, the end", {KeyAction::next_scene}, in_fountain, false, SeekTarget{12, 0}},
+        {"a scene by its digit", {KeyAction::go_to_scene, 10}, early, true, SeekTarget{10, 0}},
+        {"a step on is no seek", {KeyAction::step}, in_fountain, true, std::nullopt},
+        {"nor is a pause", {KeyAction::pause}, in_fountain, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::optional<SeekTarget> got = seek_for(c.command, c.at, c.paused);
+        ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
+        if (!got) continue;
+        EXPECT_EQ(got->scene, c.expected->scene) << c.what;
+        EXPECT_EQ(got->offset_ns, c.expected->offset_ns) << c.what;
+    }
+}
+
+TEST(WindowTitle, NamesTheSceneAndTheTimeInTenthsCut) {
+    const struct {
+        int scene;
+        const char* name;
+        std::int64_t time_ns;
+        bool paused;
+        const char* expected;
+    } cases[] = {
+        {11, "run_fountain", 123'499'999'999, false, "treize - run_fountain 2:03.4 (11/11)"},
+        {11, "run_fountain", 123'400'000'000, true, "treize - run_fountain 2:03.4 (11/11), paused"},
+        {3, "run_drifting_diamond", 59'999'000'000, false, "treize - run_drifting_diamond 0:59.9 (3/11)"},
+        {10, "run_slide_show", 60'000'000'000, false, "treize - run_slide_show 1:00.0 (10/11)"},
+        {10, "run_slide_show", 600'050'000'000, true, "treize - run_slide_show 10:00.0 (10/11), paused"},
+        {1, "show_title_card", 99'999'999, false, "treize - show_title_card 0:00.0 (1/11)"},
+        {0, "", 0, false, "treize - 0:00.0"},
+        {0, "", 0, true, "treize - 0:00.0, paused"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window_title(c.scene, c.name, c.time_ns, c.paused), c.expected) << c.time_ns;
 }
 
 std::uint32_t shown_colour(const VgaState& vga, int x, int y);
@@ -314,6 +427,11 @@ protected:
 
     static inline testing::XvfbServer* server_ = nullptr;
     static inline std::int64_t refresh_ = 0;
+    friend struct WindowOnXDisplay;
+};
+
+struct WindowOnXDisplay {
+    static std::string name() { return WindowOnX::server_->display(); }
 };
 
 // A screen where neighbouring pixels differ and a DAC that uses all six bits.
@@ -613,11 +731,20 @@ protected:
         std::map<int, Clock::time_point> wall;
         std::map<int, std::int64_t> virtual_ns;
         std::map<int, std::uint32_t> screen_crc32;
+        std::map<int, std::uint32_t> first_refresh_crc32;  // screen and DAC, at each transition's first refresh
         std::function<void(int)> on_begin;
+        int begun = 0;
         void on_transition_begin(int index, std::string_view, std::int64_t time_ns) override {
             wall[index] = Clock::now();
             virtual_ns[index] = time_ns;
+            begun = index;
             if (on_begin) on_begin(index);
+        }
+        void on_refresh(const MonitorSample& sample) override {
+            if (!begun) return;
+            const std::uint32_t screen = crc32_of(0, sample.vga.screen.data(), sample.vga.screen.size());
+            first_refresh_crc32[begun] = crc32_of(screen, sample.vga.dac.data(), sample.vga.dac.size());
+            begun = 0;
         }
         void on_scene_end(const SceneReport& report, const VgaState& vga) override {
             screen_crc32[report.index] = crc32_of(0, vga.screen.data(), vga.screen.size());
@@ -641,6 +768,101 @@ std::vector<std::uint8_t> headless_snapshot(std::int64_t refresh) {
     m.backends = {&take};
     run_on_machine(m, run_demo);
     return take.png;
+}
+
+// The VGA state at refresh `refresh` of a headless run.
+VgaState headless_vga(std::int64_t refresh) {
+    struct Take : Backend {
+        std::int64_t refresh;
+        VgaState vga;
+        void on_refresh(const MonitorSample& sample) override {
+            if (sample.refresh != refresh) return;
+            vga = sample.vga;
+            throw RunStop{0};
+        }
+    } take;
+    take.refresh = refresh;
+    Machine m(testing::TestMachine::default_options());
+    m.backends = {&take};
+    run_on_machine(m, run_demo);
+    return take.vga;
+}
+
+// The first refresh that a straight run shows of scene `scene`: of its
+// transition, for the scenes that have one.
+std::int64_t first_refresh_of(int scene) {
+    struct First : Backend {
+        int scene = 0;
+        bool begun = false;
+        std::int64_t refresh = -1;
+        void on_transition_begin(int index, std::string_view, std::int64_t) override { begun = begun || index == scene; }
+        void on_scene_begin(int index, std::string_view, std::int64_t) override { begun = begun || index == scene; }
+        void on_refresh(const MonitorSample& sample) override {
+            if (!begun) return;
+            refresh = sample.refresh;
+            throw RunStop{0};
+        }
+    } first;
+    first.scene = scene;
+    Machine m(testing::TestMachine::default_options());
+    m.backends = {&first};
+    run_on_machine(m, run_demo);
+    return first.refresh;
+}
+
+// The title of an X window, as a window manager reads it.
+std::string title_of(Window w) {
+    testing::XConnection c(WindowOnXDisplay::name());
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(c.get(), w, &name) && name) title = name;
+    if (name) XFree(name);
+    return title;
+}
+
+// A screenshot the window wrote: its scene and refresh, from its name
+// (treize-NN-SCENE-REFRESH.png), and its bytes.
+struct Screenshot {
+    int scene = 0;
+    std::string scene_name;
+    std::int64_t refresh = 0;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::vector<Screenshot> screenshots_in(const std::filesystem::path& folder) {
+    std::vector<Screenshot> shots;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string name = e.path().filename().string();
+        Screenshot shot;
+        const auto last_dash = name.rfind('-');
+        EXPECT_EQ(name.rfind("treize-", 0), 0u) << name;
+        EXPECT_NE(last_dash, std::string::npos) << name;
+        if (name.rfind("treize-", 0) != 0 || last_dash == std::string::npos || last_dash < 10) continue;
+        shot.scene = std::stoi(name.substr(7, 2));
+        shot.scene_name = name.substr(10, last_dash - 10);
+        shot.refresh = std::stoll(name.substr(last_dash + 1));
+        std::ifstream in(e.path(), std::ios::binary);
+        shot.bytes.assign(std::istreambuf_iterator<char>(in), {});
+        shots.push_back(std::move(shot));
+    }
+    std::sort(shots.begin(), shots.end(), [](const Screenshot& a, const Screenshot& b) { return a.refresh < b.refresh; });
+    return shots;
+}
+
+// How many VGA pixels, looked at in the middle of where they show in `box`
+// of the capture, are not the colour that `vga` gives them (the first few are
+// reported).
+int wrong_pixels(const testing::Capture& c, const Box& box, const VgaState& vga) {
+    int wrong = 0;
+    for (int vy = 0; vy < screen_height; vy += 3)
+        for (int vx = 0; vx < screen_width; vx += 3) {
+            const int px = box.x + static_cast<int>((vx + 0.5) * box.width / screen_width);
+            const int py = box.y + static_cast<int>((vy + 0.5) * box.height / screen_height);
+            if (c.at(px, py) != shown_colour(vga, vx, vy) && ++wrong <= 5)
+                ADD_FAILURE() << "VGA pixel (" << vx << ", " << vy << ") shows " << std::hex << c.at(px, py)
+                              << ", not " << shown_colour(vga, vx, vy);
+        }
+    return wrong;
 }
 
 TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
@@ -673,7 +895,12 @@ TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
         for (auto& t : presses) t.join();
         EXPECT_FALSE(w.paused());
         if (pause) {
-            EXPECT_EQ(title_while_paused, "treize - run_drifting_diamond (3/11), paused");
+            // "treize - run_drifting_diamond 0:21.3 (3/11), paused", at a time within the scene.
+            const std::string head = "treize - run_drifting_diamond ", tail = " (3/11), paused";
+            bool within = false;
+            for (std::int64_t t = scenes.virtual_ns.at(3) / 100'000'000; t <= scenes.virtual_ns.at(4) / 100'000'000; ++t)
+                within = within || title_while_paused == head + clock_text(t * 100'000'000) + tail;
+            EXPECT_TRUE(within) << title_while_paused << " does not show a time of scene 3";
         }
         return scenes;
     };
@@ -735,7 +962,8 @@ TEST_F(KeysOnX, StepsAndScreenshotsWhilePaused) {
 }
 
 // N in scenes 3 and 4 of a run at the speed of time: scene 5 begins long
-// before those two scenes would have taken, in the state a whole run gives it.
+// before those two scenes would have taken (what is skipped runs unseen, by
+// every back end), at the time and in the state a whole run gives it.
 TEST_F(KeysOnX, NSkipsToTheNextSceneWithTheStateExact) {
     WindowOptions options;
     options.width = 640;
@@ -748,9 +976,9 @@ TEST_F(KeysOnX, NSkipsToTheNextSceneWithTheStateExact) {
         if (index == 3 || index == 4) press_later(presses, x_window(w), 100ms, XK_n);
         if (index == 5) press_later(presses, x_window(w), 100ms, XK_Escape);
     };
-    SceneRange range(3, 11, w);
-    m.backends = {&scenes, &range};
-    EXPECT_EQ(run_on_machine(m, run_demo), 0);
+    m.backends = {&scenes, &w};
+    request_seek(m, {3, 0});
+    EXPECT_EQ(run_on_machine(m, demo_program), 0);
     for (auto& t : presses) t.join();
 
     Machine whole(testing::TestMachine::default_options());
@@ -759,11 +987,127 @@ TEST_F(KeysOnX, NSkipsToTheNextSceneWithTheStateExact) {
     whole.backends = {&first_five};
     run_on_machine(whole, run_demo);
     EXPECT_EQ(scenes.virtual_ns.at(5), reference.virtual_ns.at(5));
-    EXPECT_EQ(scenes.screen_crc32.at(3), reference.screen_crc32.at(3));
-    EXPECT_EQ(scenes.screen_crc32.at(4), reference.screen_crc32.at(4));
+    EXPECT_EQ(scenes.first_refresh_crc32.at(5), reference.first_refresh_crc32.at(5));
     const auto skipped = scenes.wall.at(5) - scenes.wall.at(3);
     const std::int64_t skipped_virtual_ns = scenes.virtual_ns.at(5) - scenes.virtual_ns.at(3);
     EXPECT_LT(skipped, std::chrono::nanoseconds(skipped_virtual_ns / 2)) << "the skipped parts ran unseen";
+}
+
+// Right six times and Left three times, then F12, playing and paused: some
+// fifteen seconds on, the screenshot is the frame of the refresh its name
+// gives, and the title shows where the run is.
+TEST_F(KeysOnX, ArrowsGoByFiveSecondsAndTheScreenshotIsTheFrameItNames) {
+    for (const bool pause : {false, true}) {
+        SCOPED_TRACE(pause ? "paused" : "playing");
+        const auto folder = testing::fresh_test_folder();
+        WindowOptions options;
+        options.width = 640;
+        options.height = 480;
+        options.screenshot_folder = folder;
+        WindowBackend w(options);
+        Machine m(testing::TestMachine::default_options());
+        SceneClock scenes;
+        std::vector<std::thread> presses;
+        std::string title;
+        scenes.on_begin = [&](int index) {
+            if (index != 3) return;
+            const Window x = x_window(w);
+            if (pause) press_later(presses, x, 100ms, XK_space);
+            press_later(presses, x, 300ms, XK_F12);
+            auto at = 500ms;
+            for (int i = 0; i < 6; ++i, at += 150ms) press_later(presses, x, at, XK_Right);
+            for (int i = 0; i < 3; ++i, at += 150ms) press_later(presses, x, at, XK_Left);
+            press_later(presses, x, at + 200ms, XK_F12);
+            presses.emplace_back([x, at, &title] {
+                std::this_thread::sleep_for(at + 400ms);
+                title = title_of(x);
+            });
+            press_later(presses, x, at + 600ms, XK_Escape);
+        };
+        m.backends = {&scenes, &w};
+        request_seek(m, {3, 0});
+        EXPECT_EQ(run_on_machine(m, demo_program), 0);
+        for (auto& t : presses) t.join();
+
+        const std::vector<Screenshot> shots = screenshots_in(folder);
+        ASSERT_EQ(shots.size(), 2u);
+        for (const Screenshot& shot : shots)
+            EXPECT_EQ(shot.bytes, headless_snapshot(shot.refresh)) << "refresh " << shot.refresh;
+        const Screenshot& after = shots[1];
+        const std::int64_t moved_ns = refresh_time_ns(after.refresh) - refresh_time_ns(shots[0].refresh);
+        // Each seek lands on the first refresh at or after its moment.
+        EXPECT_GE(moved_ns, 15 * s_ns);
+        if (pause)
+            EXPECT_LT(moved_ns, 15 * s_ns + refresh_time_ns(9));
+        else
+            EXPECT_LT(moved_ns, 25 * s_ns) << "fifteen seconds and the time played";
+        if (pause) {
+            EXPECT_EQ(title, window_title(after.scene, after.scene_name, refresh_time_ns(after.refresh), true));
+        } else {
+            // Playing, the title has gone on a little since F12.
+            const std::string head = "treize - " + after.scene_name + " ";
+            ASSERT_EQ(title.rfind(head, 0), 0u) << title;
+            bool within = false;
+            for (std::int64_t t = refresh_time_ns(after.refresh); t < refresh_time_ns(after.refresh) + 3 * s_ns;
+                 t += 100'000'000)
+                within = within || title == window_title(after.scene, after.scene_name, t, false);
+            EXPECT_TRUE(within) << title << " is not a time shortly after refresh " << after.refresh;
+        }
+    }
+}
+
+// Paused in scene 3, 7 goes to the first refresh of scene 7 and shows it at
+// once, still paused; the comma then goes back one refresh, into scene 6.
+TEST_F(KeysOnX, PausedTheSceneKeysAndTheCommaShowTheirRefreshAtOnce) {
+    const auto folder = testing::fresh_test_folder();
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.screenshot_folder = folder;
+    WindowBackend w(options);
+    Machine m(testing::TestMachine::default_options());
+    SceneClock scenes;
+    std::vector<std::thread> presses;
+    testing::Capture shown;
+    std::string title;
+    scenes.on_begin = [&](int index) {
+        if (index != 3) return;
+        const Window x = x_window(w);
+        press_later(presses, x, 100ms, XK_space);
+        press_later(presses, x, 300ms, XK_7);
+        presses.emplace_back([x, &shown] {
+            std::this_thread::sleep_for(900ms);
+            testing::XConnection c(WindowOnXDisplay::name());
+            shown = testing::capture_window(c.get(), x);
+        });
+        press_later(presses, x, 1100ms, XK_F12);
+        press_later(presses, x, 1300ms, XK_comma);
+        press_later(presses, x, 1500ms, XK_F12);
+        presses.emplace_back([x, &title] {
+            std::this_thread::sleep_for(1700ms);
+            title = title_of(x);
+        });
+        press_later(presses, x, 1900ms, XK_Escape);
+    };
+    m.backends = {&scenes, &w};
+    request_seek(m, {3, 0});
+    EXPECT_EQ(run_on_machine(m, demo_program), 0);
+    for (auto& t : presses) t.join();
+    EXPECT_TRUE(w.paused());
+
+    const std::int64_t first = first_refresh_of(7);
+    const std::vector<Screenshot> shots = screenshots_in(folder);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[1].refresh, first);
+    EXPECT_EQ(shots[1].scene, 7);
+    EXPECT_EQ(shots[0].refresh, first - 1);
+    EXPECT_EQ(shots[0].scene, 6) << "one refresh back is the end of the scene before";
+    for (const Screenshot& shot : shots)
+        EXPECT_EQ(shot.bytes, headless_snapshot(shot.refresh)) << "refresh " << shot.refresh;
+    EXPECT_EQ(title, window_title(6, shots[0].scene_name, refresh_time_ns(first - 1), true));
+    ASSERT_EQ(shown.width, 640);
+    ASSERT_EQ(shown.height, 480);
+    EXPECT_EQ(wrong_pixels(shown, letterbox({640, 480}), headless_vga(first)), 0) << "scene 7's first refresh on screen";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/window/crisp_canvas.h"
 #include "platform/window/full_screen.h"
 #include "platform/window/sdl_video.h"
+#include "platform/window/window_keys.h"
 
 namespace treize {
 
@@ -31,9 +32,6 @@ constexpr auto longest_blank = std::chrono::milliseconds(50);
 
 // While paused the window looks at its events this often.
 constexpr int pause_poll_ms = 50;
-
-// Skipping to the next scene looks at the window's events once in so many refreshes.
-constexpr std::int64_t skip_poll_refreshes = 64;
 
 // The longest sleep between looks at the window's events and at signals, so
 // that Esc, closing the window and Ctrl+C end a run at once at any speed.
@@ -59,12 +57,16 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, FreeSurface>;
 }  // namespace
 
 const char* const window_keys_help =
-    "Keys: Space pauses and resumes (the demo's clock stops with it); . (full stop), while paused, steps\n"
-    "one monitor refresh; N skips to the start of the next scene (what is skipped runs unseen at full\n"
-    "speed, so nothing of the demo changes); F12 saves the refresh on screen as an indexed 320x200 PNG,\n"
-    "treize-NN-SCENE-REFRESH.png, in the pictures folder's treize/ (XDG_PICTURES_DIR, else ~/Pictures),\n"
-    "and says its name on stderr; F11 or Alt+Enter toggles full screen;\n"
-    "Esc or closing the window ends the run (status 0); Ctrl+C ends it with status 130.";
+    "Keys: Space pauses and resumes (the demo's clock stops with it); Left and Right go 5 seconds back\n"
+    "and on, J and L 10 seconds; , (comma) and . (full stop), while paused, one monitor refresh back and\n"
+    "on; Home goes to the start, P and N to the start of the previous and the next scene, 1 to 9 and 0\n"
+    "to the start of scenes 1 to 10. What lies before the moment gone to runs unseen at full speed, so\n"
+    "nothing of the demo changes; paused, the window stays paused and shows that moment's refresh; a\n"
+    "moment past the end ends the run; at the native pace only Home, P, N and the digits go anywhere.\n"
+    "F12 saves the refresh on screen as an indexed 320x200 PNG, treize-NN-SCENE-REFRESH.png, and says\n"
+    "its name on stderr; F11 or Alt+Enter toggles full screen; Esc or closing the window ends the run\n"
+    "(status 0); Ctrl+C ends it with status 130. The title names the scene and the time on screen\n"
+    "(run_fountain 2:03.4, in minutes, seconds and tenths) and says when the run is paused.";
 
 WindowError::WindowError(const std::string& cause)
     : std::runtime_error("cannot open a window: " + cause +
@@ -96,9 +98,11 @@ struct WindowBackend::Impl {
     void open(Size size, Uint32 flags, bool with_renderer);
     void handle_events();
     void handle_key(const SDL_KeyboardEvent& key);
+    void seek(SeekTarget target);
     void toggle_fullscreen();
     bool full_screen() const;
     void toggle_pause();
+    void land(const SeekLanding& landing);
     void wait_while_paused(const MonitorSample& sample);
     void enter_scene(int index, std::string_view name, std::int64_t time_ns);
     void save_screenshot();
@@ -142,11 +146,16 @@ struct WindowBackend::Impl {
 
     // The keys' state: the sample being handled, the scene it belongs to.
     const MonitorSample* current = nullptr;
-    int scene = 0;
-    std::string scene_name;  // the routine name of `scene`, as the machine tells it
+    RunPosition position;    // the latest sample's refresh and time, and its scene
+    std::string scene_name;  // the routine name of the scene, as the machine tells it
+    std::string title;       // as the window shows it
     bool paused = false;
     bool step = false;
-    int skip_to = 0;  // the scene that N skips to; 0 when not skipping
+    // A seek asked for and not landed yet: the sample in hand is let go, and
+    // the keys pressed after it wait for the landing, so each acts on what the
+    // one before it left on screen.
+    bool seeking = false;
+    bool said_native = false;  // the one line on the native pace's seeks has been said
 };
 
 WindowBackend::Impl::Impl(const WindowOptions& options)
@@ -244,21 +253,57 @@ void WindowBackend::Impl::toggle_fullscreen() {
 }
 
 void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
-    const SDL_Keycode key = event.keysym.sym;
-    if (key == SDLK_ESCAPE) throw RunStop{0};
-    const bool alt_enter = (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (event.keysym.mod & KMOD_ALT);
-    if (key == SDLK_F11 || alt_enter) toggle_fullscreen();
-    // Stepping may repeat while the key is held; the others act once a press.
-    if ((key == SDLK_PERIOD || key == SDLK_KP_PERIOD) && paused) step = true;
-    if (event.repeat) return;
-    if (key == SDLK_SPACE) toggle_pause();
-    if (key == SDLK_n && scene > 0 && !skip_to) skip_to = scene + 1;
-    if (key == SDLK_F12) save_screenshot();
+    const KeyCommand command =
+        key_command({event.keysym.sym, event.keysym.scancode, event.keysym.mod, event.repeat != 0});
+    switch (command.action) {
+    case KeyAction::quit:
+        throw RunStop{0};
+    case KeyAction::full_screen:
+        toggle_fullscreen();
+        return;
+    case KeyAction::pause:
+        toggle_pause();
+        return;
+    case KeyAction::step:
+        if (paused) step = true;
+        return;
+    case KeyAction::screenshot:
+        save_screenshot();
+        return;
+    default:
+        break;
+    }
+    // Seeks act on a run in progress only (not on show()'s pictures).
+    if (!current) return;
+    if (const std::optional<SeekTarget> target = seek_for(command, position, paused)) seek(*target);
+}
+
+void WindowBackend::Impl::seek(SeekTarget target) {
+    Machine* m = current_machine();
+    if (!m) return;
+    if (!can_seek(m->options.pace, target)) {
+        if (!said_native)
+            std::cerr << program << ": at the native pace the window goes to a scene's start only (Home, P, N, 1-9, 0)\n";
+        said_native = true;
+        return;
+    }
+    seeking = request_seek(*m, target);
+}
+
+void WindowBackend::Impl::land(const SeekLanding& landing) {
+    seeking = false;
+    step = false;
+    position = {landing.refresh, landing.time_ns, landing.scene};
+    scene_name = landing.scene_name;
+    // The clock goes on from the moment sought; paused, it stays stopped there.
+    pacer.start(landing.time_ns, Clock::now());
+    redraw = true;
 }
 
 void WindowBackend::Impl::handle_events() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    // After a seek the rest waits for its landing.
+    while (!seeking && SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
             throw RunStop{0};
@@ -291,8 +336,9 @@ void WindowBackend::Impl::toggle_pause() {
 }
 
 void WindowBackend::Impl::wait_while_paused(const MonitorSample& sample) {
+    if (seeking) return;
     if (sample.vga.generation != shown_generation || redraw) render(sample.vga);
-    while (paused && !step && !skip_to) {
+    while (paused && !step && !seeking) {
         stop_if_interrupted();
         SDL_WaitEventTimeout(nullptr, pause_poll_ms);
         handle_events();
@@ -302,30 +348,23 @@ void WindowBackend::Impl::wait_while_paused(const MonitorSample& sample) {
 }
 
 void WindowBackend::Impl::enter_scene(int index, std::string_view name, std::int64_t time_ns) {
-    scene = index;
+    position.scene = index;
     scene_name = name;
-    if (skip_to && index >= skip_to) {
-        skip_to = 0;
-        redraw = true;
-        pacer.start(time_ns, Clock::now());
-    } else if (!pacer.started()) {
-        pacer.start(time_ns, Clock::now());
-    }
+    if (!pacer.started()) pacer.start(time_ns, Clock::now());
     show_title();
 }
 
 void WindowBackend::Impl::show_title() {
-    std::string title = "treize";
-    if (scene > 0) {
-        title += " - " + scene_name + " (" + std::to_string(scene) + "/" + std::to_string(scene_count) + ")";
-    }
-    if (paused) title += ", paused";
+    std::string text = window_title(position.scene, scene_name, position.time_ns, paused);
+    if (text == title) return;
+    title = std::move(text);
     SDL_SetWindowTitle(window.get(), title.c_str());
 }
 
 void WindowBackend::Impl::save_screenshot() {
     if (!current) return;
     char name[96];
+    const int scene = position.scene;
     const std::string_view routine = scene > 0 ? std::string_view(scene_name) : "none";
     std::snprintf(name, sizeof name, "treize-%02d-%.*s-%06lld.png", scene, static_cast<int>(routine.size()),
                   routine.data(), static_cast<long long>(current->refresh));
@@ -461,8 +500,10 @@ void WindowBackend::on_transition_begin(int index, std::string_view scene, std::
 }
 
 void WindowBackend::on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) {
-    if (index != impl_->scene) impl_->enter_scene(index, scene, time_ns);
+    if (index != impl_->position.scene) impl_->enter_scene(index, scene, time_ns);
 }
+
+void WindowBackend::on_seek(const SeekLanding& landing) { impl_->land(landing); }
 
 void WindowBackend::on_refresh(const MonitorSample& sample) {
     Impl& w = *impl_;
@@ -472,13 +513,17 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
         ~InHand() { w.current = nullptr; }
     } in_hand{w};
     w.current = &sample;
+    if (w.seeking) {
+        // A back end in front of this one kept the landing to itself; samples
+        // come again only once a seek has landed, so this is the first after it.
+        if (const Machine* m = current_machine()) w.land({sample.time_ns, sample.refresh, m->scene, m->scene_name});
+        w.seeking = false;
+    }
+    w.position.refresh = sample.refresh;
+    w.position.time_ns = sample.time_ns;
+    w.show_title();
     if (!w.pacer.started()) w.pacer.start(sample.time_ns, Clock::now());
     stop_if_interrupted();
-    if (w.skip_to) {
-        // Unseen and unpaced, as the scenes before --from run.
-        if (sample.refresh % skip_poll_refreshes == 0) w.handle_events();
-        return;
-    }
     if (w.paused) {
         w.handle_events();
         w.wait_while_paused(sample);
@@ -486,7 +531,7 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
     }
     const auto due = w.pacer.due(sample.time_ns);
     const auto next_due = w.pacer.due(refresh_time_ns(sample.refresh + 1));
-    for (auto now = Clock::now(); now < due && !w.paused && !w.skip_to; now = Clock::now()) {
+    for (auto now = Clock::now(); now < due && !w.paused && !w.seeking; now = Clock::now()) {
         std::this_thread::sleep_until(std::min(due, now + longest_sleep));
         stop_if_interrupted();
         w.handle_events();
@@ -497,7 +542,7 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
         w.wait_while_paused(sample);
         return;
     }
-    if (w.skip_to) return;
+    if (w.seeking) return;
 
     if (!w.redraw && sample.vga.generation == w.shown_generation) return;
     const auto now = Clock::now();

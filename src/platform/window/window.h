@@ -92,13 +92,16 @@ public:
     // Sleeps until the sample is due, handles the window's events (Esc or
     // closing the window: RunStop{0}; Ctrl+C: RunStop{130}; F11, Alt+Enter: full
     // screen; the keys of window_keys_help) and shows the VGA state if it
-    // changed. While paused it waits here, the clock stopped; while skipping to
-    // the next scene it returns at once.
+    // changed. While paused it waits here, the clock stopped. A key that moves
+    // through the run asks the machine for a seek and lets the sample go.
     void on_refresh(const MonitorSample& sample) override;
     // The first scene seen starts the clock: a run that begins at a later
     // scene starts it at once. The title names the scene.
     void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
+    // A seek asked for by a key (or by anyone) has landed: the clock goes on
+    // from there, and the title follows.
+    void on_seek(const SeekLanding& landing) override;
 
     // Shows `vga` at once, unpaced: the drawing step of on_refresh.
     void show(const VgaState& vga);

@@ -1,0 +1,91 @@
+#include "platform/window/window_keys.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace treize {
+
+namespace {
+
+constexpr std::int64_t second_ns = 1'000'000'000;
+
+struct KeyBinding {
+    SDL_Keycode key;
+    KeyAction action;
+    std::int64_t amount;
+    bool repeats;  // acts again while held
+};
+
+constexpr KeyBinding key_bindings[] = {
+    {SDLK_ESCAPE, KeyAction::quit, 0, false},
+    {SDLK_SPACE, KeyAction::pause, 0, false},
+    {SDLK_PERIOD, KeyAction::step, 0, true},
+    {SDLK_KP_PERIOD, KeyAction::step, 0, true},
+    {SDLK_COMMA, KeyAction::step_back, 0, true},
+    {SDLK_LEFT, KeyAction::seek_by, -5 * second_ns, true},
+    {SDLK_RIGHT, KeyAction::seek_by, 5 * second_ns, true},
+    {SDLK_j, KeyAction::seek_by, -10 * second_ns, true},
+    {SDLK_l, KeyAction::seek_by, 10 * second_ns, true},
+    {SDLK_HOME, KeyAction::go_to_start, 0, false},
+    {SDLK_p, KeyAction::previous_scene, 0, false},
+    {SDLK_n, KeyAction::next_scene, 0, false},
+    {SDLK_F12, KeyAction::screenshot, 0, false},
+    {SDLK_F11, KeyAction::full_screen, 0, false},
+};
+
+// The top row, by place: 1 to 9, then 0 for scene 10.
+constexpr SDL_Scancode scene_keys[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
+                                       SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8,
+                                       SDL_SCANCODE_9, SDL_SCANCODE_0};
+
+}  // namespace
+
+KeyCommand key_command(const PressedKey& press) {
+    if ((press.key == SDLK_RETURN || press.key == SDLK_KP_ENTER) && (press.modifiers & KMOD_ALT))
+        return press.repeat ? KeyCommand{} : KeyCommand{KeyAction::full_screen, 0};
+    for (const KeyBinding& b : key_bindings)
+        if (b.key == press.key) return press.repeat && !b.repeats ? KeyCommand{} : KeyCommand{b.action, b.amount};
+    if (press.repeat) return {};
+    for (std::size_t i = 0; i < std::size(scene_keys); ++i)
+        if (scene_keys[i] == press.scancode) return {KeyAction::go_to_scene, static_cast<std::int64_t>(i) + 1};
+    return {};
+}
+
+std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition& at, bool paused) {
+    switch (command.action) {
+    case KeyAction::seek_by:
+        return SeekTarget{0, std::max<std::int64_t>(0, at.time_ns + command.amount)};
+    case KeyAction::step_back:
+        if (!paused || at.refresh <= 0) return std::nullopt;
+        return SeekTarget{0, refresh_time_ns(at.refresh - 1)};
+    case KeyAction::go_to_start:
+        return SeekTarget{0, 0};
+    case KeyAction::previous_scene:
+        return at.scene > 1 ? SeekTarget{at.scene - 1, 0} : SeekTarget{0, 0};
+    case KeyAction::next_scene:
+        return SeekTarget{at.scene + 1, 0};
+    case KeyAction::go_to_scene:
+        return SeekTarget{static_cast<int>(command.amount), 0};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string clock_text(std::int64_t time_ns) {
+    const std::int64_t tenths = std::max<std::int64_t>(0, time_ns) / (second_ns / 10);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02d.%d", static_cast<long long>(tenths / 600),
+                  static_cast<int>(tenths % 600 / 10), static_cast<int>(tenths % 10));
+    return text;
+}
+
+std::string window_title(int scene, std::string_view scene_name, std::int64_t time_ns, bool paused) {
+    std::string title = "treize - ";
+    if (scene > 0) title.append(scene_name).append(" ");
+    title += clock_text(time_ns);
+    if (scene > 0) title += " (" + std::to_string(scene) + "/" + std::to_string(scene_count) + ")";
+    if (paused) title += ", paused";
+    return title;
+}
+
+}  // namespace treize

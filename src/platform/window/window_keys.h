@@ -1,0 +1,73 @@
+// What the window's keys do, where a key that moves through the run sends it,
+// and the title that says where the run is. Nothing here touches a window.
+#pragma once
+
+#include <SDL_keycode.h>
+#include <SDL_scancode.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "machine/machine.h"
+
+namespace treize {
+
+enum class KeyAction {
+    none,
+    quit,            // Esc
+    pause,           // Space: pauses and resumes
+    step,            // . : one refresh on, while paused
+    step_back,       // , : one refresh back, while paused
+    seek_by,         // the arrows, J and L: `amount` ns of virtual time on (or back when negative)
+    go_to_start,     // Home
+    previous_scene,  // P
+    next_scene,      // N
+    go_to_scene,     // 1 to 9, 0: the start of scene `amount`
+    screenshot,      // F12
+    full_screen,     // F11, Alt+Enter
+};
+
+struct KeyCommand {
+    KeyAction action = KeyAction::none;
+    std::int64_t amount = 0;
+    friend bool operator==(const KeyCommand&, const KeyCommand&) = default;
+};
+
+// One key press as SDL reports it. Letters and punctuation go by what the key
+// types in the user's layout; the digits go by the key's place on the top row,
+// so 1 to 0 are the same keys on every layout.
+struct PressedKey {
+    SDL_Keycode key = SDLK_UNKNOWN;
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    std::uint16_t modifiers = KMOD_NONE;
+    bool repeat = false;  // the key is held and the system repeats it
+};
+
+// What a press asks for. Held down, only the steps and the seeks by a number
+// of seconds repeat; every other key acts once a press.
+KeyCommand key_command(const PressedKey& press);
+
+// Where the run is: the refresh on screen, its virtual time and its scene
+// (0 before the first).
+struct RunPosition {
+    std::int64_t refresh = 0;
+    std::int64_t time_ns = 0;
+    int scene = 0;
+};
+
+// The seek that `command` asks for from `at`, or nothing when it is no seek,
+// or a step back while playing or from the first refresh. A seek back past the
+// start goes to the start; past the end, the run ends (as the demo does).
+std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition& at, bool paused);
+
+// Virtual time as the window shows it: minutes, seconds and tenths
+// ("2:03.4"), the tenths cut, not rounded, so the time shown has been reached.
+std::string clock_text(std::int64_t time_ns);
+
+// The window's title: "treize - run_fountain 2:03.4 (11/11)", with ", paused"
+// after it while paused; before the first scene, the time alone.
+std::string window_title(int scene, std::string_view scene_name, std::int64_t time_ns, bool paused);
+
+}  // namespace treize
