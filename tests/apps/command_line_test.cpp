@@ -29,6 +29,10 @@ namespace fs = std::filesystem;
 
 const fs::path source_pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
 
+// Every key of the window, as its help and the manual pages name it.
+constexpr const char* window_keys[] = {"Space", "Left and Right", "J and L", ", and .", "comma and full stop", "Home",
+                                       "P and N", "1 to 9 and 0", "F12", "F11", "Alt+Enter", "Esc"};
+
 struct Outcome {
     int status = -1;
     std::string out, err;
@@ -66,8 +70,10 @@ TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
     EXPECT_EQ(help.out, tool(folder, {"play", "--help"}).out);
     EXPECT_NE(help.out.find("Usage: treize-tool play"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find(TREIZE_SOURCE_DIR), std::string::npos) << help.out;
-    for (const char* shown : {"--pictures DIR", "--speed X", "--seed N", "--from SCENE", "Space", "F12", "N skips"})
+    for (const char* shown : {"--pictures DIR", "--speed X", "--seed N", "--from SCENE", "Space", "F12"})
         EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
+    for (const char* key : window_keys)
+        EXPECT_NE(help.out.find(key), std::string::npos) << key << " in play --help";
     EXPECT_NE(tool(folder, {"record", "--help"}).out.find("--fps N (1-70)"), std::string::npos);
     EXPECT_EQ(tool(folder, {"help"}).out, tool(folder, {"--help"}).out);
 }
@@ -79,8 +85,9 @@ TEST(ManualPages, EachProgramsPageHasItsKeysAndExitStatuses) {
     for (const char* page : {"treize.6", "treize-tool.1"}) {
         const std::string text = testing::read_whole_file(pages / page);
         EXPECT_NE(text.find(".TH "), std::string::npos) << page;
-        for (const char* part : {"Space pauses", "F12 saves", "Exit status", "130"})
+        for (const char* part : {"pauses and resumes", "saves the refresh on screen", "Exit status", "130"})
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << page;
+        for (const char* key : window_keys) EXPECT_NE(text.find(key), std::string::npos) << key << " in " << page;
     }
     EXPECT_NE(testing::read_whole_file(pages / "treize-tool.1").find(".SS \"treize-tool record\""), std::string::npos)
         << "every command's options";
