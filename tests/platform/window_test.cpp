@@ -1110,5 +1110,42 @@ TEST_F(KeysOnX, PausedTheSceneKeysAndTheCommaShowTheirRefreshAtOnce) {
     EXPECT_EQ(wrong_pixels(shown, letterbox({640, 480}), headless_vga(first)), 0) << "scene 7's first refresh on screen";
 }
 
+// At the native pace the time keys say once that they cannot, and change
+// nothing; a scene key still goes to its scene's start.
+TEST_F(KeysOnX, AtTheNativePaceOnlyTheSceneKeysSeek) {
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.program = "treize-tool";
+    WindowBackend w(options);
+    MachineOptions machine_options = testing::TestMachine::default_options();
+    machine_options.pace = Pace::native;
+    Machine m(machine_options);
+    SceneClock scenes;
+    std::vector<std::thread> presses;
+    scenes.on_begin = [&](int index) {
+        const Window x = x_window(w);
+        if (index == 3) {
+            // Scene 3 lasts some 1.5 s: all within it.
+            for (const auto at : {50ms, 100ms, 150ms}) press_later(presses, x, at, XK_Right);
+            press_later(presses, x, 200ms, XK_comma);
+            press_later(presses, x, 250ms, XK_space);
+            press_later(presses, x, 300ms, XK_comma);
+            press_later(presses, x, 350ms, XK_6);
+        }
+        if (index == 6) press_later(presses, x, 100ms, XK_Escape);
+    };
+    m.backends = {&scenes, &w};
+    request_seek(m, {3, 0});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run_on_machine(m, demo_program), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    for (auto& t : presses) t.join();
+    EXPECT_EQ(said,
+              "treize-tool: at the native pace the window goes to a scene's start only (Home, P, N, 1-9, 0)\n");
+    EXPECT_TRUE(scenes.virtual_ns.contains(6));
+    EXPECT_FALSE(scenes.virtual_ns.contains(4)) << "6 went straight there";
+}
+
 }  // namespace
 }  // namespace treize
