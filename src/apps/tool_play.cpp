@@ -47,9 +47,9 @@ int run_play(const PlayOptions& options) {
     }
     const int from = options.from.empty() ? 1 : std::stoi(options.from);
 
-    std::unique_ptr<WindowBackend> window;
+    std::unique_ptr<Backend> window;
     try {
-        window = std::make_unique<WindowBackend>(window_options);
+        window = open_window(window_options);
     } catch (const WindowSizeError& e) {
         throw UsageError("--size " + options.size + " " + e.what());
     } catch (const WindowError& e) {

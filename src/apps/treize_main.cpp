@@ -14,10 +14,10 @@
 
 int main(int, char**) {
     treize::catch_interrupt();
-    std::unique_ptr<treize::WindowBackend> window;
+    std::unique_ptr<treize::Backend> window;
     try {
-        window = std::make_unique<treize::WindowBackend>(treize::WindowOptions{});
-    } catch (const treize::WindowError& e) {
+        window = treize::open_window(treize::WindowOptions{});
+    } catch (const std::runtime_error& e) {  // no window, or no window module
         std::cerr << "treize: " << e.what() << '\n';
         return 1;
     }

@@ -7,12 +7,15 @@
   left alone); its control fields name the version and the libraries found by
   dpkg-shlibdeps;
 - `dpkg-deb -x` unpacks it; the files of a Debian demo are there: the two
-  programs, the pictures, the compressed manual pages, the desktop entry and
-  its icons at their sizes, the AppStream metainfo, copyright and changelog;
+  programs, the modules of the window and the encoders, the pictures, the
+  compressed manual pages, the desktop entry and its icons at their sizes, the
+  AppStream metainfo, copyright and changelog;
 - the unpacked programs run: `treize-tool --version` says the package's
   version; `record --trace` with the unpacked pictures traces exactly what the
-  build's own tool traces with the source tree's; run from an empty folder,
-  `treize-tool record` and `treize` name the unpacked pictures folder;
+  build's own tool traces with the source tree's; `record` to a GIF loads the
+  unpacked encoders; run from an empty folder, `treize-tool record` and
+  `treize` (whose window comes from the unpacked module) name the unpacked
+  pictures folder;
 - lintian finds no error, and each warning it gives is explained in the
   README (skipped, with a line, where lintian is not installed).
 """
@@ -84,6 +87,7 @@ def check_control(failures, package, version):
 def check_files(failures, root, version):
     expected = [
         ('usr/games/treize', 'program'), ('usr/bin/treize-tool', 'program'),
+        ('usr/lib/games/treize/treize-window.so', 'module'), ('usr/lib/games/treize/treize-record.so', 'module'),
         ('usr/share/man/man6/treize.6.gz', 'manual'), ('usr/share/man/man1/treize-tool.1.gz', 'manual'),
         ('usr/share/doc/treize/copyright', 'file'), ('usr/share/doc/treize/changelog.gz', 'gzip'),
         ('usr/share/applications/treize.desktop', 'file'), ('usr/share/metainfo/treize.metainfo.xml', 'file'),
@@ -96,6 +100,9 @@ def check_files(failures, root, version):
             continue
         if kind == 'program':
             failures.check(os.access(path, os.X_OK), f'{relative} is not executable')
+        elif kind == 'module':
+            failures.check(path.read_bytes()[:4] == b'\x7fELF' and path.stat().st_mode & 0o777 == 0o644,
+                           f'{relative} is not a shared object of mode 644')
         elif kind in ('manual', 'gzip'):
             try:
                 text = gzip.decompress(path.read_bytes()).decode('utf-8', 'replace')
@@ -152,6 +159,12 @@ def check_programs(failures, root, version, build_tool, source_pictures, scratch
         traces[name] = trace.read_text() if trace.exists() else ''
     failures.check(traces['unpacked'] and traces['unpacked'] == traces['build'],
                    f'the unpacked tool traces\n{traces["unpacked"]}\nthe build\'s\n{traces["build"]}')
+
+    # A GIF: the encoders come from the unpacked module.
+    gif = scratch / 'title.gif'
+    made = run([tool, 'record', '--seed', '1', '--to', '1', '--pictures', pictures, gif])
+    failures.check(made.returncode == 0 and gif.is_file() and gif.read_bytes()[:6] == b'GIF89a',
+                   f'record to a GIF: status {made.returncode}: {made.stderr}')
 
     # From a folder without pictures, both programs reach the unpacked set.
     empty = scratch / 'empty'

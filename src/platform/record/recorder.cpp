@@ -6,10 +6,9 @@
 
 #include "machine/dac.h"
 #include "machine/file_names.h"
-#include "platform/record/gif_writer.h"
+#include "platform/module.h"
 #include "platform/output_file.h"
 #include "platform/record/png_frames.h"
-#include "platform/record/video_writer.h"
 
 namespace treize {
 
@@ -60,17 +59,13 @@ TickRate tick_rate_for(const RecordSettings& settings) {
 
 std::unique_ptr<PictureSink> open_picture_sink(const RecordSettings& settings) {
     const TickRate rate = tick_rate_for(settings);
-    switch (settings.format) {
-    case RecordFormat::mkv:
-        return open_video_writer(settings.output, VideoKind::mkv_lossless_archive, rate, settings.existing);
-    case RecordFormat::mp4:
-        return open_video_writer(settings.output, VideoKind::mp4_for_sharing, rate, settings.existing);
-    case RecordFormat::gif:
-        return std::make_unique<GifWriter>(settings.output, settings.scale, settings.square_pixels, settings.existing);
-    case RecordFormat::png_folder:
+    if (settings.format == RecordFormat::png_folder)
         return std::make_unique<PngFrames>(settings.output, 0, settings.existing);
-    }
-    throw OutputError(shown_path(settings.output) + ": unknown output format");
+    // Videos and GIFs: the encoders' module, loaded the first time.
+    using OpenEncoder = PictureSink*(const RecordSettings&, TickRate);
+    const Module& module = shared_module("treize-record", "video and GIF");
+    auto* open = reinterpret_cast<OpenEncoder*>(module.entry("treize_open_encoder"));
+    return std::unique_ptr<PictureSink>(open(settings, rate));
 }
 
 bool same_picture(const VgaState& vga, const Frame& screen, const Palette& dac) {

@@ -63,7 +63,8 @@ struct RecordSettings {
 };
 
 // The sink that writes `settings.output`, and the rate it counts in. Throws
-// OutputError when the output cannot be created.
+// OutputError when the output cannot be created, and ModuleError when a video
+// or GIF output's encoders (the module treize-record) cannot be loaded.
 std::unique_ptr<PictureSink> open_picture_sink(const RecordSettings& settings);
 TickRate tick_rate_for(const RecordSettings& settings);
 

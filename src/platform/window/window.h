@@ -121,4 +121,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The window of a program's run, made by the module treize-window, loaded the
+// first time: what WindowBackend's constructor makes, and throws as it does;
+// ModuleError when the module cannot be loaded.
+std::unique_ptr<Backend> open_window(const WindowOptions& options);
+
 }  // namespace treize
