@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/window.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -99,7 +100,7 @@ TEST(Modules, WithoutItsModulesTheToolRunsUnseenAndNamesTheMissingOneInALine) {
     } cases[] = {
         {"a trace", "record" + run_options + "--trace " + quoted(folder / "trace.jsonl"), 0, "", {}},
         {"PNG frames", "record" + run_options + quoted(folder / "frames") + "/", 0, "", {}},
-        {"the keys in the help of play", "play --help", 0, "Keys: Space pauses", {}},
+        {"the keys in the help of play", "play --help", 0, window_keys_help, {}},
         {"a GIF", "record" + run_options + quoted(folder / "run.gif"), 1,
          "cannot load the video and GIF module " + (folder / "lib/games/treize/treize-record.so").string(),
          folder / "run.gif"},
