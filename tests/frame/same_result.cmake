@@ -12,7 +12,7 @@ set_tests_properties(demo_full_run PROPERTIES TIMEOUT 3600)
 # scripts/test has remade them all, so this runs only when asked for, as
 # scripts/test does: ctest -C across_builds -R same_trace_on_every_build.
 set(TREIZE_COMPARED_BUILDS
-    "${CMAKE_SOURCE_DIR}/build,${CMAKE_SOURCE_DIR}/build-asan,${CMAKE_SOURCE_DIR}/build-clang,${CMAKE_SOURCE_DIR}/build-debug"
+    "${CMAKE_SOURCE_DIR}/build,${CMAKE_SOURCE_DIR}/build-gcc-sanitizers,${CMAKE_SOURCE_DIR}/build-clang-release,${CMAKE_SOURCE_DIR}/build-gcc-debug"
     CACHE STRING "Comma-separated build folders whose full-run traces must be identical")
 add_test(NAME same_trace_on_every_build CONFIGURATIONS across_builds
          COMMAND ${CMAKE_COMMAND} -DBUILDS=${TREIZE_COMPARED_BUILDS}
