@@ -103,3 +103,14 @@ treize_install_missing() {
   esac
   return 0
 }
+
+# The release build folder (build/) also holds the tests and benchmarks once
+# their packages are there; until then scripts/play and scripts/web configure
+# it without them, which needs no GoogleTest. Prints the cache options, one a
+# line, to add after "cmake --preset release".
+treize_release_options() {
+  if [ -n "$(treize_missing_packages test)" ]; then
+    printf '%s\n' -DTREIZE_BUILD_TESTS=OFF -DTREIZE_BUILD_BENCH=OFF
+  fi
+  return 0
+}

@@ -28,7 +28,7 @@ inline constexpr double fastest_speed = 1000;
 // escaped).
 std::string in_quotes(std::string_view text);
 
-// Which scene a user's word names: its number 1..11, its routine name, the name
+// Which scene a user's word names: its number 1..scene_count, its routine name, the name
 // without its leading verb ("fountain", "title_card"), or any part of one name
 // alone ("heart_stamps"); any case. Otherwise the sentence that says why not.
 struct SceneChoice {

@@ -1,8 +1,9 @@
-// treize-tool scenes: the eleven scenes, what each shows, when it starts and how
+// treize-tool scenes: every scene, what each shows, when it starts and how
 // long it lasts, from a quick headless run of the same pace and pictures.
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "apps/command_line.h"
 #include "apps/scene_timing.h"
@@ -66,10 +67,12 @@ int run_scenes(const RunOptions& options) {
 
 void add_scenes_command(CLI::App& tool, int& status) {
     auto options = std::make_shared<RunOptions>();
+    const std::string count = std::to_string(scene_count);
     CLI::App* command = tool.add_subcommand(
-        "scenes", "list the eleven scenes: number, name, start, length, what each shows");
+        "scenes", "list the " + count + " scenes: number, name, start, length, what each shows");
     command->footer(
-        "A scene starts at the first refresh of the transition in front of it (scenes 3 to 11), so its length\n"
+        "A scene starts at the first refresh of the transition in front of it (scenes 3 to " + count +
+        "), so its length\n"
         "is what the trace says it took and what a recording of it alone lasts. The times come from a quick\n"
         "headless run with the same pace and pictures.");
     add_run_options(*command, *options);

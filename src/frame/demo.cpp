@@ -1,7 +1,6 @@
 #include "frame/demo.h"
 
 #include <any>
-#include <charconv>
 
 #include "display/display.h"
 #include "machine/machine.h"
@@ -36,17 +35,6 @@ const std::array<SceneEntry, scene_count> demo_scenes = {{
     {"run_slide_show", call_scene<run_slide_show>},
     {"run_fountain", call_scene<run_fountain>},
 }};
-
-int find_scene(std::string_view name) {
-    for (std::size_t i = 0; i < demo_scenes.size(); ++i)
-        if (demo_scenes[i].name == name) return static_cast<int>(i) + 1;
-    int number = 0;
-    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-    if (error == std::errc{} && end == name.data() + name.size() && number >= 1 &&
-        number <= static_cast<int>(demo_scenes.size()))
-        return number;
-    return 0;
-}
 
 namespace {
 

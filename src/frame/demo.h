@@ -28,12 +28,8 @@ struct SceneEntry {
     void (*routine)();
 };
 
-// The eleven scenes in run order; a scene's number in traces and snapshots is its
+// The scene_count scenes in run order; a scene's number in traces and snapshots is its
 // position here plus one.
 extern const std::array<SceneEntry, scene_count> demo_scenes;
-
-// The 1-based number of the scene named `name` (a routine name, or its number
-// written out), or 0 when there is none.
-int find_scene(std::string_view name);
 
 }  // namespace treize

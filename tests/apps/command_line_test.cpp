@@ -161,14 +161,14 @@ TEST(SceneNames, ANumberANameOrAUniquePartOfOne) {
         const char* word;
         int number;
     } cases[] = {
-        {"1", 1},          {"11", 11},
-        {"fountain", 11},  {"run_fountain", 11},
+        {"1", 1},          {"7", 7},          {"11", 11},
+        {"show_title_card", 1}, {"fountain", 11},  {"run_fountain", 11},
         {"heart_stamps", 6}, {"arrow", 7},
         {"title", 1},      {"TITLE_CARD", 1},
         // A whole name wins over the longer names that hold it.
         {"run_wandering_diamond", 5}, {"wandering_diamond", 5},
         {"paced", 8},
-        {"0", 0}, {"12", 0}, {"heart", 0}, {"diamond", 0}, {"", 0}, {"nothing", 0},
+        {"0", 0}, {"12", 0}, {"heart", 0}, {"diamond", 0}, {"", 0}, {"nothing", 0}, {"run_nothing", 0},
     };
     for (const auto& c : cases) EXPECT_EQ(choose_scene(c.word).number, c.number) << c.word;
     EXPECT_EQ(choose_scene("stamps").error,

@@ -49,16 +49,6 @@ TEST(Transition, ClearsTheScreenAndRampsEntryOneToWhite) {
     EXPECT_TRUE(std::is_sorted(log.reds.begin() + 1, log.reds.end()));
 }
 
-TEST(SceneTable, NamesAndNumbersFindTheirScene) {
-    EXPECT_EQ(find_scene("show_title_card"), 1);
-    EXPECT_EQ(find_scene("run_fountain"), 11);
-    EXPECT_EQ(find_scene("7"), 7);
-    EXPECT_EQ(find_scene("0"), 0);
-    EXPECT_EQ(find_scene("12"), 0);
-    EXPECT_EQ(find_scene("run_nothing"), 0);
-    EXPECT_EQ(find_scene(""), 0);
-}
-
 // What each scene finds on the display when it begins, and the order of scenes.
 struct StateLog : Backend {
     struct Entry {

@@ -266,7 +266,10 @@ TEST(PixelSequence, EachSceneGoesOnWithTheGeneratorOfTheOneBefore) {
         for (const ExpectedScene& scene : expected) {
             begin_scene();
             test.machine.rand_draws = 0;
-            demo_scenes[static_cast<std::size_t>(find_scene(scene.scene) - 1)].routine();
+            const auto entry = std::find_if(demo_scenes.begin(), demo_scenes.end(),
+                                            [&](const SceneEntry& e) { return e.name == scene.scene; });
+            ASSERT_NE(entry, demo_scenes.end()) << scene.scene;
+            entry->routine();
             const Frame& screen = test.machine.vga.screen;
             EXPECT_EQ(testing::crc32_of(0, screen.data(), screen.size()), scene.screen_crc32) << scene.scene;
             EXPECT_EQ(test.machine.rand_draws, scene.rand_draws) << scene.scene;
