@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -16,6 +17,16 @@ void add_run_options(CLI::App& command, RunOptions& options);
 // A --from/--to option: the value becomes the chosen scene's number.
 CLI::Option* add_scene_option(CLI::App& command, const std::string& name, std::string& number,
                               const std::string& description);
+
+// A MOMENT option (see choose_moment): the value is checked as given and kept
+// as the user wrote it; the vector form may be given several times.
+CLI::Option* add_moment_option(CLI::App& command, const std::string& name, std::vector<std::string>& moments,
+                               const std::string& description);
+CLI::Option* add_moment_option(CLI::App& command, const std::string& name, std::string& moment,
+                               const std::string& description);
+
+// A file name that ends in .png, in any case.
+CLI::Validator png_file_name();
 
 // A folder that exists.
 CLI::Validator existing_folder();

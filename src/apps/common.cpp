@@ -216,10 +216,53 @@ CLI::Option* add_scene_option(CLI::App& command, const std::string& name, std::s
             ""));
 }
 
+namespace {
+
+CLI::Validator moment_validator() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            const MomentChoice choice = choose_moment(text);
+            return choice.target ? std::string{} : choice.error;
+        },
+        "");
+}
+
+}  // namespace
+
+CLI::Option* add_moment_option(CLI::App& command, const std::string& name, std::vector<std::string>& moments,
+                               const std::string& description) {
+    // One moment to each --at, so that a file name after the last is not taken for another.
+    return command.add_option(name, moments, description)
+        ->type_name("MOMENT")
+        ->allow_extra_args(false)
+        ->check(moment_validator());
+}
+
+CLI::Option* add_moment_option(CLI::App& command, const std::string& name, std::string& moment,
+                               const std::string& description) {
+    return command.add_option(name, moment, description)->type_name("MOMENT")->check(moment_validator());
+}
+
+CLI::Validator png_file_name() {
+    return CLI::Validator(
+        [](const std::string& name) -> std::string {
+            std::string end = name.size() > 4 ? name.substr(name.size() - 4) : "";
+            for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return end == ".png" ? std::string{} : in_quotes(name) + " does not end in .png";
+        },
+        "");
+}
+
 CLI::Validator number_between(double low, double high, bool whole) {
     return CLI::Validator(
         [low, high, whole](const std::string& text) { return number_error(text, low, high, whole); },
         "");
+}
+
+Pace run_pace(const RunOptions& options) {
+    Pace pace = Pace::period;
+    parse_pace(options.pace, pace);
+    return pace;
 }
 
 MachineOptions machine_options(const RunOptions& options) {

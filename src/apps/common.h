@@ -63,4 +63,7 @@ void take_stdout();
 // gives 1; otherwise `status`.
 int status_after_stdout(std::string_view program, int status);
 
+// The pace that `options` names (their --pace, checked when parsed).
+Pace run_pace(const RunOptions& options);
+
 }  // namespace treize

@@ -1,7 +1,7 @@
 # Writes OUT, a help2man include file for treize-tool's page: a COMMANDS
 # section holding each command's --help, as TOOL prints it.
 set(text "[COMMANDS]\n")
-foreach(command play record scenes check decode)
+foreach(command play record shot scenes check decode)
   execute_process(COMMAND "${TOOL}" ${command} --help OUTPUT_VARIABLE help RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${TOOL} ${command} --help failed")

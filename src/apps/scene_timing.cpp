@@ -1,9 +1,12 @@
 #include "apps/scene_timing.h"
 
+#include <iostream>
 #include <memory>
 
+#include "apps/common.h"
 #include "frame/demo.h"
 #include "platform/scene_range.h"
+#include "platform/terminal.h"
 
 namespace treize {
 
@@ -58,6 +61,33 @@ std::optional<PictureProblem> first_stopping_picture(const std::filesystem::path
         return problem;
     }
     return std::nullopt;
+}
+
+std::vector<PlannedInput> pictures_read(const std::filesystem::path& folder) {
+    std::vector<PlannedInput> inputs;
+    for (const std::string_view name : demo_pictures)
+        if (const auto path = find_picture(folder, name)) inputs.push_back({*path});
+    return inputs;
+}
+
+int refuse_picture(const std::filesystem::path& folder, const PictureProblem& problem, std::string_view sequel) {
+    const std::string_view message =
+        problem.status == PcxStatus::cannot_open ? cannot_open_message : not_8_bit_message;
+    Terminal terminal;
+    terminal.on_message(message);
+    explain_picture_stop("treize-tool", terminal, folder, problem, sequel);
+    return picture_stop_status;
+}
+
+std::optional<std::int64_t> moment_in_run(const SeekTarget& target, const std::array<SceneSpan, scene_count>& spans) {
+    const std::int64_t start = target.scene == 0 ? 0 : spans[static_cast<std::size_t>(target.scene - 1)].begin_ns;
+    const std::int64_t time_ns = start + target.offset_ns;
+    if (time_ns >= spans.back().end_ns) return std::nullopt;
+    return time_ns;
+}
+
+std::string past_the_end(const std::array<SceneSpan, scene_count>& spans) {
+    return "is past the end of the run (" + moment_text(spans.back().end_ns) + " long)";
 }
 
 }  // namespace treize

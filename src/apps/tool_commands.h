@@ -11,5 +11,6 @@ void add_play_command(CLI::App& tool, int& status);
 void add_scenes_command(CLI::App& tool, int& status);
 void add_check_command(CLI::App& tool, int& status);
 void add_decode_command(CLI::App& tool, int& status);
+void add_shot_command(CLI::App& tool, int& status);
 
 }  // namespace treize

@@ -1,10 +1,10 @@
 // treize-tool decode: one PCX picture to an indexed PNG, exactly as the demo
 // decodes it into a Frame that starts all 0.
-#include <cctype>
 #include <iostream>
 #include <memory>
 #include <string>
 
+#include "apps/command_line.h"
 #include "apps/run_options.h"
 #include "platform/output_plan.h"
 #include "apps/tool_commands.h"
@@ -65,14 +65,7 @@ void add_decode_command(CLI::App& tool, int& status) {
     command->add_option("OUT", options->output, "the PNG to write (its name ends in .png)")
         ->required()
         ->type_name("")
-        ->check(CLI::Validator(
-            [](const std::string& name) -> std::string {
-                std::string end = name.size() > 4 ? name.substr(name.size() - 4) : "";
-                for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                const bool png = end == ".png";
-                return png ? std::string{} : in_quotes(name) + " does not end in .png";
-            },
-            ""));
+        ->check(png_file_name());
     command->add_flag("-y,--overwrite", options->overwrite, "replace OUT if it exists; without it, it is refused");
     command->callback([options, &status] { status = run_decode(*options); });
 }

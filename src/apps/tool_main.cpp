@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     int status = no_command;
     treize::add_play_command(tool, status);
     treize::add_record_command(tool, status);
+    treize::add_shot_command(tool, status);
     treize::add_scenes_command(tool, status);
     treize::add_check_command(tool, status);
     treize::add_decode_command(tool, status);
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
         for (std::string& arg : *args) pointers.push_back(arg.data());
         const int result = treize::parse_and_run(tool, static_cast<int>(pointers.size()), pointers.data(), status);
         if (result == no_command) {
-            std::cerr << "treize-tool: name a command (play, record, scenes, check, decode or help); "
+            std::cerr << "treize-tool: name a command (play, record, shot, scenes, check, decode or help); "
                          "see treize-tool --help\n";
             return treize::usage_status;
         }

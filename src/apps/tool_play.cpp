@@ -19,6 +19,7 @@ struct PlayOptions {
     RunOptions run;
     double speed = 1.0;
     std::string from;
+    std::string at;
     std::string size;
     std::string screenshots;
     bool fullscreen = false;
@@ -34,6 +35,27 @@ std::optional<Size> parse_size(const std::string& text) {
     return Size{width, height};
 }
 
+// At the native pace a run can start at a scene's start only.
+void check_start(const std::string& at, Pace pace) {
+    if (!at.empty() && !can_seek(pace, *choose_moment(at).target))
+        throw UsageError("--at " + at + " is not a scene's start: at the native pace virtual time follows this "
+                         "host's clock, so a run starts at a scene (--at fountain) or at a moment of the period pace");
+}
+
+// Where --at starts the run, checked against the run's length when it can lie
+// past the end.
+std::optional<SeekTarget> start_of(const std::string& at, const MachineOptions& machine) {
+    if (at.empty()) return std::nullopt;
+    const SeekTarget target = *choose_moment(at).target;
+    // A scene's start always lies in the run; a moment may lie past its end. A
+    // picture that would stop the run stops it before, with its own message.
+    if (target.offset_ns > 0 && !first_stopping_picture(machine.picture_folder)) {
+        const auto spans = time_scenes(machine);
+        if (!moment_in_run(target, spans)) throw UsageError("--at " + at + " " + past_the_end(spans));
+    }
+    return target;
+}
+
 int run_play(const PlayOptions& options) {
     WindowOptions window_options;
     window_options.speed = options.speed;
@@ -46,6 +68,11 @@ int run_play(const PlayOptions& options) {
         window_options.height = size.height;
     }
     const int from = options.from.empty() ? 1 : std::stoi(options.from);
+    if (!options.at.empty() && !options.from.empty())
+        throw UsageError("--at and --from both say where to start: give one of them");
+    check_start(options.at, run_pace(options.run));
+    const MachineOptions machine = machine_options(options.run);
+    const std::optional<SeekTarget> start = start_of(options.at, machine);
 
     std::unique_ptr<Backend> window;
     try {
@@ -56,14 +83,16 @@ int run_play(const PlayOptions& options) {
         std::cerr << "treize-tool: " << e.what() << '\n';
         return 1;
     }
-    const MachineOptions machine = machine_options(options.run);
     Machine m(machine);
     Terminal terminal;
     m.backends = {&terminal, window.get()};
     // The scenes before `from` run free and unseen, so the chosen one starts
     // from exactly the state it has in a whole run, and the keys can still go
     // back before it.
-    if (from > 1) request_seek(m, {from, 0});
+    if (start)
+        request_seek(m, *start);
+    else if (from > 1)
+        request_seek(m, {from, 0});
     const int status = run_on_machine(m, demo_program);
     if (status == picture_stop_status)
         explain_picture_stop("treize-tool", terminal, machine.picture_folder,
@@ -83,6 +112,9 @@ void add_play_command(CLI::App& tool, int& status) {
         ->check(number_between(slowest_speed, fastest_speed, false));
     add_scene_option(*command, "--from", options->from,
                      "start at this scene (1-" + std::to_string(scene_count) + ", a routine name or a unique part of one: see treize-tool scenes)");
+    add_moment_option(*command, "--at", options->at,
+                      "start at this moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or "
+                      "SCENE; what comes before runs unseen");
     command->add_option("--size", options->size, "window size in pixels, from 320x240 to the screen's size")
         ->type_name("WxH")
         ->check(CLI::Validator(

@@ -29,6 +29,9 @@ struct RecordOptions {
     std::string output;
     std::string from;
     std::string to;
+    std::string at;
+    std::string for_length;
+    std::string until;
     int fps = 0;
     int scale = 1;
     bool square_pixels = false;
@@ -99,26 +102,53 @@ RecordSettings record_settings(const RecordOptions& options) {
     return settings;
 }
 
-// The demo's own message for the picture, as the demo would write it, then what
-// is wrong with it in one line.
-int refuse_picture(const std::filesystem::path& folder, const PictureProblem& problem) {
-    const std::string_view message =
-        problem.status == PcxStatus::cannot_open ? cannot_open_message : not_8_bit_message;
-    Terminal terminal;
-    terminal.on_message(message);
-    explain_picture_stop("treize-tool", terminal, folder, problem, "so nothing was recorded");
-    return picture_stop_status;
+// A stretch between two moments, in virtual time since the run began.
+struct Stretch {
+    std::int64_t from_ns = 0;
+    std::int64_t to_ns = 0;  // 0: to the run's end
+    std::int64_t run_end_ns = 0;
+};
+
+// --at with --for or --until, as a stretch of the run that `machine` makes.
+// Needs the run's scene times, so the pictures must be readable.
+Stretch stretch_of(const RecordOptions& options, const MachineOptions& machine) {
+    const auto spans = time_scenes(machine);
+    Stretch stretch;
+    stretch.run_end_ns = spans.back().end_ns;
+    const auto from = moment_in_run(*choose_moment(options.at).target, spans);
+    if (!from) throw UsageError("--at " + options.at + " " + past_the_end(spans));
+    stretch.from_ns = *from;
+    if (!options.until.empty()) {
+        const auto to = moment_in_run(*choose_moment(options.until).target, spans);
+        if (!to) throw UsageError("--until " + options.until + " " + past_the_end(spans));
+        if (*to <= *from) throw UsageError("--until " + options.until + " is not after --at " + options.at);
+        stretch.to_ns = *to;
+    } else if (!options.for_length.empty()) {
+        stretch.to_ns = *from + *parse_duration(options.for_length);
+        if (stretch.to_ns > spans.back().end_ns)
+            throw UsageError("--at " + options.at + " --for " + options.for_length + " goes past the end of the run (" +
+                             moment_text(spans.back().end_ns) + " long)");
+    }
+    return stretch;
 }
 
-// Every picture of the folder that the run may read.
-std::vector<PlannedInput> pictures_read(const std::filesystem::path& folder) {
-    std::vector<PlannedInput> inputs;
-    for (const std::string_view name : demo_pictures)
-        if (const auto path = find_picture(folder, name)) inputs.push_back({*path});
-    return inputs;
+// The options that say which part of the run to record, as given together.
+void check_part_options(const RecordOptions& options) {
+    const bool by_moment = !options.at.empty();
+    if (by_moment && (!options.from.empty() || !options.to.empty()))
+        throw UsageError("--at does not go with --from or --to: record a stretch by moments (--at with --for or "
+                         "--until) or by scenes (--from, --to)");
+    if (!by_moment && !options.for_length.empty()) throw UsageError("--for needs --at, the moment it counts from");
+    if (!by_moment && !options.until.empty()) throw UsageError("--until needs --at, the moment it records from");
+    if (!options.for_length.empty() && !options.until.empty())
+        throw UsageError("--for and --until both say where the recording ends: give one of them");
+    if (by_moment && run_pace(options.run) != Pace::period)
+        throw UsageError("--at needs the period pace: at the native pace virtual time follows this host's clock "
+                         "(--from and --to choose scenes)");
 }
 
 int run_record(const RecordOptions& options) {
+    check_part_options(options);
     const int from = options.from.empty() ? 1 : std::stoi(options.from);
     const int to = options.to.empty() ? static_cast<int>(demo_scenes.size()) : std::stoi(options.to);
     if (from > to) throw UsageError("--from " + options.from + " comes after --to " + options.to);
@@ -151,7 +181,9 @@ int run_record(const RecordOptions& options) {
         return refuse(*problem);
     // Every scene up to --to runs, so each of their pictures must be readable.
     if (const auto problem = first_stopping_picture(machine.picture_folder, to))
-        return refuse_picture(machine.picture_folder, *problem);
+        return refuse_picture(machine.picture_folder, *problem, "so nothing was recorded");
+    std::optional<Stretch> stretch;
+    if (!options.at.empty()) stretch = stretch_of(options, machine);
 
     Machine m(machine);
     InterruptCheck interrupt_check;
@@ -175,8 +207,10 @@ int run_record(const RecordOptions& options) {
         recorder = std::make_unique<Recorder>(open_picture_sink(*settings), tick_rate_for(*settings),
                                               settings->output);
     UnlessAPictureStops gate(recorder ? static_cast<Backend&>(*recorder) : nothing);
-    SceneRange range(from, to, gate);
-    m.backends.push_back(&range);
+    SceneRange scenes(from, to, gate);
+    std::optional<MomentRange> moments;
+    if (stretch) moments.emplace(stretch->from_ns, stretch->to_ns, gate);
+    m.backends.push_back(moments ? static_cast<Backend*>(&*moments) : &scenes);
     FinishTrace finish_trace(trace.get());
     m.backends.push_back(&finish_trace);
 
@@ -191,7 +225,10 @@ int run_record(const RecordOptions& options) {
     }
     // The period pace gives the same times on every host: a quick run unseen
     // tells how long the part recorded lasts.
-    if (show_progress && recorder && machine.pace == Pace::period) {
+    if (stretch) {
+        progress_settings.begin_ns = stretch->from_ns;
+        progress_settings.total_ns = (stretch->to_ns ? stretch->to_ns : stretch->run_end_ns) - stretch->from_ns;
+    } else if (show_progress && recorder && machine.pace == Pace::period) {
         const auto spans = time_scenes(machine, to);
         progress_settings.begin_ns = spans[static_cast<std::size_t>(from - 1)].begin_ns;
         progress_settings.total_ns = range_length_ns(spans, from, to);
@@ -230,6 +267,15 @@ void add_record_command(CLI::App& tool, int& status) {
                      "first scene to record (1-" + std::to_string(scene_count) + ", a routine name or a unique part of one); earlier scenes "
                      "run unrecorded");
     add_scene_option(*command, "--to", options->to, "last scene to record; the run ends after it");
+    add_moment_option(*command, "--at", options->at,
+                      "record from this moment: seconds (83.2), m:ss.s (1:23.2) or SCENE+SECONDS (fountain+2.5); "
+                      "not with --from/--to");
+    command->add_option("--for", options->for_length, "with --at: record this long (seconds or m:ss.s)")
+        ->type_name("DURATION")
+        ->check(CLI::Validator(
+            [](const std::string& text) { return parse_duration(text) ? std::string{} : duration_error(text); },
+            ""));
+    add_moment_option(*command, "--until", options->until, "with --at: record up to this moment");
     command->add_option("--fps", options->fps,
                         ".mkv/.mp4: resample to N frames a second (default: every 70.086 Hz refresh)")
         ->type_name("N (1-70)")

@@ -39,14 +39,17 @@ void flush_nothing(png_structp) {}
 const PngCompression single_picture_compression{Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
 const PngCompression frame_sequence_compression{2, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
 
-std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette& dac,
-                                             const PngCompression& compression) {
+namespace {
+
+// An indexed picture of `width` x `height` pixels, row-major, in the DAC's colours.
+std::vector<std::uint8_t> encode_indexed(const std::uint8_t* pixels, int width, int height, const Palette& dac,
+                                         const PngCompression& compression) {
     std::vector<std::uint8_t> out;
     PngWriteStruct s;
     if (setjmp(png_jmpbuf(s.png))) throw OutputError("libpng: cannot encode image");
     png_set_write_fn(s.png, &out, append_bytes, flush_nothing);
-    png_set_IHDR(s.png, s.info, screen_width, screen_height, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     const auto rgb = expand_palette(dac);
     png_color colours[256];
     for (int i = 0; i < 256; ++i) colours[i] = {rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]};
@@ -54,12 +57,34 @@ std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette&
     png_set_compression_level(s.png, compression.level);
     png_set_compression_strategy(s.png, compression.strategy);
     png_set_filter(s.png, PNG_FILTER_TYPE_BASE, compression.filters);
-    png_bytep rows[screen_height];
-    for (int y = 0; y < screen_height; ++y)
-        rows[y] = const_cast<png_bytep>(screen.data() + y * screen_width);
-    png_set_rows(s.png, s.info, rows);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(pixels + static_cast<std::ptrdiff_t>(y) * width);
+    png_set_rows(s.png, s.info, rows.data());
     png_write_png(s.png, s.info, PNG_TRANSFORM_IDENTITY, nullptr);
     return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette& dac,
+                                             const PngCompression& compression) {
+    return encode_indexed(screen.data(), screen_width, screen_height, dac, compression);
+}
+
+void write_enlarged_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,
+                                int x_factor, int y_factor, Existing existing) {
+    const int width = screen_width * x_factor;
+    const int height = screen_height * y_factor;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                screen[static_cast<std::size_t>((y / y_factor) * screen_width + x / x_factor)];
+    const auto bytes = encode_indexed(pixels.data(), width, height, dac, single_picture_compression);
+    OutputFile file(path, Durability::sync_each, existing);
+    file.write(bytes.data(), bytes.size());
+    file.commit();
 }
 
 void write_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,

@@ -31,6 +31,11 @@ void write_indexed_png(const std::filesystem::path& path, const Frame& screen, c
                        const PngCompression& compression = single_picture_compression,
                        Existing existing = Existing::keep);
 
+// The same picture enlarged into blocks of `x_factor` x `y_factor` pixels
+// (5 x 6 makes the 1600 x 1200 of a 4:3 monitor), written whole or not at all.
+void write_enlarged_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,
+                                int x_factor, int y_factor, Existing existing = Existing::keep);
+
 // The same PNG, in memory.
 std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette& dac,
                                              const PngCompression& compression = single_picture_compression);

@@ -31,4 +31,46 @@ void SceneRange::on_scene_end(const SceneReport& report, const VgaState& vga) {
 
 void SceneRange::on_run_end(std::int64_t time_ns, int status) { inner_.on_run_end(time_ns, status); }
 
+MomentRange::MomentRange(std::int64_t from_ns, std::int64_t to_ns, Backend& inner)
+    : from_ns_(from_ns), to_ns_(to_ns), inner_(inner) {}
+
+bool MomentRange::reached(std::int64_t time_ns) {
+    if (!active_ && !ended_ && time_ns >= from_ns_) {
+        active_ = true;
+        const Machine& m = machine();
+        inner_.on_seek({from_ns_, m.next_refresh, m.scene, m.scene_name});
+    }
+    return active_;
+}
+
+void MomentRange::on_refresh(const MonitorSample& sample) {
+    if (active_ && to_ns_ > 0 && sample.time_ns >= to_ns_) {
+        active_ = false;
+        ended_ = true;
+        throw RunStop{0};
+    }
+    if (reached(sample.time_ns)) inner_.on_refresh(sample);
+}
+
+void MomentRange::on_present(const Frame& frame) {
+    if (reached(machine().now_ns)) inner_.on_present(frame);
+}
+
+void MomentRange::on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) {
+    if (reached(time_ns)) inner_.on_transition_begin(index, scene, time_ns);
+}
+
+void MomentRange::on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) {
+    if (reached(time_ns)) inner_.on_scene_begin(index, scene, time_ns);
+}
+
+void MomentRange::on_scene_end(const SceneReport& report, const VgaState& vga) {
+    if (reached(report.virtual_ns)) inner_.on_scene_end(report, vga);
+}
+
+void MomentRange::on_run_end(std::int64_t time_ns, int status) {
+    if (to_ns_ == 0 && active_) ended_ = true;
+    inner_.on_run_end(time_ns, status);
+}
+
 }  // namespace treize

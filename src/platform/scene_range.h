@@ -25,4 +25,32 @@ private:
     bool active_ = false;
 };
 
+// A stretch of the run between two moments of virtual time: the back end
+// behind it sees what happens from `from_ns` on (the first sample it gets is
+// the first refresh at or after it), and the run ends at the first refresh at
+// or after `to_ns` (0: at the run's end), before that refresh is handed on.
+// What comes before runs unseen and free-running, as before a SceneRange.
+class MomentRange : public Backend {
+public:
+    MomentRange(std::int64_t from_ns, std::int64_t to_ns, Backend& inner);
+    void on_refresh(const MonitorSample& sample) override;
+    void on_present(const Frame& frame) override;
+    void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override;
+    void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
+    void on_scene_end(const SceneReport& report, const VgaState& vga) override;
+    void on_run_end(std::int64_t time_ns, int status) override;
+    // Whether the run got to `from_ns`, and to `to_ns`.
+    bool reached_start() const { return active_ || ended_; }
+    bool reached_end() const { return ended_; }
+
+private:
+    bool reached(std::int64_t time_ns);
+
+    std::int64_t from_ns_;
+    std::int64_t to_ns_;
+    Backend& inner_;
+    bool active_ = false;
+    bool ended_ = false;
+};
+
 }  // namespace treize

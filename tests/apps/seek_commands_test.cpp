@@ -1,13 +1,25 @@
-// Moments on the command line: the one grammar that every option taking a moment reads.
+// Moments on the command line: the one grammar, treize-tool shot, and record
+// of a stretch between moments, against what a recording of the same refreshes holds.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "apps/run_options.h"
+#include "apps/scene_timing.h"
+#include "support/child_process.h"
+#include "support/indexed_png.h"
+#include "support/test_machine.h"
 
 namespace treize {
 namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const std::string source_pictures = (fs::path(TREIZE_SOURCE_DIR) / "pictures").string();
 
 TEST(Moments, SecondsMinutesOrASceneWithAnOffset) {
     const struct {
@@ -55,6 +67,122 @@ TEST(Moments, SecondsMinutesOrASceneWithAnOffset) {
     }
     EXPECT_EQ(moment_text(123'449'999'999), "2:03.4");
     EXPECT_EQ(moment_text(123'450'000'000), "2:03.5");
+}
+
+
+struct Outcome {
+    std::optional<int> status;
+    std::string err;
+};
+
+// treize-tool with `args` (seed 1, the free pictures), in `folder`, without a display.
+Outcome run_tool(const fs::path& folder, const std::string& command, std::vector<std::string> args) {
+    std::vector<std::string> argv = {TREIZE_TOOL, command, "--seed", "1", "--pictures", source_pictures};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path err = folder / "stderr.txt";
+    Outcome o;
+    {
+        testing::Child child({argv, folder, std::nullopt}, err);
+        o.status = child.wait(120s);
+    }
+    o.err = testing::read_whole_file(err);
+    fs::remove(err);
+    return o;
+}
+
+// Seconds with nine decimals: exactly `ns`.
+std::string seconds_text(std::int64_t ns) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%09lld", static_cast<long long>(ns / 1'000'000'000),
+                  static_cast<long long>(ns % 1'000'000'000));
+    return text;
+}
+
+// A shot at a moment in every scene is the frame that a PNG-folder recording
+// from the refresh on screen there starts with, and its --scale form is
+// exactly that frame in blocks of 5 x 6.
+TEST(ShotCommand, IsTheRecordedFrameOfItsRefreshInEveryScene) {
+    const auto folder = testing::fresh_test_folder();
+    const auto spans = time_scenes(testing::TestMachine::default_options());
+    std::vector<std::string> moments;
+    std::vector<std::int64_t> refreshes;
+    for (const SceneSpan& span : spans) {
+        const std::int64_t t = span.begin_ns + (span.end_ns - span.begin_ns) * 37 / 100;
+        moments.push_back(seconds_text(t));
+        // The refresh on the monitor at t: the last to begin at or before it.
+        std::int64_t r = t * 1007 / 14'368'000'000;
+        while (refresh_time_ns(r + 1) <= t) ++r;
+        while (refresh_time_ns(r) > t) --r;
+        refreshes.push_back(r);
+    }
+    std::vector<std::string> args;
+    for (const auto& m : moments) args.insert(args.end(), {"--at", m});
+    args.push_back("shot.png");
+    const Outcome shot = run_tool(folder, "shot", args);
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    args.back() = "big.png";
+    args.push_back("--scale");
+    ASSERT_EQ(run_tool(folder, "shot", args).status, 0);
+
+    for (std::size_t i = 0; i < moments.size(); ++i) {
+        char number[24];
+        std::snprintf(number, sizeof number, "-%02zu", i + 1);
+        const std::string frames = "scene" + std::to_string(i + 1) + "/";
+        const Outcome record = run_tool(
+            folder, "record", {"--at", seconds_text(refresh_time_ns(refreshes[i])), "--for", "0.01", frames});
+        ASSERT_EQ(record.status, 0) << record.err;
+        const auto recorded = testing::read_indexed_png(folder / frames / "000000.png");
+        const auto taken = testing::read_indexed_png(folder / ("shot" + std::string(number) + ".png"));
+        ASSERT_EQ(taken.width, screen_width) << moments[i];
+        ASSERT_EQ(taken.height, screen_height);
+        EXPECT_TRUE(taken.indexed);
+        EXPECT_EQ(taken.pixels, recorded.pixels) << "scene " << i + 1 << " at " << moments[i];
+        EXPECT_EQ(taken.palette, recorded.palette) << "scene " << i + 1;
+        EXPECT_NE(shot.err.find("refresh " + std::to_string(refreshes[i]) + " "), std::string::npos) << shot.err;
+
+        const auto big = testing::read_indexed_png(folder / ("big" + std::string(number) + ".png"));
+        ASSERT_EQ(big.width, 1600);
+        ASSERT_EQ(big.height, 1200);
+        EXPECT_EQ(big.palette, taken.palette);
+        bool blocks = true;
+        for (int y = 0; y < 1200 && blocks; ++y)
+            for (int x = 0; x < 1600 && blocks; ++x)
+                blocks = big.pixels[static_cast<std::size_t>(y * 1600 + x)] ==
+                         taken.pixels[static_cast<std::size_t>(y / 6 * 320 + x / 5)];
+        EXPECT_TRUE(blocks) << "scene " << i + 1;
+    }
+}
+
+// --for and --until end a stretch at the first refresh at or after its end, so
+// the recording holds the refreshes that begin within it.
+TEST(RecordCommand, AStretchBetweenMomentsHoldsTheRefreshesThatBeginInIt) {
+    const auto folder = testing::fresh_test_folder();
+    const std::int64_t from = 61'000'000'000;
+    const auto refreshes_in = [](std::int64_t begin, std::int64_t end) {
+        std::int64_t n = 0;
+        for (std::int64_t r = 0; refresh_time_ns(r) < end; ++r) n += refresh_time_ns(r) >= begin;
+        return n;
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::int64_t refreshes;
+    } cases[] = {
+        {{"--at", "1:01", "--for", "2.5"}, refreshes_in(from, from + 2'500'000'000)},
+        {{"--at", "61", "--until", "1:03.5"}, refreshes_in(from, 63'500'000'000)},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder / "frames");
+        std::vector<std::string> args = c.args;
+        args.push_back("frames/");
+        const Outcome o = run_tool(folder, "record", args);
+        ASSERT_EQ(o.status, 0) << o.err;
+        const auto lines = testing::lines_of(testing::read_whole_file(folder / "frames" / "frames.csv"));
+        ASSERT_FALSE(lines.empty());
+        // The last line marks where the last picture ends.
+        const std::string& last = lines.back();
+        const double end_ms = std::stod(last.substr(last.find(',') + 1));
+        EXPECT_NEAR(end_ms, static_cast<double>(refresh_time_ns(c.refreshes)) / 1e6, 1e-3) << c.args[3];
+    }
 }
 
 }  // namespace

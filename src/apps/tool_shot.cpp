@@ -1,0 +1,196 @@
+// treize-tool shot: the exact frame the monitor shows at a moment, as a PNG.
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apps/command_line.h"
+#include "apps/scene_timing.h"
+#include "apps/tool_commands.h"
+#include "frame/demo.h"
+#include "platform/output_file.h"
+#include "platform/output_plan.h"
+#include "platform/png_writer.h"
+#include "platform/terminal.h"
+
+namespace treize {
+
+namespace {
+
+struct ShotOptions {
+    RunOptions run;
+    std::vector<std::string> at;
+    std::string output;
+    bool scale = false;
+    bool overwrite = false;
+};
+
+// The picture on the monitor at a moment: the refresh that began at or before it.
+struct Shot {
+    std::string moment;  // as the user wrote it
+    SeekTarget target;
+    std::filesystem::path path;
+    bool taken = false;
+    std::int64_t refresh = 0;
+    int scene = 0;
+    Frame screen{};
+    Palette dac{};
+};
+
+// The last refresh that begins at or before `time_ns`.
+std::int64_t refresh_at(std::int64_t time_ns) {
+    std::int64_t k = time_ns / refresh_time_ns(1);
+    while (refresh_time_ns(k + 1) <= time_ns) ++k;
+    while (k > 0 && refresh_time_ns(k) > time_ns) --k;
+    return k;
+}
+
+// Goes to each moment in turn and keeps the sample on the monitor there; the
+// run ends when the last is taken.
+class ShotTaker : public Backend {
+public:
+    ShotTaker(Machine& m, std::vector<Shot>& shots) : m_(m), shots_(shots) { go_to(0); }
+
+    void on_seek(const SeekLanding& landing) override {
+        // A scene's start and an offset land where the time is known only now:
+        // unless a refresh begins right there, the one on screen is the one before.
+        if (!exact_ && m_.options.pace == Pace::period && refresh_time_ns(landing.refresh) != landing.time_ns) {
+            exact_ = true;
+            request_seek(m_, {0, refresh_time_ns(landing.refresh - 1)});
+            return;
+        }
+        waiting_ = true;
+    }
+
+    void on_refresh(const MonitorSample& sample) override {
+        if (!waiting_) return;
+        waiting_ = false;
+        Shot& shot = shots_[next_];
+        shot.taken = true;
+        shot.refresh = sample.refresh;
+        shot.scene = m_.scene;
+        // In text mode the monitor shows black, and so does the shot.
+        if (sample.vga.mode == DisplayMode::graphics) {
+            shot.screen = sample.vga.screen;
+            shot.dac = sample.vga.dac;
+        }
+        if (next_ + 1 == shots_.size()) throw RunStop{0};
+        go_to(next_ + 1);
+    }
+
+private:
+    void go_to(std::size_t index) {
+        next_ = index;
+        const SeekTarget target = shots_[index].target;
+        exact_ = target.scene == 0;
+        request_seek(m_, exact_ ? SeekTarget{0, refresh_time_ns(refresh_at(target.offset_ns))} : target);
+    }
+
+    Machine& m_;
+    std::vector<Shot>& shots_;
+    std::size_t next_ = 0;
+    bool exact_ = false;
+    bool waiting_ = false;
+};
+
+// OUT.png for one moment; OUT-01.png, OUT-02.png ... for several, in the order given.
+std::filesystem::path numbered(const std::filesystem::path& output, std::size_t index, std::size_t count) {
+    if (count == 1) return output;
+    char number[32];
+    std::snprintf(number, sizeof number, "-%02zu", index + 1);
+    std::filesystem::path path = output;
+    path.replace_filename(output.stem().string() + number + output.extension().string());
+    return path;
+}
+
+int run_shot(const ShotOptions& options) {
+    if (options.at.empty()) throw UsageError("shot needs --at MOMENT, the moment to take; see treize-tool shot --help");
+    const Existing existing = options.overwrite ? Existing::replace : Existing::keep;
+    std::vector<Shot> shots;
+    for (std::size_t i = 0; i < options.at.size(); ++i) {
+        Shot shot;
+        shot.moment = options.at[i];
+        shot.target = *choose_moment(shot.moment).target;
+        if (!can_seek(run_pace(options.run), shot.target))
+            throw UsageError("--at " + shot.moment + " is not a scene's start: at the native pace virtual time "
+                             "follows this host's clock, so a shot is taken at a scene (--at fountain)");
+        shot.path = numbered(options.output, i, options.at.size());
+        if (const auto problem = output_problem({{shot.path.string(), OutputKind::file, "OUT"}}, existing)) {
+            if (problem->status == 2) throw UsageError(problem->message);
+            std::cerr << "treize-tool: " << problem->message << '\n';
+            return problem->status;
+        }
+        shots.push_back(std::move(shot));
+    }
+    const MachineOptions machine = machine_options(options.run);
+    for (const Shot& shot : shots) {
+        const auto problem = output_overwrites_input({{shot.path.string(), OutputKind::file, "OUT"}},
+                                                     pictures_read(machine.picture_folder));
+        if (problem) {
+            std::cerr << "treize-tool: " << problem->message << '\n';
+            return problem->status;
+        }
+    }
+    if (const auto problem = first_stopping_picture(machine.picture_folder))
+        return refuse_picture(machine.picture_folder, *problem, "so no shot was taken");
+
+    Machine m(machine);
+    Terminal terminal;
+    ShotTaker taker(m, shots);
+    std::int64_t run_end_ns = 0;
+    struct RunEnd : Backend {
+        std::int64_t& end_ns;
+        explicit RunEnd(std::int64_t& end) : end_ns(end) {}
+        void on_run_end(std::int64_t time_ns, int) override { end_ns = time_ns; }
+    } run_end{run_end_ns};
+    m.backends = {&terminal, &taker, &run_end};
+    const int status = run_on_machine(m, demo_program);
+    if (status != 0) return status;
+    for (const Shot& shot : shots) {
+        if (!shot.taken) {
+            std::cerr << "treize-tool: --at " << shot.moment << " is past the end of the run ("
+                      << moment_text(run_end_ns) << " long); no shot was written\n";
+            return usage_status;
+        }
+    }
+    for (const Shot& shot : shots) {
+        if (options.scale)
+            write_enlarged_indexed_png(shot.path, shot.screen, shot.dac, 5, 6, existing);
+        else
+            write_indexed_png(shot.path, shot.screen, shot.dac, Durability::sync_each, single_picture_compression,
+                              existing);
+        if (options.run.quiet) continue;
+        std::cerr << "treize-tool: " << shown_path(shot.path) << ": refresh " << shot.refresh << " at "
+                  << moment_text(refresh_time_ns(shot.refresh)) << ", "
+                  << (shot.scene > 0 ? demo_scenes[static_cast<std::size_t>(shot.scene - 1)].name : "before the title")
+                  << '\n';
+    }
+    return 0;
+}
+
+}  // namespace
+
+void add_shot_command(CLI::App& tool, int& status) {
+    auto options = std::make_shared<ShotOptions>();
+    CLI::App* command = tool.add_subcommand("shot", "write the exact frame shown at a moment as a PNG");
+    command->footer(
+        "The frame is the monitor's refresh that began at or before the moment, an indexed 320x200 PNG in the\n"
+        "snapshot format (--scale: 1600x1200, each pixel a block of 5x6, the 4:3 of the monitor). What comes\n"
+        "before the moment runs unseen. Several --at write OUT-01.png, OUT-02.png ... in the order given; a\n"
+        "moment past the end of the run writes nothing (exit 2). At the native pace, where virtual time\n"
+        "follows this host's clock, a moment is a scene's start (--at fountain); an offset is refused.");
+    add_run_options(*command, options->run);
+    add_moment_option(*command, "--at", options->at,
+                      "the moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or SCENE; "
+                      "may be given several times");
+    command->add_flag("--scale", options->scale, "1600x1200 (blocks of 5x6 pixels) instead of 320x200");
+    command->add_flag("-y,--overwrite", options->overwrite, "replace OUT if it exists; without it, it is refused");
+    command->add_option("OUT", options->output, "the PNG file to write (its name ends in .png)")
+        ->type_name("")
+        ->required()
+        ->check(png_file_name());
+    command->callback([options, &status] { status = run_shot(*options); });
+}
+
+}  // namespace treize
