@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """The WebAssembly core draws what the native build draws: its scene trace,
 run headless under Node, equals the native `treize-tool record --trace` line
-for line.
+for line. With MOMENTs, the web trace sent there by --at holds the native
+trace's lines from the scene of that moment on.
 
-    trace_test.py NODE TREIZE_TRACE_JS NATIVE_TREIZE_TOOL PICTURES SEED
+    trace_test.py NODE TREIZE_TRACE_JS NATIVE_TREIZE_TOOL PICTURES SEED [MOMENT...]
+
+A MOMENT is seconds (100.25) or SCENE+SECONDS with SCENE a number (11+2.5).
 """
 
+import json
 import subprocess
 import sys
 import tempfile
@@ -14,6 +18,7 @@ from pathlib import Path
 
 def main():
     node, trace_js, native_tool, pictures, seed = sys.argv[1:6]
+    moments = sys.argv[6:]
     if not Path(native_tool).is_file():
         print(f'{native_tool} is missing: build the native release first (cmake --build --preset release)')
         return 1
@@ -22,12 +27,17 @@ def main():
         subprocess.run([native_tool, 'record', '--seed', seed, '--pictures', pictures, '--trace', native_trace],
                        check=True, stderr=subprocess.DEVNULL)
         native = native_trace.read_text().splitlines()
-    # This Emscripten's loader fetches the .wasm with fetch() unless Node's is off.
-    web = subprocess.run([node, '--no-experimental-fetch', trace_js, '--seed', seed, '--pictures', pictures],
-                         check=True, capture_output=True, text=True).stdout.splitlines()
+    def web_trace(*more):
+        # This Emscripten's loader fetches the .wasm with fetch() unless Node's is off.
+        return subprocess.run([node, '--no-experimental-fetch', trace_js, '--seed', seed, '--pictures', pictures,
+                               *more], check=True, capture_output=True, text=True).stdout.splitlines()
+
     if len(native) != 11:
         print(f'the native trace has {len(native)} lines, not 11')
         return 1
+    if moments:
+        return check_seeks(native, web_trace, moments, seed)
+    web = web_trace()
     for number in range(max(len(native), len(web))):
         a = native[number] if number < len(native) else '(no line)'
         b = web[number] if number < len(web) else '(no line)'
@@ -35,6 +45,32 @@ def main():
             print(f'seed {seed}: line {number + 1} differs\n  native: {a}\n  wasm:   {b}')
             return 1
     print(f'seed {seed}: the wasm trace equals the native one, {len(native)} scenes')
+    return 0
+
+
+def scene_of(moment, native):
+    """The scene a moment lies in: the first whose end comes after it."""
+    if '+' in moment:
+        return int(moment.split('+')[0])
+    ends = [json.loads(line)['virtual_ms'] for line in native]
+    return next(number + 1 for number, end in enumerate(ends) if end > float(moment) * 1000)
+
+
+def check_seeks(native, web_trace, moments, seed):
+    for moment in moments:
+        first = scene_of(moment, native)
+        expected = native[first - 1:]
+        web = web_trace('--at', moment)
+        if web != expected:
+            print(f'seed {seed}, --at {moment}: expected the native lines from scene {first} on '
+                  f'({len(expected)} lines), got {len(web)}')
+            for a, b in zip(expected, web):
+                if a != b:
+                    print(f'  native: {a}\n  wasm:   {b}')
+                    break
+            return 1
+    print(f'seed {seed}: after a seek to each of {", ".join(moments)} the wasm trace equals the native one '
+          'from that scene on')
     return 0
 
 

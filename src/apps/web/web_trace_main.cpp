@@ -3,11 +3,17 @@
 // build can be held to the native one line for line.
 //
 //   node --no-experimental-fetch treize-trace.js [--seed N] [--pictures DIR] [--pace period|native]
+//                                                 [--at MOMENT]
+//
+// --at seeks to the moment, then back to the start of the scene it lies in:
+// the lines are the native trace's from that scene on.
 #include <charconv>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "apps/run_options.h"
 #include "frame/demo.h"
 #include "machine/machine.h"
 #include "platform/trace.h"
@@ -33,25 +39,57 @@ public:
     }
 };
 
-bool parse_arguments(int argc, char** argv, MachineOptions& options) {
+// After the seek to the moment, the run goes back to the start of the scene it
+// landed in, so that the trace sees that scene whole.
+class WholeSceneSeek : public Backend {
+public:
+    void on_seek(const SeekLanding& landing) override {
+        if (landed_++ == 0 && landing.scene > 0) request_seek(machine(), {landing.scene, 0});
+    }
+    bool landed() const { return landed_ > 0; }
+
+private:
+    int landed_ = 0;
+};
+
+struct Arguments {
+    MachineOptions options;
+    std::string at;
+    std::optional<SeekTarget> target;
+};
+
+constexpr const char* usage =
+    "usage: treize-trace.js [--seed N] [--pictures DIR] [--pace period|native] [--at MOMENT]";
+
+// Empty when the arguments are right; otherwise the one line that says why not.
+std::string parse_arguments(int argc, char** argv, Arguments& arguments) {
+    MachineOptions& options = arguments.options;
     for (int i = 1; i < argc; i += 2) {
-        if (i + 1 == argc) return false;
+        if (i + 1 == argc) return usage;
         const std::string_view option = argv[i];
         const std::string_view value = argv[i + 1];
         if (option == "--seed") {
             std::int64_t seed = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
-            if (error != std::errc{} || end != value.data() + value.size()) return false;
+            if (error != std::errc{} || end != value.data() + value.size()) return usage;
             options.seed = seed;
         } else if (option == "--pictures") {
             options.picture_folder = std::string(value);
         } else if (option == "--pace") {
-            if (!parse_pace(value, options.pace)) return false;
+            if (!parse_pace(value, options.pace)) return usage;
+        } else if (option == "--at") {
+            const MomentChoice choice = choose_moment(value);
+            if (!choice.target) return "treize-trace.js: --at " + choice.error;
+            arguments.at = std::string(value);
+            arguments.target = choice.target;
         } else {
-            return false;
+            return usage;
         }
     }
-    return true;
+    if (arguments.target && !can_seek(options.pace, *arguments.target))
+        return "treize-trace.js: --at " + arguments.at +
+               " is not a scene's start: at the native pace a seek goes to a scene (--at fountain)";
+    return {};
 }
 
 }  // namespace
@@ -59,14 +97,22 @@ bool parse_arguments(int argc, char** argv, MachineOptions& options) {
 }  // namespace treize
 
 int main(int argc, char** argv) {
-    treize::MachineOptions options;
-    if (!treize::parse_arguments(argc, argv, options)) {
-        std::fprintf(stderr, "usage: treize-trace.js [--seed N] [--pictures DIR] [--pace period|native]\n");
+    treize::Arguments arguments;
+    if (const std::string error = treize::parse_arguments(argc, argv, arguments); !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    treize::Machine m(options);
+    treize::Machine m(arguments.options);
     treize::StdoutTrace trace;
     treize::StderrConsole console;
-    m.backends = {&console, &trace};
-    return treize::run_on_machine(m, treize::demo_program);
+    treize::WholeSceneSeek whole_scene;
+    m.backends = {&console, &whole_scene, &trace};
+    if (arguments.target) treize::request_seek(m, *arguments.target);
+    const int status = treize::run_on_machine(m, treize::demo_program);
+    if (arguments.target && !whole_scene.landed() && status == 0) {
+        std::fprintf(stderr, "treize-trace.js: --at %s is past the end of the run (%s long)\n", arguments.at.c_str(),
+                     treize::moment_text(m.now_ns).c_str());
+        return 2;
+    }
+    return status;
 }
