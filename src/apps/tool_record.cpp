@@ -269,7 +269,7 @@ void add_record_command(CLI::App& tool, int& status) {
     add_scene_option(*command, "--to", options->to, "last scene to record; the run ends after it");
     add_moment_option(*command, "--at", options->at,
                       "record from this moment: seconds (83.2), m:ss.s (1:23.2) or SCENE+SECONDS (fountain+2.5); "
-                      "not with --from/--to");
+                      "not with --from/--to, at the period pace only");
     command->add_option("--for", options->for_length, "with --at: record this long (seconds or m:ss.s)")
         ->type_name("DURATION")
         ->check(CLI::Validator(

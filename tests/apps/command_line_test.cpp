@@ -70,7 +70,7 @@ TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
     EXPECT_EQ(help.out, tool(folder, {"play", "--help"}).out);
     EXPECT_NE(help.out.find("Usage: treize-tool play"), std::string::npos) << help.out;
     EXPECT_EQ(help.out.find(TREIZE_SOURCE_DIR), std::string::npos) << help.out;
-    for (const char* shown : {"--pictures DIR", "--speed X", "--seed N", "--from SCENE", "Space", "F12"})
+    for (const char* shown : {"--pictures DIR", "--speed X", "--seed N", "--from SCENE", "--at MOMENT", "Space", "F12"})
         EXPECT_NE(help.out.find(shown), std::string::npos) << shown;
     for (const char* key : window_keys)
         EXPECT_NE(help.out.find(key), std::string::npos) << key << " in play --help";
@@ -89,8 +89,10 @@ TEST(ManualPages, EachProgramsPageHasItsKeysAndExitStatuses) {
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << page;
         for (const char* key : window_keys) EXPECT_NE(text.find(key), std::string::npos) << key << " in " << page;
     }
-    EXPECT_NE(testing::read_whole_file(pages / "treize-tool.1").find(".SS \"treize-tool record\""), std::string::npos)
-        << "every command's options";
+    for (const char* command : {"record", "shot"})
+        EXPECT_NE(testing::read_whole_file(pages / "treize-tool.1").find(".SS \"treize-tool " + std::string(command) + "\""),
+                  std::string::npos)
+            << "every command's options: " << command;
 }
 
 // Every refusal: one line that starts with treize-tool: and names what is
