@@ -177,6 +177,46 @@ class Chromium:
         data = base64.b64decode(self.send('Page.captureScreenshot', format='png')['data'])
         return Image.open(io.BytesIO(data)).convert('RGB')
 
+    # Keys as a keyboard sends them: (key, code, Windows key code, text).
+    KEYS = {
+        ' ': ('Space', 32, ' '), 'Tab': ('Tab', 9, ''), 'Enter': ('Enter', 13, '\r'),
+        'Escape': ('Escape', 27, ''), 'Home': ('Home', 36, ''), 'End': ('End', 35, ''),
+        'ArrowLeft': ('ArrowLeft', 37, ''), 'ArrowRight': ('ArrowRight', 39, ''),
+        ',': ('Comma', 188, ','), '.': ('Period', 190, '.'), '?': ('Slash', 191, '?'),
+    }
+
+    def press(self, key, shift=False):
+        """One key pressed and released, as real input (Input.dispatchKeyEvent)."""
+        if key in self.KEYS:
+            code, number, text = self.KEYS[key]
+        elif len(key) == 1 and key.isalnum():
+            code = f'Digit{key}' if key.isdigit() else f'Key{key.upper()}'
+            number, text = ord(key.upper()), key
+        else:
+            raise ValueError(f'no such key {key!r}')
+        modifiers = 8 if shift or key == '?' else 0
+        common = dict(key=key, code=code, windowsVirtualKeyCode=number, nativeVirtualKeyCode=number,
+                      modifiers=modifiers)
+        self.send('Input.dispatchKeyEvent', type='keyDown' if text else 'rawKeyDown', text=text,
+                  unmodifiedText=text, **common)
+        self.send('Input.dispatchKeyEvent', type='keyUp', **common)
+
+    def click(self, x, y):
+        """A mouse click at (x, y) CSS pixels, with the move that comes before it."""
+        self.send('Input.dispatchMouseEvent', type='mouseMoved', x=x, y=y)
+        for kind in ('mousePressed', 'mouseReleased'):
+            self.send('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', buttons=1, clickCount=1)
+
+    def tap(self, x, y):
+        """A one-finger tap at (x, y) CSS pixels."""
+        self.send('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
+        self.send('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
+    def box(self, selector):
+        """The element's box in CSS pixels (x, y, width, height), or None."""
+        return self.evaluate(f"(() => {{ const e = document.querySelector({json.dumps(selector)}); if (!e) return null;"
+                             " const r = e.getBoundingClientRect(); return [r.x, r.y, r.width, r.height]; })()")
+
     def choose_files(self, selector, paths):
         document = self.send('DOM.getDocument')['root']['nodeId']
         node = self.send('DOM.querySelector', nodeId=document, selector=selector)['nodeId']

@@ -12,7 +12,11 @@
   their case: a folder of capitals plays, a 4-bit kib.pcx stops the slide
   show with the demo's second message, a missing texte.pcx stops the run with
   the first, a picture of 4 GiB is read in pieces;
-- the end of a run shows the play-again control, and it plays again.
+- the end of a run keeps its last picture, dimmed, under a panel that plays
+  again;
+- the player: real keys, clicks and taps (Space pauses, arrows seek to the
+  exact frame, ?t=, the timeline, a hidden page, reduced motion, Tab through
+  every control, the bar below the picture on a phone).
 """
 
 import os
@@ -29,6 +33,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, Site  # noqa: E402
 
 STATE = 'document.documentElement.dataset'
+PICTURE_NAMES = ['texte.pcx', 'intro.pcx', 'soleil.pcx', 'great.pcx', 'brelunde.pcx', 'tarvo.pcx', 'kib.pcx',
+                 'groupes.pcx', 'nous.pcx', 'text1.pcx']
 
 
 def shown_colours(pcx_path):
@@ -90,11 +96,23 @@ class Checks:
         browser.navigate(self.url + query)
         browser.wait_for(f"{STATE}.run && {STATE}.run !== 'loading'", timeout=60)
 
+    @staticmethod
+    def picture_box(browser):
+        return tuple(round(v) for v in browser.box('#screen'))
+
+    @staticmethod
+    def panel(browser):
+        return browser.evaluate("document.getElementById('panel').hidden ? null : "
+                                "document.getElementById('panel').innerText")
+
     def title_card(self):
         with Chromium(1600, 1200) as browser:
             self.open(browser)
             browser.wait_for(f"{STATE}.scene === 'show_title_card'")
-            time.sleep(2)
+            # A 4:3 page has no room beside the picture: the bar lies over it
+            # until it hides, a few seconds into the play.
+            browser.wait_for(f"{STATE}.bar === 'hidden'", timeout=5)
+            time.sleep(0.5)  # it fades out
             shot = browser.screenshot()
             bad = compare_area(shot, shown_colours(self.pictures / 'texte.pcx'), (0, 0, 1600, 1200), True)
             self.check('two seconds in, the title picture fills 1600 x 1200, 5 x 6 per pixel, exact colours',
@@ -107,12 +125,20 @@ class Checks:
             browser.wait_for(f"{STATE}.scene === 'run_slide_show'", timeout=60)
             time.sleep(1.2)  # 2.4 s of the first slide's 6
             shot = browser.screenshot()
-            box = (100, 0, 800, 600)
+            box = self.picture_box(browser)
             bad = compare_area(shot, shown_colours(self.pictures / 'great.pcx'), box, False)
-            self.check('?from=run_slide_show&speed=2 shows the first slide in the 4:3 area', not bad,
-                       f'{len(bad)} pixels differ: {first_mismatches(bad)}')
+            self.check('?from=run_slide_show&speed=2 shows the first slide in a 4:3 area of 800 x 600',
+                       not bad and box[2:] == (800, 600), f'box {box}, {len(bad)} pixels differ: {first_mismatches(bad)}')
+            # The bar and the title line stand beside the picture, off it.
+            beside = True
+            for element in ('#bar', '#title'):
+                left, top, width, height = (round(v) for v in browser.box(element))
+                beside = beside and left >= box[0] + box[2]
+                shot.paste((0, 0, 0), (left, max(0, top), min(shot.width, left + width), min(shot.height, top + height)))
+            controls = browser.box('#bar')
             outside = black_outside(shot, box)
-            self.check('the bars beside it are black', outside is None, outside or '')
+            self.check('the bar stands beside the picture, and the rest of the page is black',
+                       beside and outside is None, f'bar at {controls}, {outside}')
 
     def bad_options(self):
         scenes = ('show_title_card, run_sun_intro, run_drifting_diamond, run_diamond_stamps, '
@@ -132,12 +158,27 @@ class Checks:
             for query, line in cases:
                 self.open(browser, query)
                 state = browser.evaluate(f'JSON.stringify({STATE})')
-                text = browser.evaluate("document.getElementById('notice').textContent")
-                self.check(f'{query} is refused in one line and nothing plays',
-                           text == line and '"scene"' not in state and '"refused"' in state,
-                           f'page says {text!r}, state {state}')
+                text = browser.evaluate("document.getElementById('panel-text').textContent")
+                again = browser.evaluate("document.getElementById('from-start')?.textContent")
+                self.check(f'{query} is refused in one line, nothing plays, "play from the start" is offered',
+                           text == line and '"scene"' not in state and '"refused"' in state
+                           and again == 'play from the start', f'page says {text!r}, state {state}')
+            # A value made to look like markup stays text, and wraps inside its box.
+            hostile = '<img src=x onerror=alert(1)>' + 'x' * 400
+            self.open(browser, f'?from={hostile}')
+            text = browser.evaluate("document.getElementById('panel-text').textContent")
+            images = browser.evaluate("document.querySelectorAll('img').length")
+            panel = browser.box('#panel')
+            self.check('a hostile value is shown as text, and wraps inside the page',
+                       hostile in text and images == 0 and panel[0] >= 0 and panel[0] + panel[2] <= 800,
+                       f'{images} images, panel at {panel}')
+            browser.evaluate("document.getElementById('from-start').click()")
+            browser.wait_for(f"{STATE}.scene === 'show_title_card' && location.search === ''")
+            self.check('"play from the start" plays from the start', True)
 
     def own_pictures(self):
+        """Own pictures are checked by the reader as soon as they come, listed by
+        name with what is wrong, and play only when right or when asked to."""
         folder = Path(tempfile.mkdtemp(prefix='treize-own-pictures-'))
         try:
             good = folder / 'good'
@@ -150,33 +191,56 @@ class Checks:
             kib[3] = 4
             (bad / 'KIB.PCX').unlink()
             (bad / 'kib.pcx').write_bytes(kib)
+            (bad / 'NOUS.PCX').unlink()
             without_title = [p for p in sorted(good.iterdir()) if p.name != 'TEXTE.PCX']
-            # The title card runs unseen before the slide show: a run that
-            # reaches it has read TEXTE.PCX.
+            four_bit = 'refused: 4 bits per pixel, 1 plane, window 320 x 200, 320 bytes per line, not an 8-bit picture'
+            # name, how, files, the list's verdicts that are not ok, then after
+            # "play anyway": status, scene reached, the demo's words, the English line.
             cases = [
-                ('a dropped folder of capitals (TEXTE.PCX ...) plays to the end', 'drop', [good],
-                 '0', 'run_fountain', None),
-                ('a dropped folder with a 4-bit kib.pcx stops the slide show with the second message', 'drop',
-                 [bad], '1', 'run_slide_show', "Erreur: le fichier n'est pas une image 8 bits !"),
-                ('chosen files without texte.pcx stop the run at the title with the first message', 'choose',
-                 without_title, '1', 'none', "Le fichier n'a pas pu être ouvert !"),
+                ('a dropped folder with a 4-bit kib.pcx and no nous.pcx', 'drop', [bad],
+                 {'kib.pcx': four_bit, 'nous.pcx': 'missing'}, '1', 'run_slide_show',
+                 "Erreur: le fichier n'est pas une image 8 bits !",
+                 'The demo stopped on kib.pcx: 4 bits per pixel, 1 plane, window 320 x 200, 320 bytes per line, '
+                 'not an 8-bit picture.'),
+                ('chosen files without texte.pcx', 'choose', without_title, {'texte.pcx': 'missing'}, '1', 'none',
+                 "Le fichier n'a pas pu être ouvert !", 'The demo stopped: texte.pcx is missing from your pictures.'),
             ]
+            listed = ("[...document.querySelectorAll('#check-list li')].map(li => "
+                      "[li.querySelector('.name').textContent, li.querySelector('.verdict').textContent])")
             with Chromium(800, 600) as browser:
-                for name, how, paths, status, scene, message in cases:
+                self.open(browser, '?from=run_slide_show&speed=50')
+                runs = browser.evaluate(f'{STATE}.runs')
+                browser.drop([good])
+                browser.wait_for(f"{STATE}.runs !== '{runs}' && {STATE}.status === '0'", timeout=60)
+                self.check('a dropped folder of capitals (TEXTE.PCX ...) is checked, plays, and plays to the end',
+                           browser.evaluate(f'{STATE}.scene') == 'run_fountain')
+                for name, how, paths, wrong, status, scene, words, english in cases:
                     self.open(browser, '?from=run_slide_show&speed=50')
                     runs = browser.evaluate(f'{STATE}.runs')
                     if how == 'drop':
                         browser.drop(paths)
                     else:
                         browser.choose_files('#files', paths)
-                    # The run of the page's own pictures is not the one to look at.
+                    browser.wait_for(f"{STATE}.run === 'check'", timeout=30)
+                    rows = browser.evaluate(listed)
+                    not_ok = {n: v for n, v in rows if v != 'ok' and not v.endswith(': ok')}
+                    names = [n for n, _ in rows]
+                    self.check(f'{name}: the ten names are listed, with what is wrong, before anything plays',
+                               names == PICTURE_NAMES and not_ok == wrong and browser.evaluate(f'{STATE}.runs') == runs,
+                               f'listed {rows}, runs {browser.evaluate(f"{STATE}.runs")} (was {runs})')
+                    browser.evaluate("document.getElementById('play-anyway').click()")
                     browser.wait_for(f"{STATE}.runs !== '{runs}' && {STATE}.status === '{status}'", timeout=60)
-                    state = browser.evaluate(f'JSON.stringify({STATE})')
-                    shown = not browser.evaluate("document.getElementById('notice').hidden")
-                    text = browser.evaluate("document.getElementById('notice').textContent") if shown else None
+                    demo = browser.evaluate("document.getElementById('panel-demo').textContent")
+                    line = browser.evaluate("document.getElementById('panel-text').textContent")
                     reached = browser.evaluate(f'{STATE}.scene || "none"')
-                    self.check(name, text == message and reached == scene,
-                               f'page says {text!r} in scene {reached}, state {state}')
+                    self.check(f'{name}: played anyway, the demo stops with its words and a line naming the file',
+                               (demo, line, reached) == (words, english, scene),
+                               f'the demo says {demo!r}, the page {line!r}, in scene {reached}')
+                runs = browser.evaluate(f'{STATE}.runs')
+                browser.evaluate("document.getElementById('panel-builtin').click()")
+                browser.wait_for(f"{STATE}.runs !== '{runs}' && {STATE}.scene === 'run_slide_show'", timeout=60)
+                self.check('"built-in pictures" plays the built-in set again',
+                           browser.evaluate("document.getElementById('builtin').hidden"))
         finally:
             shutil.rmtree(folder)
 
@@ -198,7 +262,7 @@ class Checks:
                 browser.wait_for(f"{STATE}.runs !== '{runs}' && ({STATE}.scene === 'run_sun_intro' || {STATE}.status)",
                                  timeout=60)
                 state = browser.evaluate(f'JSON.stringify({STATE})')
-                notice = browser.evaluate("document.getElementById('notice').hidden")
+                notice = browser.evaluate("document.getElementById('panel').hidden")
                 self.check('a 4 GiB picture is read in pieces and the run goes on past the title',
                            'run_sun_intro' in state and notice, f'state {state}')
         finally:
@@ -208,16 +272,22 @@ class Checks:
         with Chromium(800, 600) as browser:
             self.open(browser, '?from=fountain&speed=100')
             browser.wait_for(f"{STATE}.run === 'ended'", timeout=120)
-            visible = browser.evaluate("!document.getElementById('again').hidden")
-            label = browser.evaluate("document.getElementById('again').textContent")
-            shot = browser.screenshot().crop((0, 0, 600, 450))
-            self.check('the end shows a black screen and "the end — play again"',
-                       visible and label == 'the end — play again' and shot.getextrema() == ((0, 0),) * 3,
-                       f'visible {visible}, label {label!r}, screen {shot.getextrema()}')
-            browser.evaluate("document.getElementById('again').click()")
+            text = self.panel(browser) or ''
+            focused = browser.evaluate('document.activeElement.id')
+            shot = browser.screenshot()
+            x, y, w, h = self.picture_box(browser)
+            panel = [round(v) for v in browser.box('#panel')]
+            # The picture around the panel: the fountain's last picture, dimmed.
+            title = browser.box('#title')
+            strip = shot.crop((x, round(title[1] + title[3]), x + w, panel[1]))
+            lit = max(max(c) for c in strip.getdata())
+            self.check('the end keeps the last picture, dimmed, under a panel: play again, a scene, your pictures',
+                       text.startswith('the end') and 'play again' in text and 'your pictures' in text
+                       and browser.evaluate("!!document.getElementById('end-scene')") and focused == 'again'
+                       and 0 < lit <= 110, f'panel {text!r}, focus on {focused!r}, brightest {lit}')
+            browser.press('Enter')
             browser.wait_for(f"{STATE}.scene === 'run_fountain' && {STATE}.run === 'playing'", timeout=60)
             self.check('play again plays the run again', True)
-
 
 def main():
     site_folder, pictures = sys.argv[1], sys.argv[2]

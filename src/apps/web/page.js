@@ -1,115 +1,618 @@
-// The page around the demo: it starts a run in a worker (worker.js) as soon as
-// it has loaded, gives it the canvas to draw on, sizes the canvas to the page,
-// and offers full screen, other pictures and a new run.
+// The page around the demo: a player. Each run is a worker (worker.js) that
+// draws on the page's canvas itself; this thread sizes the canvas, shows the
+// player bar (play/pause, a timeline of the eleven scenes, time, scene, speed,
+// screenshots, pictures, a link to the moment, help), reads the keys, pauses
+// the run while the page is hidden, and checks the visitor's own pictures with
+// the reader itself (check_worker.js) before they play.
+//
+// Everything a visitor or an address brings (file names, option values, the
+// run's messages) is shown as text only (textContent), never as markup.
 'use strict';
 
-let canvas = document.getElementById('screen');
-const notice = document.getElementById('notice');
-const again = document.getElementById('again');
-const chooser = document.getElementById('files');
-const dropZone = document.getElementById('drop');
-
-// The address options, passed on as they are: the run validates them as the
-// command line does.
-const options = [...new URLSearchParams(location.search)].map(([key, value]) => `${key}=${value}`);
-
-let worker = null;
-let pictures = null;  // the user's own pictures (File objects), or null for the free set
-
+const $ = (id) => document.getElementById(id);
+let canvas = $('screen');
+const bar = $('bar');
+const titleLine = $('title');
+const timelineBox = $('timeline');
+const panel = $('panel');
+const chooser = $('files');
+const playButton = $('play');
+const sceneMenu = $('scene');
+const speedMenu = $('speed');
+const help = $('help');
 const state = document.documentElement.dataset;
 
-function setState(name) {
+const pictureNames = [
+  'texte.pcx', 'intro.pcx', 'soleil.pcx', 'great.pcx', 'brelunde.pcx',
+  'tarvo.pcx', 'kib.pcx', 'groupes.pcx', 'nous.pcx', 'text1.pcx',
+];
+const speeds = [0.25, 0.5, 0.75, 1, 1.25, 1.5, 2, 3, 4];
+const barDelay = 2500;  // ms without input before the bar hides during play
+const loadingDelay = 300;
+
+// The address options, passed on as they are: the run checks them by the
+// command line's rules and refuses a bad one in its words.
+const addressOptions = [...new URLSearchParams(location.search)];
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
+
+let worker = null;
+let pictures = null;       // the visitor's own pictures (File objects), or null for the built-in set
+let checked = null;        // what the check said about `pictures`
+let timeline = null;       // {total_ms, scenes: [{index, name, start_ms, length_ms}]}
+let now = { ms: 0, refresh: 0, index: 0, name: '', paused: false };
+let speed = 1;
+let speedChosen = false;
+let demoWords = '';        // the demo's own message, when a picture stopped it
+let pausedByHiding = false;
+let seekInFlight = false;
+let pendingSeek = null;
+let grabWaiters = [];
+let loadingTimer = 0;
+
+// ---------------------------------------------------------------- words
+
+const sceneLabel = (name) => name.replace(/^(run|show)_/, '').replaceAll('_', ' ');
+
+function clock(ms, decimals = 0) {
+  const total = Math.max(0, ms) / 1000;
+  const minutes = Math.floor(total / 60);
+  const seconds = total - minutes * 60;
+  const shown = decimals ? seconds.toFixed(decimals) : String(Math.floor(seconds));
+  return `${minutes}:${shown.padStart(decimals ? 3 + decimals : 2, '0')}`;
+}
+
+// ---------------------------------------------------------------- state
+
+function setRun(name) {
   state.run = name;
-  document.body.classList.toggle('stopped', name !== 'playing' && name !== 'loading');
+  document.body.classList.toggle('stopped', !['playing', 'paused', 'loading'].includes(name));
+  const paused = name !== 'playing';
+  playButton.textContent = paused ? '▶' : '❚❚';
+  playButton.setAttribute('aria-label', paused ? 'play' : 'pause');
+  playButton.title = paused ? 'play (Space or K)' : 'pause (Space or K)';
+  $('big-play').hidden = !(name === 'paused' && reducedMotion && !state.played);
+  if (name !== 'playing') showBar();
+  else scheduleBarHide();
 }
 
-function showNotice(text) {
-  notice.textContent = text;
-  notice.hidden = false;
+function setLoading(on) {
+  clearTimeout(loadingTimer);
+  if (on) loadingTimer = setTimeout(() => { $('loading').hidden = false; }, loadingDelay);
+  else $('loading').hidden = true;
 }
 
-// The largest 4:3 area that fits the page, in whole device pixels, centred;
-// the rest of the page stays black.
-function layout() {
-  const ratio = window.devicePixelRatio || 1;
-  const width = Math.floor(innerWidth * ratio);
-  const height = Math.floor(innerHeight * ratio);
+// ---------------------------------------------------------------- layout
+
+// The largest 4:3 area of whole device pixels within width x height (device pixels).
+function fit(width, height) {
   let w = width;
   let h = Math.floor(width * 3 / 4);
   if (h > height) {
     h = height;
     w = Math.floor(height * 4 / 3);
   }
-  canvas.style.width = `${w / ratio}px`;
-  canvas.style.height = `${h / ratio}px`;
-  canvas.style.left = `${Math.floor((width - w) / 2) / ratio}px`;
-  canvas.style.top = `${Math.floor((height - h) / 2) / ratio}px`;
+  return { w, h };
 }
 
-function onWorkerMessage(event) {
-  const m = event.data;
+function place(element, left, top, width) {
+  element.style.left = `${left}px`;
+  element.style.top = `${top}px`;
+  if (width !== undefined) element.style.width = `${width}px`;
+}
+
+// The picture takes the largest 4:3 area it can. The bar and the title line go
+// below and above it where the page has the room, beside it where the page is
+// wide enough, and over it (hiding during play) only where neither fits: a page
+// of about 4:3.
+function layout() {
+  const ratio = window.devicePixelRatio || 1;
+  const W = innerWidth;
+  const H = innerHeight;
+  const full = fit(Math.floor(W * ratio), Math.floor(H * ratio));
+  const picW = full.w / ratio;
+  const picH = full.h / ratio;
+  const sideWidth = Math.min(W - picW, 420);
+  let mode;
+  bar.style.width = `${picW}px`;
+  titleLine.style.width = `${picW}px`;
+  const barH = bar.offsetHeight;
+  const titleH = titleLine.offsetHeight;
+  if (H - picH >= barH) mode = 'below';
+  else if (sideWidth >= 200) mode = 'beside';
+  else mode = 'over';
+  state.layout = mode;
+  let left = Math.floor((Math.floor(W * ratio) - full.w) / 2) / ratio;
+  let top = Math.floor((Math.floor(H * ratio) - full.h) / 2) / ratio;
+  if (mode === 'below') {
+    const withTitle = H - picH >= barH + titleH;
+    const group = picH + barH + (withTitle ? titleH : 0);
+    top = Math.floor(((H - group) / 2 + (withTitle ? titleH : 0)) * ratio) / ratio;
+    place(bar, left, top + picH, picW);
+    place(titleLine, left, withTitle ? top - titleH : 0, picW);
+    titleLine.classList.toggle('over', !withTitle);
+  } else if (mode === 'beside') {
+    left = Math.floor((W - picW - sideWidth) / 2 * ratio) / ratio;
+    bar.style.width = `${sideWidth}px`;
+    titleLine.style.width = `${sideWidth}px`;
+    const column = bar.offsetHeight + titleLine.offsetHeight;
+    const columnTop = Math.max(0, (H - column) / 2);
+    place(titleLine, left + picW, columnTop, sideWidth);
+    place(bar, left + picW, columnTop + titleLine.offsetHeight, sideWidth);
+    titleLine.classList.remove('over');
+  } else {
+    place(bar, left, top + picH - barH, picW);
+    place(titleLine, left, top, picW);
+    titleLine.classList.add('over');
+  }
+  bar.className = mode;
+  canvas.style.width = `${picW}px`;
+  canvas.style.height = `${picH}px`;
+  canvas.style.left = `${left}px`;
+  canvas.style.top = `${top}px`;
+  panel.style.setProperty('--picture-top', `${top}px`);
+  panel.style.setProperty('--picture-height', `${picH}px`);
+}
+
+// ---------------------------------------------------------------- the bar
+
+let barTimer = 0;
+let pointerOnBar = false;
+
+function showBar() {
+  if (state.bar !== 'shown') {
+    state.bar = 'shown';
+    document.body.classList.add('bar-shown');
+    drawTime();
+  }
+  scheduleBarHide();
+}
+
+function scheduleBarHide() {
+  clearTimeout(barTimer);
+  barTimer = setTimeout(hideBarIfIdle, barDelay);
+}
+
+function hideBarIfIdle() {
+  const busy = state.run !== 'playing' || pointerOnBar || bar.contains(document.activeElement) ||
+               help.open || !panel.hidden || timelineDrag;
+  if (busy) return;
+  state.bar = 'hidden';
+  document.body.classList.remove('bar-shown');
+}
+
+bar.addEventListener('pointerenter', () => { pointerOnBar = true; });
+bar.addEventListener('pointerleave', () => { pointerOnBar = false; scheduleBarHide(); });
+bar.addEventListener('focusin', showBar);
+bar.addEventListener('focusout', scheduleBarHide);
+
+function buildTimeline() {
+  const marks = $('marks');
+  marks.textContent = '';
+  sceneMenu.textContent = '';
+  for (const scene of timeline.scenes) {
+    const label = `${scene.index} ${sceneLabel(scene.name)}`;
+    const mark = document.createElement('button');
+    mark.type = 'button';
+    mark.className = 'mark';
+    mark.style.left = `${100 * scene.start_ms / timeline.total_ms}%`;
+    mark.dataset.name = `${label} · ${clock(scene.start_ms)}`;
+    mark.setAttribute('aria-label', `scene ${scene.index}, ${sceneLabel(scene.name)}, at ${clock(scene.start_ms)}`);
+    mark.addEventListener('click', (event) => {
+      event.stopPropagation();
+      seekTo(scene.start_ms);
+    });
+    mark.addEventListener('pointerdown', (event) => event.stopPropagation());
+    marks.append(mark);
+    const option = document.createElement('option');
+    option.value = String(scene.index);
+    option.textContent = label;
+    sceneMenu.append(option);
+  }
+  timelineBox.setAttribute('aria-valuemax', String(Math.round(timeline.total_ms / 1000)));
+  fillEndScenes();
+  drawTime();
+}
+
+function sceneAt(ms) {
+  if (!timeline) return null;
+  let found = timeline.scenes[0];
+  for (const scene of timeline.scenes) if (scene.start_ms <= ms) found = scene;
+  return found;
+}
+
+function drawTime() {
+  if (state.bar !== 'shown' && panel.hidden) return;  // nothing to see: no work
+  const total = timeline ? timeline.total_ms : 0;
+  const shownMs = timelineDrag ? dragMs : now.ms;
+  $('time').textContent = `${clock(shownMs)} / ${clock(total)}`;
+  const fraction = total ? Math.min(1, shownMs / total) : 0;
+  $('played').style.transform = `scaleX(${fraction})`;
+  $('thumb').style.left = `${100 * fraction}%`;
+  const scene = sceneAt(shownMs);
+  timelineBox.setAttribute('aria-valuenow', String(Math.round(shownMs / 1000)));
+  timelineBox.setAttribute('aria-valuetext',
+    `${clock(shownMs)} of ${clock(total)}${scene ? `, scene ${scene.index}, ${sceneLabel(scene.name)}` : ''}`);
+  if (scene && sceneMenu.value !== String(scene.index) && document.activeElement !== sceneMenu)
+    sceneMenu.value = String(scene.index);
+}
+
+// ---------------------------------------------------------------- the run
+
+function send(message) {
+  if (worker) worker.postMessage(message);
+}
+
+function seekTo(ms) {
+  if (!timeline || !worker) return;
+  if (state.run === 'ended' || state.run === 'stopped') {
+    startRun([['t', (Math.max(0, ms) / 1000).toFixed(3)]]);
+    return;
+  }
+  const target = Math.max(0, Math.min(ms, timeline.total_ms - 1));
+  now.ms = target;
+  drawTime();
+  showBar();
+  // One seek at a time: the newest wish waits for the answer to the last.
+  if (seekInFlight) {
+    pendingSeek = target;
+    return;
+  }
+  seekInFlight = true;
+  state.seeks = String(Number(state.seeks || 0) + 1);
+  send({ type: 'seek', ms: target });
+}
+
+function seekBy(seconds) {
+  seekTo(now.ms + seconds * 1000);
+}
+
+function seekScene(index) {
+  if (!timeline) return;
+  const scene = timeline.scenes.find((s) => s.index === index);
+  if (scene) seekTo(scene.start_ms);
+}
+
+function setPaused(paused) {
+  if (state.run !== 'playing' && state.run !== 'paused') return;
+  if (!paused) {
+    state.played = '1';
+    pausedByHiding = false;
+  }
+  now.paused = paused;
+  setRun(paused ? 'paused' : 'playing');
+  send({ type: 'pause', paused });
+}
+
+function togglePause() {
+  if (state.run === 'ended' || state.run === 'stopped') startRun([]);
+  else setPaused(state.run === 'playing');
+}
+
+function step(refreshes) {
+  if (state.run === 'playing') setPaused(true);
+  if (state.run === 'paused') send({ type: 'step', refreshes });
+}
+
+function setSpeed(value) {
+  speed = value;
+  let option = [...speedMenu.options].find((o) => Number(o.value) === value);
+  if (!option) {
+    option = new Option(`${value}×`, String(value));
+    speedMenu.append(option);
+  }
+  speedMenu.value = option.value;
+  send({ type: 'speed', value });
+}
+
+function onWorkerMessage(m) {
   switch (m.type) {
-  case 'scene':
-    state.scene = m.name;
-    setState('playing');
+  case 'timeline':
+    timeline = { total_ms: m.total_ms, scenes: m.scenes };
+    buildTimeline();
     break;
-  case 'message':  // the demo's own words about a picture; the run has stopped
-    showNotice(m.text);
+  case 'time':
+    setLoading(false);
+    now = m;
+    seekInFlight = false;
+    if (pendingSeek !== null) {
+      const target = pendingSeek;
+      pendingSeek = null;
+      seekTo(target);
+    }
+    if (m.name) state.scene = m.name;
+    state.refresh = String(m.refresh);
+    if (state.run === 'loading' || state.run === 'playing' || state.run === 'paused') {
+      if (reducedMotion && !state.played && !m.paused) send({ type: 'pause', paused: true });
+      setRun(m.paused || (reducedMotion && !state.played) ? 'paused' : 'playing');
+    }
+    drawTime();
+    break;
+  case 'scene':
+    setLoading(false);
+    state.scene = m.name;
+    if (state.run === 'loading') {
+      if (reducedMotion && !state.played) send({ type: 'pause', paused: true });
+      setRun(reducedMotion && !state.played ? 'paused' : 'playing');
+    }
+    break;
+  case 'message':  // the demo's own words about a picture: the run stops there
+    demoWords = m.text;
     break;
   case 'refused':  // a bad address option: nothing plays
-    showNotice(m.text);
-    setState('refused');
+    setLoading(false);
+    showRefusal(m.text);
+    break;
+  case 'seek-refused':
+    seekInFlight = false;
+    toast(m.text);
+    break;
+  case 'frame':
+    for (const resolve of grabWaiters.splice(0)) resolve(m);
     break;
   case 'end':
+    setLoading(false);
     state.status = String(m.status);
-    setState(m.status === 0 ? 'ended' : 'stopped');
-    again.hidden = m.status !== 0;
-    if (m.status === 0) again.focus();
+    if (m.status === 0) showEnd();
+    else showStopped();
     break;
   case 'failed':
-    showNotice(`the demo could not run here: ${m.text}`);
-    setState('failed');
+    setLoading(false);
+    showPanel('the demo could not run here', { text: m.text });
+    setRun('failed');
     break;
   }
 }
 
-// Each run draws on a canvas of its own, handed to its worker, which draws on
-// it directly: the samples never pass through this thread.
+// Each run draws on a canvas of its own, handed to its worker: the samples
+// never pass through this thread.
 function freshCanvas() {
   const fresh = canvas.cloneNode(false);
   canvas.replaceWith(fresh);
   canvas = fresh;
+  canvas.addEventListener('click', onPictureClick);
   layout();
   return canvas.transferControlToOffscreen();
 }
 
-function start() {
+// A new run with the address options (less `t` and `from` when `extra` is
+// given, so "play again" and a scene chosen at the end start where asked).
+function startRun(extra = null) {
   if (worker) worker.terminate();
-  notice.hidden = true;
-  again.hidden = true;
+  worker = null;
+  hidePanel();
+  demoWords = '';
+  pausedByHiding = false;
+  seekInFlight = false;
+  pendingSeek = null;
+  grabWaiters = [];
+  now = { ms: 0, refresh: 0, index: 0, name: '', paused: false };
   delete state.scene;
   delete state.status;
+  delete state.refresh;
   state.runs = String(Number(state.runs || 0) + 1);
-  setState('loading');
+  document.body.classList.remove('ended');
+  setRun('loading');
+  setLoading(true);
   if (!canvas.transferControlToOffscreen) {
-    showNotice('the demo could not run here: this browser cannot draw from a worker (no OffscreenCanvas)');
-    setState('failed');
+    setLoading(false);
+    showPanel('the demo could not run here', { text: 'this browser cannot draw from a worker (no OffscreenCanvas)' });
+    setRun('failed');
     return;
   }
+  let options = addressOptions;
+  if (extra) options = [...addressOptions.filter(([key]) => key !== 't' && key !== 'from'), ...extra];
+  // A speed chosen on the page outlives its run.
+  if (speedChosen) options = [...options.filter(([key]) => key !== 'speed'), ['speed', String(speed)]];
   const screen = freshCanvas();
   const run = new Worker('worker.js');
   // What an ended run had already sent is not this run's.
-  run.onmessage = (event) => run === worker && onWorkerMessage(event);
-  run.onerror = (event) => run === worker && onWorkerMessage({ data: { type: 'failed', text: event.message } });
+  run.onmessage = (event) => run === worker && onWorkerMessage(event.data);
+  run.onerror = (event) => run === worker && onWorkerMessage({ type: 'failed', text: event.message });
   worker = run;
-  worker.postMessage({ options, pictures, screen }, [screen]);
+  worker.postMessage({ options: options.map(([key, value]) => `${key}=${value}`), pictures, screen }, [screen]);
+}
+
+// ---------------------------------------------------------------- panels
+
+function button(label, action, id) {
+  const b = document.createElement('button');
+  b.type = 'button';
+  b.textContent = label;
+  if (id) b.id = id;
+  b.addEventListener('click', action);
+  return b;
+}
+
+function pictureButtons() {
+  const own = button('your pictures…', () => chooser.click(), 'panel-own');
+  return pictures ? [own, button('built-in pictures', useBuiltIn, 'panel-builtin')] : [own];
+}
+
+function showPanel(heading, { text = '', demo = '', actions = [], list = null } = {}) {
+  $('panel-heading').textContent = heading;
+  $('panel-text').textContent = text;
+  $('panel-text').hidden = !text;
+  $('panel-demo').textContent = demo;
+  $('panel-demo').hidden = !demo;
+  const items = $('check-list');
+  items.textContent = '';
+  items.hidden = !list;
+  for (const row of list || []) items.append(row);
+  $('panel-actions').replaceChildren(...actions);
+  panel.hidden = false;
+  showBar();
+  const first = panel.querySelector('button, select');
+  if (first) first.focus();
+}
+
+function hidePanel() {
+  panel.hidden = true;
+}
+
+function endSceneMenu() {
+  const select = document.createElement('select');
+  select.id = 'end-scene';
+  select.setAttribute('aria-label', 'choose a scene');
+  select.append(new Option('choose a scene…', ''));
+  select.addEventListener('change', () => {
+    const scene = timeline && timeline.scenes.find((s) => String(s.index) === select.value);
+    if (scene) startRun([['t', `${scene.name}+0`]]);
+  });
+  return select;
+}
+
+function fillEndScenes() {
+  const select = $('end-scene');
+  if (!select || !timeline || select.options.length > 1) return;
+  for (const scene of timeline.scenes) select.append(new Option(`${scene.index} ${sceneLabel(scene.name)}`, String(scene.index)));
+}
+
+// The end: the last picture stays, dimmed, under the panel.
+function showEnd() {
+  setRun('ended');
+  document.body.classList.add('ended');
+  showPanel('the end', {
+    text: 'The demo has ended, as it did: back to the text screen.',
+    actions: [button('play again', () => startRun([]), 'again'), endSceneMenu(), ...pictureButtons()],
+  });
+  fillEndScenes();
+}
+
+// The English line for a stop: the picture the check found wrong, named.
+function stopReason() {
+  const bad = checked && checked.find((p) => p.status !== 'ok');
+  if (bad) {
+    return bad.status === 'missing'
+      ? `The demo stopped: ${bad.name} is missing from your pictures.`
+      : `The demo stopped on ${bad.found || bad.name}: ${bad.reason}.`;
+  }
+  if (/ouvert/.test(demoWords)) return 'The demo stopped: a picture is missing or cannot be opened.';
+  return 'The demo stopped: a picture is not an 8-bit picture.';
+}
+
+function showStopped() {
+  setRun('stopped');
+  document.body.classList.add('ended');
+  showPanel('a picture stopped the demo', {
+    demo: demoWords,
+    text: stopReason(),
+    actions: [button('play again', () => startRun([]), 'again'), endSceneMenu(), ...pictureButtons()],
+  });
+  fillEndScenes();
+}
+
+function showRefusal(text) {
+  setRun('refused');
+  showPanel('this address does not play', {
+    text,
+    actions: [button('play from the start', () => { location.search = ''; }, 'from-start')],
+  });
+}
+
+let toastTimer = 0;
+function toast(text) {
+  const box = $('toast');
+  box.textContent = text;
+  box.hidden = false;
+  clearTimeout(toastTimer);
+  toastTimer = setTimeout(() => { box.hidden = true; }, 4000);
+}
+
+// ---------------------------------------------------------------- your pictures
+
+function asciiLower(name) {
+  return name.replace(/[A-Z]/g, (c) => c.toLowerCase());
+}
+
+// Only files that could be one of the ten (by name, in any ASCII case) are
+// kept: a folder of thousands of files costs a look at each name, no more.
+function candidatePictures(files) {
+  const wanted = new Set(pictureNames);
+  return files.filter((file) => wanted.has(asciiLower(file.name)));
+}
+
+function checkRow(picture) {
+  const row = document.createElement('li');
+  row.className = picture.status;
+  const name = document.createElement('span');
+  name.className = 'name';
+  name.textContent = picture.name;
+  const verdict = document.createElement('span');
+  verdict.className = 'verdict';
+  const found = picture.found && picture.found !== picture.name ? `found as ${picture.found}: ` : '';
+  verdict.textContent = picture.status === 'ok' ? `${found}ok${picture.warnings.length ? `; warning: ${picture.warnings.join('; ')}` : ''}`
+    : picture.status === 'missing' ? 'missing'
+      : `${found}refused: ${picture.reason}`;
+  row.append(name, verdict);
+  return row;
+}
+
+// Asks the reader itself (compiled into the same WebAssembly as the run) what
+// it makes of the pictures, before any of them plays.
+function checkPictures(files) {
+  return new Promise((resolve, reject) => {
+    const checker = new Worker('check_worker.js');
+    checker.onmessage = ({ data }) => {
+      checker.terminate();
+      if (data.type === 'checked') resolve(data.pictures);
+      else reject(new Error(data.text));
+    };
+    checker.onerror = (event) => {
+      checker.terminate();
+      reject(new Error(event.message));
+    };
+    checker.postMessage({ pictures: files });
+  });
+}
+
+async function useOwnPictures(files) {
+  files = candidatePictures(files);
+  if (worker) worker.terminate();
+  worker = null;
+  document.body.classList.add('ended');
+  setRun('checking');
+  showPanel('checking your pictures…');
+  let result;
+  try {
+    result = await checkPictures(files);
+  } catch (error) {
+    showPanel('your pictures could not be checked', { text: String(error.message || error), actions: pictureButtons() });
+    setRun('check');
+    return;
+  }
+  pictures = files;
+  checked = result;
+  $('builtin').hidden = false;
+  if (result.every((p) => p.status === 'ok')) {
+    startRun();
+    return;
+  }
+  const bad = result.filter((p) => p.status !== 'ok').length;
+  setRun('check');
+  showPanel('your pictures', {
+    text: `${bad} of the ten would stop the demo. The demo reads these names, in any case:`,
+    list: result.map(checkRow),
+    actions: [
+      button('built-in pictures', useBuiltIn, 'panel-builtin'),
+      button('other pictures…', () => chooser.click(), 'panel-own'),
+      button('play anyway', () => startRun(), 'play-anyway'),
+    ],
+  });
+}
+
+function useBuiltIn() {
+  pictures = null;
+  checked = null;
+  $('builtin').hidden = true;
+  startRun();
 }
 
 // The files of a drop: files as they are, and the files directly inside a
-// dropped folder.
+// dropped folder (read in batches; only names are looked at).
 async function droppedFiles(items) {
   const entries = [...items].map((item) => item.webkitGetAsEntry && item.webkitGetAsEntry()).filter(Boolean);
   const fileOf = (entry) => new Promise((resolve, reject) => entry.file(resolve, reject));
+  const wanted = new Set(pictureNames);
   const files = [];
   for (const entry of entries) {
     if (entry.isFile) {
@@ -119,42 +622,206 @@ async function droppedFiles(items) {
       for (;;) {
         const batch = await new Promise((resolve, reject) => reader.readEntries(resolve, reject));
         if (batch.length === 0) break;
-        for (const child of batch) if (child.isFile) files.push(await fileOf(child));
+        for (const child of batch) if (child.isFile && wanted.has(asciiLower(child.name))) files.push(await fileOf(child));
       }
     }
   }
   return files;
 }
 
-function playWith(files) {
-  if (!files.length) return;
-  pictures = files;
-  start();
+// ---------------------------------------------------------------- screenshot, link
+
+function grab() {
+  return new Promise((resolve) => {
+    grabWaiters.push(resolve);
+    send({ type: 'grab' });
+  });
 }
+
+async function saveFrame(across, down) {
+  if (!worker) return;
+  const frame = await grab();
+  const screen = frame.graphics ? frame.screen : new Uint8Array(64000);
+  const palette = frame.graphics ? frame.palette : new Uint8Array(768);
+  const blob = await framePng(screen, palette, across, down);
+  const scene = sceneAt(frame.ms);
+  const name = `treize-${String(scene ? scene.index : 0).padStart(2, '0')}-${scene ? scene.name : 'run'}-${frame.refresh}` +
+               `${across > 1 ? `-${320 * across}x${200 * down}` : ''}.png`;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  toast(`saved ${name}`);
+}
+
+function momentAddress() {
+  const query = new URLSearchParams(addressOptions.filter(([key]) => key !== 't' && key !== 'from'));
+  query.set('t', (now.ms / 1000).toFixed(3));
+  const address = new URL(location.href);
+  address.search = query.toString().replaceAll('%3A', ':').replaceAll('%2B', '+');
+  return address.href;
+}
+
+async function copyLink() {
+  const address = momentAddress();
+  state.link = address;
+  try {
+    await navigator.clipboard.writeText(address);
+    toast(`link copied: ${address}`);
+  } catch {
+    toast(`link to this moment: ${address}`);
+  }
+}
+
+// ---------------------------------------------------------------- full screen, help
 
 function toggleFullscreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else document.documentElement.requestFullscreen().catch(() => {});
 }
 
-let pointerTimer = 0;
-addEventListener('pointermove', () => {
-  document.body.classList.add('pointer');
-  clearTimeout(pointerTimer);
-  pointerTimer = setTimeout(() => document.body.classList.remove('pointer'), 2500);
-});
-addEventListener('resize', layout);
-addEventListener('keydown', (event) => {
+function openHelp() {
+  if (help.open) return;
+  if (globalThis.treizeVersion) {
+    $('version').textContent = `version ${globalThis.treizeVersion}`;
+    $('version').hidden = false;
+  }
+  help.showModal();
+}
+
+// ---------------------------------------------------------------- input
+
+// The keys of the window: the same letters do the same things.
+function onKey(event) {
+  if (event.ctrlKey || event.metaKey || event.altKey) return;
+  showBar();
+  const target = event.target;
+  const inField = target instanceof HTMLSelectElement || target instanceof HTMLInputElement;
+  const onButton = target instanceof HTMLButtonElement || target === timelineBox;
   if (event.key === 'F11') {
     event.preventDefault();
     toggleFullscreen();
+    return;
+  }
+  if (help.open || inField) return;
+  if (!panel.hidden && event.key !== '?' && !/^[fF]$/.test(event.key)) return;
+  const key = event.key;
+  let done = true;
+  if (key === ' ' && !onButton) togglePause();
+  else if (key === 'k' || key === 'K') togglePause();
+  else if (key === 'ArrowLeft') seekBy(-5);
+  else if (key === 'ArrowRight') seekBy(5);
+  else if (key === 'j' || key === 'J') seekBy(-10);
+  else if (key === 'l' || key === 'L') seekBy(10);
+  else if (key === ',') step(-1);
+  else if (key === '.') step(1);
+  else if (key === 'Home') seekTo(0);
+  else if (key === 'End' && timeline) seekTo(timeline.total_ms - 1);
+  else if (key === 'p' || key === 'P') seekScene(Math.max(1, (now.index || 1) - 1));
+  else if (key === 'n' || key === 'N') seekScene(Math.min(11, (now.index || 1) + 1));
+  else if (/^[1-9]$/.test(key)) seekScene(Number(key));
+  else if (key === '0') seekScene(10);
+  else if (key === 'f' || key === 'F') toggleFullscreen();
+  else if (key === '?') openHelp();
+  else done = false;
+  if (done) event.preventDefault();
+}
+
+// A click on the picture pauses or plays; a tap first brings the bar.
+let lastPointerType = 'mouse';
+function onPictureClick() {
+  if (lastPointerType !== 'mouse' && state.bar !== 'shown') {
+    showBar();
+    return;
+  }
+  togglePause();
+}
+
+let timelineDrag = false;
+let dragMs = 0;
+
+function msAtPointer(event) {
+  const box = timelineBox.getBoundingClientRect();
+  const fraction = Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
+  return fraction * (timeline ? timeline.total_ms : 0);
+}
+
+timelineBox.addEventListener('pointerdown', (event) => {
+  if (!timeline || event.button !== 0) return;
+  timelineDrag = true;
+  timelineBox.setPointerCapture(event.pointerId);
+  dragMs = msAtPointer(event);
+  seekTo(dragMs);
+});
+timelineBox.addEventListener('pointermove', (event) => {
+  if (!timeline) return;
+  const ms = msAtPointer(event);
+  const tip = $('hover-tip');
+  const scene = sceneAt(ms);
+  tip.textContent = `${scene ? `${scene.index} ${sceneLabel(scene.name)} · ` : ''}${clock(ms)}`;
+  tip.style.left = `${100 * ms / timeline.total_ms}%`;
+  tip.hidden = false;
+  if (timelineDrag) {
+    dragMs = ms;
+    seekTo(ms);
   }
 });
-document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-again.addEventListener('click', start);
-chooser.addEventListener('change', () => playWith([...chooser.files]));
+timelineBox.addEventListener('pointerleave', () => { $('hover-tip').hidden = true; });
+const endDrag = () => {
+  timelineDrag = false;
+  scheduleBarHide();
+};
+timelineBox.addEventListener('pointerup', endDrag);
+timelineBox.addEventListener('pointercancel', endDrag);
+
+addEventListener('pointerdown', (event) => { lastPointerType = event.pointerType || 'mouse'; }, true);
+addEventListener('pointermove', (event) => {
+  if (event.pointerType === 'mouse') showBar();
+});
+addEventListener('keydown', onKey);
+addEventListener('resize', layout);
+
+playButton.addEventListener('click', togglePause);
+$('big-play').addEventListener('click', () => setPaused(false));
+sceneMenu.addEventListener('change', () => seekScene(Number(sceneMenu.value)));
+speedMenu.addEventListener('change', () => {
+  speedChosen = true;
+  setSpeed(Number(speedMenu.value));
+});
+$('shot-small').addEventListener('click', () => saveFrame(1, 1));
+$('shot-large').addEventListener('click', () => saveFrame(5, 6));
+$('builtin').addEventListener('click', useBuiltIn);
+$('link').addEventListener('click', copyLink);
+$('help-button').addEventListener('click', openHelp);
+$('fullscreen').addEventListener('click', toggleFullscreen);
+chooser.addEventListener('change', () => {
+  const files = [...chooser.files];
+  chooser.value = '';
+  if (files.length) useOwnPictures(files);
+});
+help.addEventListener('close', showBar);
+
+// A hidden page pauses, so that a visitor who comes back has missed nothing;
+// it stays paused on its frame, with the bar, until the visitor plays.
+function onHidden() {
+  if (state.run === 'playing') {
+    setPaused(true);
+    pausedByHiding = true;
+    state.hiddenPause = '1';
+  }
+}
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') onHidden();
+  else showBar();
+});
+document.addEventListener('freeze', onHidden);
+addEventListener('pagehide', onHidden);
 
 let dragDepth = 0;
+const dropZone = $('drop');
 addEventListener('dragenter', (event) => {
   event.preventDefault();
   if (++dragDepth === 1) dropZone.hidden = false;
@@ -167,8 +834,13 @@ addEventListener('drop', async (event) => {
   event.preventDefault();
   dragDepth = 0;
   dropZone.hidden = true;
-  playWith(await droppedFiles(event.dataTransfer.items));
+  const files = await droppedFiles(event.dataTransfer.items);
+  if (files.length) useOwnPictures(files);
+  else toast('none of the dropped files is one of the ten pictures (texte.pcx, intro.pcx, …)');
 });
 
+const addressSpeed = Number(new URLSearchParams(location.search).get('speed'));
+if (addressSpeed >= 0.01 && addressSpeed <= 1000) setSpeed(addressSpeed);
 layout();
-start();
+showBar();
+startRun();
