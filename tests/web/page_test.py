@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The site in headless Chromium: what the page shows is what the demo draws.
 
-    page_test.py SITE_FOLDER FREE_PICTURES_FOLDER
+    page_test.py SITE_FOLDER FREE_PICTURES_FOLDER [CASE ...]
 
 - two seconds into a run, the title picture fills the 4:3 area in its exact
   colours (each 6-bit component v shown as (v * 255 + 31) / 63);
@@ -289,13 +289,70 @@ class Checks:
             browser.wait_for(f"{STATE}.scene === 'run_fountain' && {STATE}.run === 'playing'", timeout=60)
             self.check('play again plays the run again', True)
 
+    def every_control_by_tab(self):
+        """Tab alone reaches every control of the bar, each with a visible focus
+        and a name that a screen reader says."""
+        with Chromium(1280, 800) as browser:
+            self.open(browser, '?speed=0.25')
+            browser.wait_for('document.querySelectorAll(".mark").length === 11', timeout=20)
+            wanted = browser.evaluate("[...document.querySelectorAll('#bar button:not([hidden]), #bar select, "
+                                      "#bar input, #bar [tabindex]')].map(e => e.id || e.dataset.name)")
+            reached, nameless, unmarked = [], [], []
+            for _ in range(len(wanted) + 3):
+                browser.press('Tab')
+                element = browser.send('Runtime.evaluate', expression='document.activeElement')['result']
+                who = browser.evaluate('document.activeElement.id || document.activeElement.dataset.name || '
+                                       'document.activeElement.tagName')
+                reached.append(who)
+                tree = browser.send('Accessibility.getPartialAXTree', objectId=element['objectId'],
+                                    fetchRelatives=False)
+                name = next((n.get('name', {}).get('value') for n in tree['nodes'] if not n.get('ignored')), '')
+                if not name:
+                    nameless.append(who)
+                outline = browser.evaluate("(() => { const e = document.activeElement;"
+                                           " const s = getComputedStyle(e.closest('label') || e);"
+                                           " return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 2; })()")
+                if not outline:
+                    unmarked.append(who)
+            missed = [w for w in wanted if w not in reached]
+            self.check('Tab reaches every control of the bar', not missed and len(wanted) >= 20,
+                       f'missed {missed} of {wanted}; reached {reached}')
+            self.check('each has a name and a visible focus', not nameless and not unmarked,
+                       f'no name: {nameless}; no visible focus: {unmarked}')
+
+    def phone_portrait(self):
+        """On a phone held upright the bar sits below the picture, never over it;
+        a hidden bar takes no taps: the first tap brings it back."""
+        with Chromium(390, 844) as browser:
+            browser.send('Emulation.setDeviceMetricsOverride', width=390, height=844, deviceScaleFactor=1,
+                         mobile=True)
+            browser.send('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=1)
+            self.open(browser, '?from=run_slide_show')
+            picture = self.picture_box(browser)
+            controls = tuple(round(v) for v in browser.box('#bar'))
+            words = browser.evaluate("getComputedStyle(document.getElementById('time')).fontSize")
+            self.check('the bar is below the picture, within the page, and its text is readable',
+                       controls[1] >= picture[1] + picture[3] and controls[1] + controls[3] <= 844
+                       and picture[2] == 390 and float(words.rstrip('px')) >= 13,
+                       f'picture {picture}, bar {controls}, text {words}')
+            browser.wait_for(f"{STATE}.bar === 'hidden'", timeout=6)
+            x, y, w, h = browser.box('#play')
+            browser.tap(x + w / 2, y + h / 2)
+            time.sleep(0.3)
+            self.check('a tap where the hidden play button is brings the bar back and does not pause',
+                       browser.evaluate(f'{STATE}.bar') == 'shown' and browser.evaluate(f'{STATE}.run') == 'playing',
+                       browser.evaluate(f'JSON.stringify({STATE})'))
+
+
 def main():
-    site_folder, pictures = sys.argv[1], sys.argv[2]
+    site_folder, pictures, only = sys.argv[1], sys.argv[2], sys.argv[3:]
     site = Site(site_folder)
     checks = Checks(site.url, pictures)
     try:
         for case in (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
-                     checks.huge_picture, checks.the_end):
+                     checks.huge_picture, checks.the_end, checks.every_control_by_tab, checks.phone_portrait):
+            if only and case.__name__ not in only:
+                continue
             try:
                 case()
             except Exception:  # a case that cannot finish is a failure; the others still run

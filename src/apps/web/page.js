@@ -66,6 +66,8 @@ function clock(ms, decimals = 0) {
 function setRun(name) {
   state.run = name;
   document.body.classList.toggle('stopped', !['playing', 'paused', 'loading'].includes(name));
+  // With no run there is nothing for the bar to act on: the panel says what to do.
+  document.body.classList.toggle('no-run', ['refused', 'failed', 'checking', 'check'].includes(name));
   const paused = name !== 'playing';
   playButton.textContent = paused ? '▶' : '❚❚';
   playButton.setAttribute('aria-label', paused ? 'play' : 'pause');
@@ -731,12 +733,7 @@ function onKey(event) {
 }
 
 // A click on the picture pauses or plays; a tap first brings the bar.
-let lastPointerType = 'mouse';
 function onPictureClick() {
-  if (lastPointerType !== 'mouse' && state.bar !== 'shown') {
-    showBar();
-    return;
-  }
   togglePause();
 }
 
@@ -777,7 +774,22 @@ const endDrag = () => {
 timelineBox.addEventListener('pointerup', endDrag);
 timelineBox.addEventListener('pointercancel', endDrag);
 
-addEventListener('pointerdown', (event) => { lastPointerType = event.pointerType || 'mouse'; }, true);
+// A tap while the bar is hidden only brings the bar: what lies under the
+// finger (the picture, a hidden button) takes no click from it.
+let tapBringsBar = false;
+addEventListener('pointerdown', (event) => {
+  tapBringsBar = event.pointerType !== 'mouse' && state.bar !== 'shown';
+  if (!tapBringsBar) showBar();
+}, true);
+addEventListener('pointerup', () => {
+  if (tapBringsBar) showBar();
+}, true);
+addEventListener('click', (event) => {
+  if (!tapBringsBar) return;
+  tapBringsBar = false;
+  event.stopPropagation();
+  event.preventDefault();
+}, true);
 addEventListener('pointermove', (event) => {
   if (event.pointerType === 'mouse') showBar();
 });
