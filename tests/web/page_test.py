@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The site in headless Chromium: what the page shows is what the demo draws.
 
-    page_test.py SITE_FOLDER FREE_PICTURES_FOLDER [CASE ...]
+    page_test.py SITE_FOLDER FREE_PICTURES_FOLDER NATIVE_TREIZE_TOOL [CASE ...]
 
 - two seconds into a run, the title picture fills the 4:3 area in its exact
   colours (each 6-bit component v shown as (v * 255 + 31) / 63);
@@ -21,6 +21,7 @@
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -33,6 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, Site  # noqa: E402
 
 STATE = 'document.documentElement.dataset'
+REFRESH_S = 359200 / 25175000  # one refresh of the monitor, in seconds
 PICTURE_NAMES = ['texte.pcx', 'intro.pcx', 'soleil.pcx', 'great.pcx', 'brelunde.pcx', 'tarvo.pcx', 'kib.pcx',
                  'groupes.pcx', 'nous.pcx', 'text1.pcx']
 
@@ -82,9 +84,10 @@ def first_mismatches(bad):
 
 
 class Checks:
-    def __init__(self, site_url, pictures):
+    def __init__(self, site_url, pictures, native_tool):
         self.url = site_url
         self.pictures = Path(pictures)
+        self.native_tool = native_tool
         self.failures = 0
 
     def check(self, name, condition, detail=''):
@@ -289,6 +292,116 @@ class Checks:
             browser.wait_for(f"{STATE}.scene === 'run_fountain' && {STATE}.run === 'playing'", timeout=60)
             self.check('play again plays the run again', True)
 
+    def native_frame(self, refresh):
+        """The exact frame of `refresh` (seed 1) as the monitor shows it, from `treize-tool shot`."""
+        with tempfile.TemporaryDirectory(prefix='treize-shot-') as scratch:
+            out = Path(scratch) / 'frame.png'
+            # Half a refresh in, so that no rounding of the moment lands on its neighbour.
+            moment = f'{(refresh + 0.5) * REFRESH_S:.6f}'
+            subprocess.run([self.native_tool, 'shot', '--seed', '1', '--pictures', str(self.pictures), '--at', moment,
+                            str(out)], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            return list(Image.open(out).convert('RGB').getdata())
+
+    def shows_frame(self, browser, what):
+        """Checks that the picture on the page is the exact frame of the refresh the page says it shows."""
+        refresh = int(browser.wait_for(f'{STATE}.refresh'))
+        shot = browser.screenshot()
+        bad = compare_area(shot, self.native_frame(refresh), self.picture_box(browser), False)
+        self.check(f'{what}: the page shows the exact frame of refresh {refresh}', not bad,
+                   f'{len(bad)} pixels differ from the native frame: {first_mismatches(bad)}')
+        return shot
+
+    @staticmethod
+    def settled(browser):
+        """Waits until the seeks the page asked for are answered and the frame is drawn."""
+        browser.wait_for(f"{STATE}.seeking === '0'", timeout=10)
+        browser.evaluate('new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))')
+        time.sleep(0.2)
+
+    def keys_and_seek(self):
+        """Real keys and clicks: Space pauses, the arrows and the timeline seek to
+        the exact frame, and ?t= starts at one."""
+        # 1000 x 600: the picture 800 x 600, the bar beside it, off the picture.
+        with Chromium(1000, 600) as browser:
+            self.open(browser, '?seed=1&t=1:01')
+            browser.wait_for(f"{STATE}.run === 'playing' && {STATE}.refresh", timeout=30)
+            browser.press(' ')
+            browser.wait_for(f"{STATE}.run === 'paused'")
+            self.settled(browser)
+            first = browser.screenshot()
+            time.sleep(1)
+            second = browser.screenshot()
+            self.check('Space pauses: two screenshots a second apart are the same', first.tobytes() == second.tobytes())
+            before = int(browser.evaluate(f'{STATE}.refresh'))
+            browser.press('ArrowRight')
+            self.settled(browser)
+            after = int(browser.evaluate(f'{STATE}.refresh'))
+            self.check('→ goes five seconds on and stays paused', abs((after - before) * REFRESH_S - 5) < 0.05
+                       and browser.evaluate(f'{STATE}.run') == 'paused', f'refresh {before} to {after}')
+            self.shows_frame(browser, '→ while paused')
+            browser.press('.')
+            self.settled(browser)
+            stepped = int(browser.evaluate(f'{STATE}.refresh'))
+            self.check('. steps one refresh', stepped == after + 1, f'{after} to {stepped}')
+            self.shows_frame(browser, '. while paused')
+            # A click on the timeline, at 80 % of its length.
+            x, y, w, h = browser.box('#timeline')
+            total = browser.evaluate('document.getElementById("timeline").getAttribute("aria-valuemax")')
+            browser.click(x + 0.8 * w, y + h / 2)
+            self.settled(browser)
+            at = int(browser.evaluate(f'{STATE}.refresh')) * REFRESH_S
+            self.check('a click on the timeline seeks there', abs(at - 0.8 * float(total)) < 2,
+                       f'at {at:.1f} s of {total}')
+            self.shows_frame(browser, 'a click on the timeline')
+            browser.press('K')
+            browser.wait_for(f"{STATE}.run === 'playing'")
+            self.check('K plays again', True)
+            browser.press('7')
+            self.settled(browser)
+            self.check('7 goes to scene 7', browser.evaluate(f'{STATE}.scene') == 'run_heart_and_arrow_stamps')
+        with Chromium(1000, 600) as browser:
+            self.open(browser, '?seed=1&t=fountain+3.5')
+            browser.wait_for(f"{STATE}.scene === 'run_fountain' && {STATE}.refresh", timeout=30)
+            browser.press('k')
+            browser.wait_for(f"{STATE}.run === 'paused'")
+            self.settled(browser)
+            self.shows_frame(browser, '?t=fountain+3.5, paused')
+
+    def lifecycle(self):
+        """A hidden page pauses; with reduced motion the page starts paused on the
+        title; a late ?t= reaches the end panel."""
+        with Chromium(1000, 600) as browser:
+            self.open(browser, '?seed=1&t=30')
+            browser.wait_for(f"{STATE}.run === 'playing' && {STATE}.refresh", timeout=30)
+            browser.send('Page.setWebLifecycleState', state='frozen')
+            time.sleep(0.5)
+            browser.send('Page.setWebLifecycleState', state='active')
+            browser.wait_for(f"{STATE}.run === 'paused'", timeout=10)
+            self.settled(browser)
+            first = browser.evaluate(f'{STATE}.refresh')
+            time.sleep(1)
+            self.check('a hidden page pauses, and stays paused with its bar when it comes back',
+                       browser.evaluate(f'{STATE}.refresh') == first and browser.evaluate(f'{STATE}.bar') == 'shown'
+                       and browser.evaluate(f'{STATE}.run') == 'paused')
+        with Chromium(1000, 600) as browser:
+            browser.send('Emulation.setEmulatedMedia', features=[{'name': 'prefers-reduced-motion', 'value': 'reduce'}])
+            self.open(browser, '?seed=1')
+            browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.refresh", timeout=30)
+            self.settled(browser)
+            time.sleep(1)
+            shot = browser.screenshot()
+            bad = compare_area(shot, shown_colours(self.pictures / 'texte.pcx'), self.picture_box(browser), False)
+            big = browser.box('#big-play')
+            self.check('with reduced motion the page starts paused on the title, with a play button',
+                       not bad and big is not None and big[2] > 0, f'{len(bad)} pixels differ, play button {big}')
+            browser.click(big[0] + big[2] / 2, big[1] + big[3] / 2)
+            browser.wait_for(f"{STATE}.run === 'playing'")
+            self.check('its play button plays', browser.evaluate("document.getElementById('big-play').hidden"))
+        with Chromium(800, 600) as browser:
+            self.open(browser, '?seed=1&t=fountain+24&speed=4')
+            browser.wait_for(f"{STATE}.run === 'ended'", timeout=30)
+            self.check('a late ?t= reaches the end panel', (self.panel(browser) or '').startswith('the end'))
+
     def every_control_by_tab(self):
         """Tab alone reaches every control of the bar, each with a visible focus
         and a name that a screen reader says."""
@@ -345,12 +458,13 @@ class Checks:
 
 
 def main():
-    site_folder, pictures, only = sys.argv[1], sys.argv[2], sys.argv[3:]
+    site_folder, pictures, native_tool, only = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     site = Site(site_folder)
-    checks = Checks(site.url, pictures)
+    checks = Checks(site.url, pictures, native_tool)
     try:
         for case in (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
-                     checks.huge_picture, checks.the_end, checks.every_control_by_tab, checks.phone_portrait):
+                     checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.lifecycle,
+                     checks.every_control_by_tab, checks.phone_portrait):
             if only and case.__name__ not in only:
                 continue
             try:

@@ -48,6 +48,7 @@ let seekInFlight = false;
 let pendingSeek = null;
 let grabWaiters = [];
 let loadingTimer = 0;
+let seekSentAt = 0;
 
 // ---------------------------------------------------------------- words
 
@@ -260,7 +261,8 @@ function seekTo(ms) {
     return;
   }
   seekInFlight = true;
-  state.seeks = String(Number(state.seeks || 0) + 1);
+  seekSentAt = performance.now();
+  state.seeking = '1';
   send({ type: 'seek', ms: target });
 }
 
@@ -292,7 +294,11 @@ function togglePause() {
 
 function step(refreshes) {
   if (state.run === 'playing') setPaused(true);
-  if (state.run === 'paused') send({ type: 'step', refreshes });
+  if (state.run === 'paused') {
+    state.seeking = '1';
+    seekSentAt = performance.now();
+    send({ type: 'step', refreshes });
+  }
 }
 
 function setSpeed(value) {
@@ -315,7 +321,9 @@ function onWorkerMessage(m) {
   case 'time':
     setLoading(false);
     now = m;
+    if (state.seeking === '1') state.seekMs = String(Math.round(performance.now() - seekSentAt));
     seekInFlight = false;
+    state.seeking = '0';
     if (pendingSeek !== null) {
       const target = pendingSeek;
       pendingSeek = null;
@@ -346,6 +354,7 @@ function onWorkerMessage(m) {
     break;
   case 'seek-refused':
     seekInFlight = false;
+    state.seeking = '0';
     toast(m.text);
     break;
   case 'frame':
@@ -385,6 +394,7 @@ function startRun(extra = null) {
   demoWords = '';
   pausedByHiding = false;
   seekInFlight = false;
+  state.seeking = '0';
   pendingSeek = null;
   grabWaiters = [];
   now = { ms: 0, refresh: 0, index: 0, name: '', paused: false };
