@@ -195,7 +195,9 @@ class Checks:
             (bad / 'KIB.PCX').unlink()
             (bad / 'kib.pcx').write_bytes(kib)
             (bad / 'NOUS.PCX').unlink()
-            without_title = [p for p in sorted(good.iterdir()) if p.name != 'TEXTE.PCX']
+            for n in range(3000):  # a folder of thousands of other files
+                (good / f'other-{n:04}.txt').touch()
+            without_title = [p for p in sorted(good.glob('*.PCX')) if p.name != 'TEXTE.PCX']
             four_bit = 'refused: 4 bits per pixel, 1 plane, window 320 x 200, 320 bytes per line, not an 8-bit picture'
             # name, how, files, the list's verdicts that are not ok, then after
             # "play anyway": status, scene reached, the demo's words, the English line.
@@ -215,7 +217,8 @@ class Checks:
                 runs = browser.evaluate(f'{STATE}.runs')
                 browser.drop([good])
                 browser.wait_for(f"{STATE}.runs !== '{runs}' && {STATE}.status === '0'", timeout=60)
-                self.check('a dropped folder of capitals (TEXTE.PCX ...) is checked, plays, and plays to the end',
+                self.check('a dropped folder of 3010 files with the ten in capitals (TEXTE.PCX ...) is checked, '
+                           'plays, and plays to the end',
                            browser.evaluate(f'{STATE}.scene') == 'run_fountain')
                 for name, how, paths, wrong, status, scene, words, english in cases:
                     self.open(browser, '?from=run_slide_show&speed=50')

@@ -49,6 +49,7 @@ let pendingSeek = null;
 let grabWaiters = [];
 let loadingTimer = 0;
 let seekSentAt = 0;
+let runSeed = null;        // the seed the page chose for this run, when the address gave none
 
 // ---------------------------------------------------------------- words
 
@@ -413,6 +414,14 @@ function startRun(extra = null) {
   }
   let options = addressOptions;
   if (extra) options = [...addressOptions.filter(([key]) => key !== 't' && key !== 'from'), ...extra];
+  // Without a seed the demo seeds from the time of day; the page names that
+  // seed itself, so that a link to a moment shows the same moment again.
+  if (!options.some(([key]) => key === 'seed')) {
+    runSeed = String(Math.floor(Date.now() / 1000));
+    options = [...options, ['seed', runSeed]];
+  } else {
+    runSeed = null;
+  }
   // A speed chosen on the page outlives its run.
   if (speedChosen) options = [...options.filter(([key]) => key !== 'speed'), ['speed', String(speed)]];
   const screen = freshCanvas();
@@ -671,6 +680,7 @@ async function saveFrame(across, down) {
 
 function momentAddress() {
   const query = new URLSearchParams(addressOptions.filter(([key]) => key !== 't' && key !== 'from'));
+  if (runSeed) query.set('seed', runSeed);
   query.set('t', (now.ms / 1000).toFixed(3));
   const address = new URL(location.href);
   address.search = query.toString().replaceAll('%3A', ':').replaceAll('%2B', '+');
