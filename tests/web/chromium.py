@@ -152,7 +152,8 @@ class Chromium:
         self.send('Page.navigate', url=url)
 
     def evaluate(self, expression):
-        result = self.send('Runtime.evaluate', expression=expression, returnByValue=True)
+        """The value of `expression`; when it is a promise, the value it settles with."""
+        result = self.send('Runtime.evaluate', expression=expression, returnByValue=True, awaitPromise=True)
         if 'exceptionDetails' in result:
             raise ProtocolError(f'{expression}: {result["exceptionDetails"].get("text")}')
         return result['result'].get('value')

@@ -405,6 +405,28 @@ class Checks:
             browser.wait_for(f"{STATE}.run === 'ended'", timeout=30)
             self.check('a late ?t= reaches the end panel', (self.panel(browser) or '').startswith('the end'))
 
+    def page_basics(self):
+        """A title line, a favicon that loads, a description; "loading…" when the
+        code is slow to come."""
+        with Chromium(800, 600) as browser:
+            self.open(browser)
+            basics = browser.evaluate("""(async () => [
+                document.getElementById('title').innerText,
+                (await fetch(document.querySelector('link[rel=icon]').href)).ok,
+                document.querySelector('meta[name=description]').content.length])()""")
+            self.check('a title line, a favicon that loads and a description',
+                       basics[0].startswith('treize') and basics[1] and basics[2] > 50, f'{basics}')
+            browser.send('Network.enable')
+            browser.send('Network.setCacheDisabled', cacheDisabled=True)
+            browser.send('Network.emulateNetworkConditions', offline=False, latency=700, downloadThroughput=-1,
+                         uploadThroughput=-1)
+            browser.navigate(self.url)
+            browser.wait_for("document.getElementById('loading') && !document.getElementById('loading').hidden",
+                             timeout=10)
+            browser.wait_for(f"{STATE}.scene", timeout=30)
+            self.check('"loading…" shows while the code is slow to come, and goes when the demo plays',
+                       browser.evaluate("document.getElementById('loading').hidden"))
+
     def every_control_by_tab(self):
         """Tab alone reaches every control of the bar, each with a visible focus
         and a name that a screen reader says."""
@@ -467,7 +489,7 @@ def main():
     try:
         for case in (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
                      checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.lifecycle,
-                     checks.every_control_by_tab, checks.phone_portrait):
+                     checks.page_basics, checks.every_control_by_tab, checks.phone_portrait):
             if only and case.__name__ not in only:
                 continue
             try:
