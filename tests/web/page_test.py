@@ -418,6 +418,8 @@ class Checks:
                        basics[0].startswith('treize') and basics[1] and basics[2] > 50, f'{basics}')
             browser.send('Network.enable')
             browser.send('Network.setCacheDisabled', cacheDisabled=True)
+            # The site's service worker would answer from its cache, unslowed.
+            browser.send('Network.setBypassServiceWorker', bypass=True)
             browser.send('Network.emulateNetworkConditions', offline=False, latency=700, downloadThroughput=-1,
                          uploadThroughput=-1)
             browser.navigate(self.url)
