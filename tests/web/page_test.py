@@ -88,6 +88,7 @@ class Checks:
         self.url = site_url
         self.pictures = Path(pictures)
         self.native_tool = native_tool
+        self.native_frames = None  # the folder of native_frame's record, once made
         self.failures = 0
 
     def check(self, name, condition, detail=''):
@@ -155,7 +156,7 @@ class Checks:
             ('?speed=1e-9', "?speed takes a number from 0.01 to 1000, not '1e-9'"),
             ('?pace=fast', "?pace takes period or native, not 'fast'"),
             ('?seed=1&seed=2', '?seed is given more than once'),
-            ('?colour=red', "the page has no option 'colour' (it takes seed, from, speed and pace)"),
+            ('?colour=red', "the page has no option 'colour' (it takes seed, from, t, speed and pace)"),
         ]
         with Chromium(800, 600) as browser:
             for query, line in cases:
@@ -296,14 +297,16 @@ class Checks:
             self.check('play again plays the run again', True)
 
     def native_frame(self, refresh):
-        """The exact frame of `refresh` (seed 1) as the monitor shows it, from `treize-tool shot`."""
-        with tempfile.TemporaryDirectory(prefix='treize-shot-') as scratch:
-            out = Path(scratch) / 'frame.png'
-            # Half a refresh in, so that no rounding of the moment lands on its neighbour.
-            moment = f'{(refresh + 0.5) * REFRESH_S:.6f}'
-            subprocess.run([self.native_tool, 'shot', '--seed', '1', '--pictures', str(self.pictures), '--at', moment,
-                            str(out)], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            return list(Image.open(out).convert('RGB').getdata())
+        """The exact frame of `refresh` (seed 1) as the monitor shows it: the newest
+        picture at or before it in a native PNG-folder record of the whole run,
+        made once (each file is named by the refresh its picture appeared at)."""
+        if self.native_frames is None:
+            self.native_frames = Path(tempfile.mkdtemp(prefix='treize-native-frames-'))
+            subprocess.run([self.native_tool, 'record', '--seed', '1', '--pictures', str(self.pictures),
+                            f'{self.native_frames}/'], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        appeared = sorted(int(p.stem) for p in self.native_frames.glob('*.png'))
+        newest = max(n for n in appeared if n <= refresh)
+        return list(Image.open(self.native_frames / f'{newest:06}.png').convert('RGB').getdata())
 
     def shows_frame(self, browser, what):
         """Checks that the picture on the page is the exact frame of the refresh the page says it shows."""
@@ -331,10 +334,12 @@ class Checks:
             browser.press(' ')
             browser.wait_for(f"{STATE}.run === 'paused'")
             self.settled(browser)
-            first = browser.screenshot()
+            box = self.picture_box(browser)
+            first = browser.screenshot().crop(box)
             time.sleep(1)
-            second = browser.screenshot()
-            self.check('Space pauses: two screenshots a second apart are the same', first.tobytes() == second.tobytes())
+            second = browser.screenshot().crop(box)
+            self.check('Space pauses: two screenshots of the picture a second apart are the same',
+                       first.tobytes() == second.tobytes())
             before = int(browser.evaluate(f'{STATE}.refresh'))
             browser.press('ArrowRight')
             self.settled(browser)
@@ -376,16 +381,31 @@ class Checks:
         with Chromium(1000, 600) as browser:
             self.open(browser, '?seed=1&t=30')
             browser.wait_for(f"{STATE}.run === 'playing' && {STATE}.refresh", timeout=30)
+            me = next(t for t in browser.call('Target.getTargets')['targetInfos'] if t['type'] == 'page')['targetId']
+            # Another tab in front hides the page; then the page comes back to the front.
+            other = browser.call('Target.createTarget', url='about:blank')['targetId']
+            browser.wait_for(f"{STATE}.run === 'paused'", timeout=10)
+            time.sleep(0.5)
+            browser.call('Target.activateTarget', targetId=me)
+            browser.wait_for("document.visibilityState === 'visible'", timeout=10)
+            self.settled(browser)
+            first = browser.evaluate(f'{STATE}.refresh')
+            box = self.picture_box(browser)
+            picture = self.shows_frame(browser, 'a page hidden behind another tab and back').crop(box)
+            time.sleep(1)
+            self.check('a hidden page pauses, and stays paused with its bar when it comes back',
+                       browser.evaluate(f'{STATE}.refresh') == first and browser.evaluate(f'{STATE}.bar') == 'shown'
+                       and browser.evaluate(f'{STATE}.run') == 'paused'
+                       and browser.screenshot().crop(box).tobytes() == picture.tobytes())
+            # A page the browser freezes (to save power) pauses as well.
+            browser.call('Target.closeTarget', targetId=other)
+            browser.press('k')
+            browser.wait_for(f"{STATE}.run === 'playing'")
             browser.send('Page.setWebLifecycleState', state='frozen')
             time.sleep(0.5)
             browser.send('Page.setWebLifecycleState', state='active')
             browser.wait_for(f"{STATE}.run === 'paused'", timeout=10)
-            self.settled(browser)
-            first = browser.evaluate(f'{STATE}.refresh')
-            time.sleep(1)
-            self.check('a hidden page pauses, and stays paused with its bar when it comes back',
-                       browser.evaluate(f'{STATE}.refresh') == first and browser.evaluate(f'{STATE}.bar') == 'shown'
-                       and browser.evaluate(f'{STATE}.run') == 'paused')
+            self.check('a frozen page pauses', True)
         with Chromium(1000, 600) as browser:
             browser.send('Emulation.setEmulatedMedia', features=[{'name': 'prefers-reduced-motion', 'value': 'reduce'}])
             self.open(browser, '?seed=1')
@@ -393,8 +413,14 @@ class Checks:
             self.settled(browser)
             time.sleep(1)
             shot = browser.screenshot()
-            bad = compare_area(shot, shown_colours(self.pictures / 'texte.pcx'), self.picture_box(browser), False)
             big = browser.box('#big-play')
+            box = self.picture_box(browser)
+            bad = compare_area(shot, shown_colours(self.pictures / 'texte.pcx'), box, False)
+            # The play button stands over the middle of the picture: what it covers is not compared.
+            covered = (big[0] - box[0], big[1] - box[1], big[0] + big[2] - box[0], big[1] + big[3] - box[1])
+            bad = [(x, y, w, s) for x, y, w, s in bad
+                   if not (covered[0] <= (x + 0.5) * box[2] / 320 < covered[2]
+                           and covered[1] <= (y + 0.5) * box[3] / 200 < covered[3])]
             self.check('with reduced motion the page starts paused on the title, with a play button',
                        not bad and big is not None and big[2] > 0, f'{len(bad)} pixels differ, play button {big}')
             browser.click(big[0] + big[2] / 2, big[1] + big[3] / 2)
@@ -500,6 +526,8 @@ def main():
                 checks.check(case.__name__, False, traceback.format_exc())
     finally:
         site.close()
+        if checks.native_frames:
+            shutil.rmtree(checks.native_frames)
     return 1 if checks.failures else 0
 
 

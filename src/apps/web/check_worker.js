@@ -1,35 +1,39 @@
-// Checks the visitor's own pictures with the reader of the run itself (the
-// same WebAssembly, its exported treize_check_pictures), before anything plays.
-// The files are mounted read-only as the run mounts them (WORKERFS reads a
-// file in slices as the reader asks: never a copy of the whole file).
+// The reader and the scene timing of the run, off the page's thread and
+// before (or beside) the run itself: the same WebAssembly, with its exported
+// treize_check_pictures or treize_time_scenes, its main() never run.
+//   {task: 'check', pictures}            -> {type: 'checked', pictures: [...]}
+//   {task: 'timeline', pictures, seed, pace} -> {type: 'timeline', scenes: [...]}
+// The pictures are mounted read-only as the run mounts them (pictures.js).
 'use strict';
 
-// The first file of each name only, as a folder holds one entry per name.
-function uniqueFiles(files) {
-  const seen = new Set();
-  return files.filter((file) => !seen.has(file.name) && seen.add(file.name));
-}
+importScripts('pictures.js');
 
-self.onmessage = ({ data: { pictures } }) => {
+self.onmessage = async ({ data: { task, pictures, seed, pace } }) => {
   const found = [];
+  const mount = await picturesToMount(pictures);
   self.Module = {
     noInitialRun: true,
-    preRun: [() => {
-      const FS = self.Module.FS;
-      FS.mkdir('/pictures');
-      FS.mount(FS.filesystems.WORKERFS, { files: uniqueFiles(pictures) }, '/pictures');
-    }],
+    preRun: [mountPictures(mount)],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onAbort: (what) => postMessage({ type: 'failed', text: String(what) }),
     onRuntimeInitialized: () => {
-      self.Module._treize_check_pictures();
-      postMessage({ type: 'checked', pictures: found });
+      if (task === 'timeline') {
+        self.Module.ccall('treize_time_scenes', null, ['string', 'string'], [seed || '', pace || 'period']);
+      } else {
+        self.Module._treize_check_pictures();
+        postMessage({ type: 'checked', pictures: found });
+      }
     },
     page: {
       checked: (name, status, file, reason, warnings) => found.push({
         name, status, found: file, reason, warnings: warnings.split('\n').filter(Boolean),
       }),
+      timeline: (scenes) => postMessage({ type: 'timeline', scenes }),
+      // What the run's back end would hand on: nothing of it is shown.
+      show() {}, time() {}, scene() {}, message() {}, refused() {}, seekRefused() {}, end() {},
+      commands: [],
+      sleep: async () => false,
     },
   };
   importScripts('treize-web.js');

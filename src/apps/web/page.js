@@ -32,13 +32,33 @@ const loadingDelay = 300;
 
 // The address options, passed on as they are: the run checks them by the
 // command line's rules and refuses a bad one in its words.
-const addressOptions = [...new URLSearchParams(location.search)];
+// A "+" stays a "+" (fountain+2.5 is a moment), unlike in a form's fields.
+function queryOptions(search) {
+  const decode = (text) => {
+    try {
+      return decodeURIComponent(text);
+    } catch {
+      return text;
+    }
+  };
+  return search.replace(/^\?/, '').split('&').filter(Boolean).map((part) => {
+    const equals = part.indexOf('=');
+    return equals < 0 ? [decode(part), ''] : [decode(part.slice(0, equals)), decode(part.slice(equals + 1))];
+  });
+}
+const addressOptions = queryOptions(location.search);
+const addressValue = (key) => (addressOptions.find(([k]) => k === key) || [])[1];
+// At the native pace virtual time follows the host's clock: a seek goes to a
+// scene's start only.
+const nativePace = addressValue('pace') === 'native';
 const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)').matches;
 
 let worker = null;
 let pictures = null;       // the visitor's own pictures (File objects), or null for the built-in set
 let checked = null;        // what the check said about `pictures`
 let timeline = null;       // {total_ms, scenes: [{index, name, start_ms, length_ms}]}
+const timelines = new Map(); // the timelines already made, by seed, pace and pictures
+let timelineMaker = null;  // the worker timing the scenes of this run
 let now = { ms: 0, refresh: 0, index: 0, name: '', paused: false };
 let speed = 1;
 let speedChosen = false;
@@ -246,25 +266,36 @@ function send(message) {
   if (worker) worker.postMessage(message);
 }
 
+// Sends the run to `ms` of its virtual time (or, at the native pace, to the
+// start of the scene there). A run that a picture stopped cannot go on: a new
+// run starts at that moment. An ended run goes back into itself.
 function seekTo(ms) {
   if (!timeline || !worker) return;
-  if (state.run === 'ended' || state.run === 'stopped') {
-    startRun([['t', (Math.max(0, ms) / 1000).toFixed(3)]]);
+  const target = Math.max(0, Math.min(ms, timeline.total_ms - 1));
+  if (state.run === 'stopped') {
+    startRun([['t', (target / 1000).toFixed(3)]]);
     return;
   }
-  const target = Math.max(0, Math.min(ms, timeline.total_ms - 1));
-  now.ms = target;
+  if (nativePace) {
+    seekScene(sceneAt(target).index);
+    return;
+  }
+  askSeek({ type: 'seek', ms: target }, target);
+}
+
+function askSeek(message, ms) {
+  now.ms = ms;
   drawTime();
   showBar();
   // One seek at a time: the newest wish waits for the answer to the last.
   if (seekInFlight) {
-    pendingSeek = target;
+    pendingSeek = message;
     return;
   }
   seekInFlight = true;
   seekSentAt = performance.now();
   state.seeking = '1';
-  send({ type: 'seek', ms: target });
+  send(message);
 }
 
 function seekBy(seconds) {
@@ -272,9 +303,20 @@ function seekBy(seconds) {
 }
 
 function seekScene(index) {
-  if (!timeline) return;
+  if (!timeline || !worker) return;
   const scene = timeline.scenes.find((s) => s.index === index);
-  if (scene) seekTo(scene.start_ms);
+  if (!scene) return;
+  if (state.run === 'stopped') {
+    startRun([['t', scene.name]]);
+    return;
+  }
+  askSeek({ type: 'seek', scene: index }, scene.start_ms);
+}
+
+// The scene the run is in, by the timeline.
+function currentScene() {
+  const scene = sceneAt(now.ms);
+  return scene ? scene.index : 1;
 }
 
 function setPaused(paused) {
@@ -291,6 +333,40 @@ function setPaused(paused) {
 function togglePause() {
   if (state.run === 'ended' || state.run === 'stopped') startRun([]);
   else setPaused(state.run === 'playing');
+}
+
+// The timeline of this run, from the scene timing of a quick headless run with
+// its seed, pace and pictures, beside the run (check_worker.js).
+function makeTimeline(options) {
+  const seed = (options.find(([key]) => key === 'seed') || [])[1];
+  const pace = (options.find(([key]) => key === 'pace') || [])[1] || 'period';
+  const key = `${seed} ${pace}`;
+  if (timelineMaker) timelineMaker.terminate();
+  timelineMaker = null;
+  const known = !pictures && timelines.get(key);
+  if (known) {
+    timeline = known;
+    buildTimeline();
+    return;
+  }
+  const maker = new Worker('check_worker.js');
+  timelineMaker = maker;
+  maker.onmessage = ({ data }) => {
+    maker.terminate();
+    if (maker !== timelineMaker) return;
+    timelineMaker = null;
+    if (data.type !== 'timeline') return;
+    // A scene that a picture kept the headless run from reaching has no mark.
+    const scenes = data.scenes.filter((s) => s.end_ns > 0).map((s) => ({
+      index: s.index, name: s.name, start_ms: s.begin_ns / 1e6, length_ms: (s.end_ns - s.begin_ns) / 1e6,
+    }));
+    if (!scenes.length) return;
+    const last = scenes[scenes.length - 1];
+    timeline = { total_ms: last.start_ms + last.length_ms, scenes };
+    if (!pictures) timelines.set(key, timeline);
+    buildTimeline();
+  };
+  maker.postMessage({ task: 'timeline', pictures, seed, pace });
 }
 
 function step(refreshes) {
@@ -326,25 +402,25 @@ function onWorkerMessage(m) {
     seekInFlight = false;
     state.seeking = '0';
     if (pendingSeek !== null) {
-      const target = pendingSeek;
+      const message = pendingSeek;
       pendingSeek = null;
-      seekTo(target);
+      askSeek(message, message.ms !== undefined ? message.ms : now.ms);
     }
     if (m.name) state.scene = m.name;
     state.refresh = String(m.refresh);
-    if (state.run === 'loading' || state.run === 'playing' || state.run === 'paused') {
-      if (reducedMotion && !state.played && !m.paused) send({ type: 'pause', paused: true });
-      setRun(m.paused || (reducedMotion && !state.played) ? 'paused' : 'playing');
+    if (state.run === 'ended') {
+      // A seek back from the end: the run goes on.
+      hidePanel();
+      document.body.classList.remove('ended');
+      delete state.status;
     }
+    if (['loading', 'playing', 'paused', 'ended'].includes(state.run)) setRun(m.paused ? 'paused' : 'playing');
     drawTime();
     break;
   case 'scene':
     setLoading(false);
     state.scene = m.name;
-    if (state.run === 'loading') {
-      if (reducedMotion && !state.played) send({ type: 'pause', paused: true });
-      setRun(reducedMotion && !state.played ? 'paused' : 'playing');
-    }
+    if (state.run === 'loading') setRun(reducedMotion && !state.played ? 'paused' : 'playing');
     break;
   case 'message':  // the demo's own words about a picture: the run stops there
     demoWords = m.text;
@@ -355,6 +431,7 @@ function onWorkerMessage(m) {
     break;
   case 'seek-refused':
     seekInFlight = false;
+    pendingSeek = null;
     state.seeking = '0';
     toast(m.text);
     break;
@@ -430,7 +507,10 @@ function startRun(extra = null) {
   run.onmessage = (event) => run === worker && onWorkerMessage(event.data);
   run.onerror = (event) => run === worker && onWorkerMessage({ type: 'failed', text: event.message });
   worker = run;
-  worker.postMessage({ options: options.map(([key, value]) => `${key}=${value}`), pictures, screen }, [screen]);
+  // With reduced motion the run starts paused on its first picture, until asked to play.
+  const paused = reducedMotion && !state.played;
+  worker.postMessage({ options: options.map(([key, value]) => `${key}=${value}`), pictures, screen, paused }, [screen]);
+  makeTimeline(options);
 }
 
 // ---------------------------------------------------------------- panels
@@ -477,7 +557,7 @@ function endSceneMenu() {
   select.append(new Option('choose a scene…', ''));
   select.addEventListener('change', () => {
     const scene = timeline && timeline.scenes.find((s) => String(s.index) === select.value);
-    if (scene) startRun([['t', `${scene.name}+0`]]);
+    if (scene) seekScene(scene.index);
   });
   return select;
 }
@@ -679,11 +759,12 @@ async function saveFrame(across, down) {
 }
 
 function momentAddress() {
-  const query = new URLSearchParams(addressOptions.filter(([key]) => key !== 't' && key !== 'from'));
-  if (runSeed) query.set('seed', runSeed);
-  query.set('t', (now.ms / 1000).toFixed(3));
+  const options = addressOptions.filter(([key]) => key !== 't' && key !== 'from');
+  if (runSeed) options.push(['seed', runSeed]);
+  options.push(['t', (now.ms / 1000).toFixed(3)]);
+  const encode = (text) => encodeURIComponent(text).replaceAll('%3A', ':').replaceAll('%2B', '+');
   const address = new URL(location.href);
-  address.search = query.toString().replaceAll('%3A', ':').replaceAll('%2B', '+');
+  address.search = options.map(([key, value]) => `${encode(key)}=${encode(value)}`).join('&');
   return address.href;
 }
 
@@ -742,8 +823,8 @@ function onKey(event) {
   else if (key === '.') step(1);
   else if (key === 'Home') seekTo(0);
   else if (key === 'End' && timeline) seekTo(timeline.total_ms - 1);
-  else if (key === 'p' || key === 'P') seekScene(Math.max(1, (now.index || 1) - 1));
-  else if (key === 'n' || key === 'N') seekScene(Math.min(11, (now.index || 1) + 1));
+  else if (key === 'p' || key === 'P') seekScene(Math.max(1, currentScene() - 1));
+  else if (key === 'n' || key === 'N') seekScene(Math.min(11, currentScene() + 1));
   else if (/^[1-9]$/.test(key)) seekScene(Number(key));
   else if (key === '0') seekScene(10);
   else if (key === 'f' || key === 'F') toggleFullscreen();
@@ -871,7 +952,7 @@ addEventListener('drop', async (event) => {
   else toast('none of the dropped files is one of the ten pictures (texte.pcx, intro.pcx, …)');
 });
 
-const addressSpeed = Number(new URLSearchParams(location.search).get('speed'));
+const addressSpeed = Number(addressValue('speed'));
 if (addressSpeed >= 0.01 && addressSpeed <= 1000) setSpeed(addressSpeed);
 layout();
 showBar();

@@ -1,7 +1,10 @@
 // The demo in a web page: the page passes its address options as arguments
-// ("seed=1", "from=fountain", ...), checked by the command line's own rules and
+// ("seed=1", "t=fountain+2", ...), checked by the command line's own rules and
 // refused in its words; the run reads its pictures from the folder that the
-// page filled (the free set, or the user's own).
+// page filled (the free set, or the user's own), starts where ?t= or ?from=
+// says, and goes where the page's player asks (WebPage takes its commands).
+#include <emscripten.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +12,6 @@
 #include "apps/run_options.h"
 #include "frame/demo.h"
 #include "machine/machine.h"
-#include "platform/scene_range.h"
 #include "platform/web/web_page.h"
 
 namespace treize {
@@ -21,8 +23,13 @@ constexpr const char* picture_folder = "/pictures";
 struct WebOptions {
     MachineOptions machine;
     double speed = 1.0;
-    int from = 1;
+    std::optional<SeekTarget> start;  // ?from= or ?t=
+    std::string moment;               // ?t='s word
 };
+
+// Whether the page asks the run to start paused (with reduced motion): a wish
+// of the page's own, not an address option.
+EM_JS(int, page_starts_paused, (), { return Module.page.startPaused ? 1 : 0; });
 
 // The options of `arguments`, or the one line that says why they are refused.
 std::optional<WebOptions> parse_options(int count, char** arguments, std::string& why) {
@@ -39,14 +46,23 @@ std::optional<WebOptions> parse_options(int count, char** arguments, std::string
             why = shown + "is given more than once";
             return std::nullopt;
         }
+        if ((key == "t" && seen.find(",from,") != std::string::npos) ||
+            (key == "from" && seen.find(",t,") != std::string::npos)) {
+            why = "?t and ?from both say where to start: give one of them";
+            return std::nullopt;
+        }
         seen += "," + key + ",";
         if (key == "seed") {
             options.machine.seed = parse_seed(value);
             if (!options.machine.seed) why = shown + seed_error(value);
         } else if (key == "from") {
             const SceneChoice choice = choose_scene(value);
-            options.from = choice.number;
             if (choice.number == 0) why = shown + choice.error;
+            else if (choice.number > 1) options.start = SeekTarget{choice.number, 0};
+        } else if (key == "t") {
+            const MomentChoice moment = choose_moment(value);
+            if (!moment.target) why = shown + moment.error;
+            else options.start = moment.target, options.moment = value;
         } else if (key == "speed") {
             why = number_error(value, slowest_speed, fastest_speed, false);
             if (why.empty()) options.speed = std::stod(value);
@@ -56,22 +72,35 @@ std::optional<WebOptions> parse_options(int count, char** arguments, std::string
             if (why.empty()) parse_pace(value, options.machine.pace);
             else why = shown + why;
         } else {
-            why = "the page has no option " + in_quotes(key) + " (it takes seed, from, speed and pace)";
+            why = "the page has no option " + in_quotes(key) + " (it takes seed, from, t, speed and pace)";
         }
         if (!why.empty()) return std::nullopt;
+    }
+    if (options.start && !can_seek(options.machine.pace, *options.start)) {
+        why = "?t at the native pace takes a scene's start only (fountain, 11), not a time within it";
+        return std::nullopt;
     }
     return options;
 }
 
 int run_in_page(const WebOptions& options) {
     Machine m(options.machine);
-    WebPage page(options.speed);
+    WebPage page(options.speed, page_starts_paused() != 0);
     WebConsole console(page);
-    // The scenes before `from` run free and unseen, so the chosen one starts
-    // from exactly the state it has in a whole run.
-    SceneRange range(options.from, static_cast<int>(demo_scenes.size()), page);
-    m.backends = {&console, &range};
-    return run_on_machine(m, run_demo);
+    m.backends = {&console, &page};
+    // The scenes before the start run unseen, so the moment shows exactly the
+    // state it has in a whole run.
+    if (options.start) {
+        page.start_at_moment();
+        request_seek(m, *options.start);
+    }
+    const int status = run_on_machine(m, demo_program);
+    if (page.ended_before_start()) {
+        refuse_options("?t " + in_quotes(options.moment) + " is past the end of the run, which ends at " +
+                       moment_text(m.now_ns));
+        return 2;
+    }
+    return status;
 }
 
 }  // namespace

@@ -1,36 +1,22 @@
 // One run of the demo, off the page's thread: page.js starts a worker per run,
 // hands it the canvas (an OffscreenCanvas) and ends the run by terminating the
-// worker, as a process would be ended.
+// worker, as a process would be ended. The pictures are mounted read-only in
+// /pictures (pictures.js).
 //
-// The pictures are mounted read-only in /pictures: the user's files as they
-// are (read in slices when the demo reads them, never copied whole), or the
-// free set fetched from the site.
+// The page's player talks to the run through messages:
+//   to the run:   {type: 'pause', paused}, {type: 'step', refreshes},
+//                 {type: 'speed', value}, {type: 'seek', ms} or {type: 'seek', scene},
+//                 {type: 'grab'}
+//   from the run: {type: 'time', ms, refresh, index, name, paused} (at once after
+//                 a seek, a step or a pause; a few times a second while it plays),
+//                 {type: 'scene'}, {type: 'seek-refused', text}, {type: 'frame'} (the
+//                 picture on the canvas, for a screenshot), {type: 'message'},
+//                 {type: 'refused'}, {type: 'end', status}, {type: 'failed'}
+// The commands wait in a queue that the web back end (src/platform/web/
+// web_page.cpp) takes between samples; a command cuts its sleeps short.
 'use strict';
 
-const freePictures = [
-  'texte.pcx', 'intro.pcx', 'soleil.pcx', 'great.pcx', 'brelunde.pcx',
-  'tarvo.pcx', 'kib.pcx', 'groupes.pcx', 'nous.pcx', 'text1.pcx',
-];
-
-// The free set from the site; a picture that cannot be fetched is left out, so
-// the demo says it cannot open it, as on the desktop.
-async function fetchFreePictures() {
-  const fetched = await Promise.all(freePictures.map(async (name) => {
-    try {
-      const response = await fetch(`pictures/${name}`);
-      return response.ok ? { name, data: await response.blob() } : null;
-    } catch {
-      return null;
-    }
-  }));
-  return { blobs: fetched.filter(Boolean) };
-}
-
-// The first file of each name only: a folder holds one entry per name.
-function uniqueFiles(files) {
-  const seen = new Set();
-  return files.filter((file) => !seen.has(file.name) && seen.add(file.name));
-}
+importScripts('pictures.js');
 
 // Draws the samples on the page's canvas: each 6-bit DAC entry already
 // expanded to 8 bits; only the rows and columns that changed are redrawn, so
@@ -66,7 +52,7 @@ function painter(canvas) {
     return true;
   }
 
-  return (screen, palette) => {
+  function draw(screen, palette) {
     if (!palette) {
       pixels.fill(0xff000000);  // text mode: an empty, black screen
       context.putImageData(image, 0, 0);
@@ -86,30 +72,102 @@ function painter(canvas) {
     drawnPalette.set(palette);
     graphics = true;
     context.putImageData(image, 0, 0, area.x, area.y, area.width, area.height);
+  }
+
+  return {
+    draw,
+    // The last picture drawn in graphics mode, drawn again over a text screen.
+    drawLastPicture: () => draw(drawn, drawnPalette),
+    // What the canvas shows: a copy of its pixels and palette, or text mode.
+    picture: () => ({ graphics, screen: drawn.slice(), palette: drawnPalette.slice() }),
   };
 }
 
-self.onmessage = async ({ data: { options, pictures, screen } }) => {
-  const draw = painter(screen);
-  draw(null, null);
-  const mount = pictures ? { files: uniqueFiles(pictures) } : await fetchFreePictures();
+// The commands' codes, as the back end's PageCommand numbers them.
+const commandCodes = { pause: 1, step: 2, speed: 3, seekMs: 4, seekScene: 5 };
+const timeInterval = 250;  // ms between the time's messages during play
+
+// The player's commands, queued for the back end; a sleep of the back end ends
+// as soon as one comes.
+const commands = [];
+let wake = null;
+
+function queue(code, value) {
+  commands.push({ code, value: Number(value) || 0 });
+  if (wake) wake(true);
+}
+
+function sleep(ms) {
+  if (commands.length) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    const timer = ms >= 0 ? setTimeout(() => { wake = null; resolve(false); }, ms) : 0;
+    wake = (woken) => {
+      clearTimeout(timer);
+      wake = null;
+      resolve(woken);
+    };
+  });
+}
+
+let shown = { ms: 0, refresh: 0 };
+let lastTold = -Infinity;
+let screenPainter = null;
+
+function onCommand(message) {
+  switch (message.type) {
+  case 'pause': queue(commandCodes.pause, message.paused ? 1 : 0); break;
+  case 'step': queue(commandCodes.step, message.refreshes); break;
+  case 'speed': queue(commandCodes.speed, message.value); break;
+  case 'seek':
+    if (message.scene !== undefined) queue(commandCodes.seekScene, message.scene);
+    else queue(commandCodes.seekMs, message.ms);
+    break;
+  case 'grab': {
+    if (!screenPainter) break;
+    const picture = screenPainter.picture();
+    postMessage({ type: 'frame', ...picture, ...shown }, [picture.screen.buffer, picture.palette.buffer]);
+    break;
+  }
+  }
+}
+
+self.onmessage = async ({ data }) => {
+  if (data.type) {
+    onCommand(data);
+    return;
+  }
+  const { options, pictures, screen, paused } = data;
+  screenPainter = painter(screen);
+  screenPainter.draw(null, null);
+  const mount = await picturesToMount(pictures);
   self.Module = {
     arguments: options,
-    preRun: [() => {
-      const FS = self.Module.FS;
-      FS.mkdir('/pictures');
-      FS.mount(FS.filesystems.WORKERFS, mount, '/pictures');
-    }],
+    preRun: [mountPictures(mount)],
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onAbort: (what) => postMessage({ type: 'failed', text: String(what) }),
-    // What the web back end (src/platform/web_page.cpp) hands on.
+    // What the web back end (src/platform/web/web_page.cpp) hands on and takes.
     page: {
-      show: draw,
+      startPaused: !!paused,
+      commands,
+      sleep,
+      show: screenPainter.draw,
+      time: (ms, refresh, index, name, isPaused, now) => {
+        shown = { ms, refresh };
+        const at = performance.now();
+        if (!now && at - lastTold < timeInterval) return;
+        lastTold = at;
+        postMessage({ type: 'time', ms, refresh, index, name, paused: isPaused });
+      },
       scene: (index, name) => postMessage({ type: 'scene', index, name }),
       message: (text) => postMessage({ type: 'message', text }),
       refused: (text) => postMessage({ type: 'refused', text }),
-      end: (status) => postMessage({ type: 'end', status }),
+      seekRefused: (text) => postMessage({ type: 'seek-refused', text }),
+      end: (status) => {
+        // A whole run ends on the text screen; the page keeps the last picture.
+        if (status === 0) screenPainter.drawLastPicture();
+        postMessage({ type: 'end', status });
+      },
     },
   };
   importScripts('treize-web.js');

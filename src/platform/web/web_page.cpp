@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "machine/dac.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 using Clock = Pacer::Clock;
 
-// No sleep is longer than this, whatever the speed: the browser gets the
-// thread back at least this often.
-constexpr auto longest_sleep = std::chrono::milliseconds(50);
+// No sleep is longer than this, whatever the speed. A command from the page
+// cuts any sleep short.
+constexpr auto longest_sleep = std::chrono::milliseconds(250);
 // A page too slow to keep up still gets a picture this often, stale or not.
 constexpr auto longest_blank = std::chrono::milliseconds(50);
 
@@ -38,21 +39,26 @@ EM_JS(void, page_show, (const std::uint8_t* screen, const std::uint8_t* palette)
     Module.page.show(screen ? HEAPU8.subarray(screen, screen + 64000) : null,
                      palette ? HEAPU8.subarray(palette, palette + 768) : null);
 });
+EM_JS(void, page_time, (double ms, double refresh, int index, const char* name, int paused, int now), {
+    Module.page.time(ms, refresh, index, UTF8ToString(name), !!paused, !!now);
+});
 EM_JS(void, page_scene, (int index, const char* name), { Module.page.scene(index, UTF8ToString(name)); });
 EM_JS(void, page_message, (const char* text), { Module.page.message(UTF8ToString(text)); });
 EM_JS(void, page_refused, (const char* text), { Module.page.refused(UTF8ToString(text)); });
+EM_JS(void, page_seek_refused, (const char* text), { Module.page.seekRefused(UTF8ToString(text)); });
 EM_JS(void, page_end, (int status), { Module.page.end(status); });
-
-// Gives the browser the thread until `due`, in slices of at most longest_sleep.
-void sleep_until(Clock::time_point due) {
-    for (;;) {
-        const auto left = due - Clock::now();
-        // Timers fire in whole milliseconds: less than one left is due now.
-        if (left < std::chrono::milliseconds(1)) return;
-        const auto slice = std::min<Clock::duration>(left, longest_sleep);
-        emscripten_sleep(static_cast<unsigned>(std::chrono::duration_cast<std::chrono::milliseconds>(slice).count()));
-    }
-}
+// The oldest command the page queued (a PageCommand), its value in *value.
+EM_JS(int, page_take_command, (double* value), {
+    const command = Module.page.commands.shift();
+    if (!command) return 0;
+    HEAPF64[value >> 3] = command.value;
+    return command.code;
+});
+// Gives the browser the thread for `ms` milliseconds, or until the page
+// queues a command; true when a command cut it short.
+EM_ASYNC_JS(int, page_sleep, (int ms), { return (await Module.page.sleep(ms)) ? 1 : 0; });
+// Gives the browser the thread until the page queues a command.
+EM_ASYNC_JS(void, page_wait, (), { await Module.page.sleep(-1); });
 
 }  // namespace
 
@@ -75,21 +81,133 @@ std::string utf8_from_cp437(std::string_view cp437) {
     return text;
 }
 
-WebPage::WebPage(double speed) : pacer_(speed) {}
+WebPage::WebPage(double speed, bool start_paused)
+    : pacer_(speed), speed_(speed), pause_at_first_picture_(start_paused) {}
+
+bool WebPage::sleep_until(Clock::time_point due) {
+    for (;;) {
+        const auto left = due - Clock::now();
+        // Timers fire in whole milliseconds: less than one left is due now.
+        if (left < std::chrono::milliseconds(1)) return true;
+        const auto slice = std::min<Clock::duration>(left, longest_sleep);
+        if (page_sleep(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(slice).count())))
+            return false;
+    }
+}
+
+bool WebPage::take_commands() {
+    double value = 0;
+    for (int code = page_take_command(&value); code != 0 && !seeking_; code = page_take_command(&value))
+        act(static_cast<PageCommand>(code), value);
+    return seeking_;
+}
+
+void WebPage::act(PageCommand command, double value) {
+    switch (command) {
+    case PageCommand::none:
+        break;
+    case PageCommand::pause:
+        if (paused_ && value == 0) restart_clock_ = true;
+        paused_ = value != 0;
+        pause_at_first_picture_ = false;
+        break;
+    case PageCommand::step:
+        // One refresh on is the next sample; going back is a seek.
+        if (!paused_ || value == 0) break;
+        if (value > 0) steps_ = static_cast<int>(value);
+        else seek(SeekTarget{0, refresh_time_ns(std::max<std::int64_t>(0, shown_refresh_ + static_cast<std::int64_t>(value)))});
+        break;
+    case PageCommand::speed:
+        speed_ = value;
+        pacer_ = Pacer(speed_);
+        restart_clock_ = true;
+        break;
+    case PageCommand::seek_ms:
+        seek(SeekTarget{0, std::llround(std::max(0.0, value) * 1e6)});
+        break;
+    case PageCommand::seek_scene:
+        seek(SeekTarget{static_cast<int>(value), 0});
+        break;
+    }
+}
+
+void WebPage::seek(SeekTarget target) {
+    if (!request_seek(machine(), target)) {
+        page_seek_refused(target.scene < 0 ? "there is no such scene"
+                                           : "at the native pace the demo goes to a scene's start only");
+        return;
+    }
+    seeking_ = true;
+    steps_ = 0;
+}
+
+void WebPage::start_at_moment() { seeking_ = true; }
+
+void WebPage::on_seek(const SeekLanding& landing) {
+    seeking_ = false;
+    landed_ = true;
+    scene_ = landing.scene;
+    scene_name_ = std::string(landing.scene_name);
+    // A run that starts paused stops where a seek before its start lands.
+    if (pause_at_first_picture_) paused_ = true;
+    pause_at_first_picture_ = false;
+}
+
+void WebPage::scene_began(int index, std::string_view scene, std::int64_t time_ns) {
+    scene_ = index;
+    scene_name_ = std::string(scene);
+    if (!pacer_.started()) pacer_.start(time_ns, Clock::now());
+    if (!paused_ && !seeking_) sleep_until(pacer_.due(time_ns));
+    page_scene(index, scene_name_.c_str());
+}
+
+void WebPage::on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) {
+    scene_began(index, scene, time_ns);
+}
 
 void WebPage::on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) {
-    if (!pacer_.started()) pacer_.start(time_ns, Clock::now());
-    sleep_until(pacer_.due(time_ns));
-    page_scene(index, std::string(scene).c_str());
+    scene_began(index, scene, time_ns);
 }
 
 void WebPage::on_refresh(const MonitorSample& sample) {
     vga_ = &sample.vga;
-    if (!pacer_.started()) pacer_.start(sample.time_ns, Clock::now());
-    // A sample that shows nothing new needs no wait: the machine goes on to
-    // the next change, and waits for that one to be due.
-    if (sample.vga.generation == shown_generation_) return;
-    sleep_until(pacer_.due(sample.time_ns));
+    if (landed_) {
+        // What the page shows has nothing to do with this run's picture now.
+        landed_ = false;
+        shown_generation_ = ~std::uint64_t{0};
+        restart_clock_ = true;
+    }
+    // Stepping while paused: on, unseen, to the last step's sample.
+    if (steps_ > 0 && --steps_ > 0) return;
+    if (pause_at_first_picture_ && scene_ >= 1 && machine().presents > 0) {
+        paused_ = true;
+        pause_at_first_picture_ = false;
+    }
+    for (;;) {
+        if (take_commands()) return;
+        if (paused_) {
+            if (steps_ > 0) return;
+            show_now(sample);
+            page_wait();
+            restart_clock_ = true;
+            continue;
+        }
+        if (restart_clock_ || !pacer_.started()) {
+            pacer_.start(sample.time_ns, Clock::now());
+            restart_clock_ = false;
+            if (sample.vga.generation != shown_generation_) {
+                show_now(sample);
+                return;
+            }
+        }
+        // A sample that shows nothing new needs no wait: the machine goes on to
+        // the next change, and waits for that one to be due.
+        if (sample.vga.generation == shown_generation_) {
+            tell_time(sample.time_ns, sample.refresh, false);
+            return;
+        }
+        if (sleep_until(pacer_.due(sample.time_ns))) break;
+    }
     const auto now = Clock::now();
     if (now >= pacer_.due(refresh_time_ns(sample.refresh + 1)) && now - last_show_ < longest_blank) {
         // Behind the browser's clock: a newer sample is due already.
@@ -97,6 +215,20 @@ void WebPage::on_refresh(const MonitorSample& sample) {
     }
     show(sample.vga);
     last_show_ = now;
+    tell_time(sample.time_ns, sample.refresh, false);
+}
+
+void WebPage::show_now(const MonitorSample& sample) {
+    if (sample.vga.generation != shown_generation_) show(sample.vga);
+    last_show_ = Clock::now();
+    tell_time(sample.time_ns, sample.refresh, true);
+}
+
+void WebPage::tell_time(std::int64_t time_ns, std::int64_t refresh, bool now) {
+    shown_time_ns_ = time_ns;
+    shown_refresh_ = refresh;
+    page_time(static_cast<double>(time_ns) / 1e6, static_cast<double>(refresh), scene_, scene_name_.c_str(), paused_,
+              now);
 }
 
 void WebPage::show(const VgaState& vga) {
@@ -110,22 +242,36 @@ void WebPage::show(const VgaState& vga) {
 }
 
 void WebPage::show_message(std::string_view cp437) {
-    if (pacer_.started()) sleep_until(pacer_.due(machine().now_ns));
+    // A message written while a seek runs unseen is shown at once.
+    if (pacer_.started() && !paused_ && !seeking_) sleep_until(pacer_.due(machine().now_ns));
     std::string text = utf8_from_cp437(cp437);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     page_message(text.c_str());
 }
 
 void WebPage::on_run_end(std::int64_t time_ns, int status) {
-    if (pacer_.started()) sleep_until(pacer_.due(time_ns));
-    // A finished run ends in text mode (a run from a later scene stops as its
-    // last scene returns, a moment before); a picture that stopped the run
-    // leaves the display as it was.
-    if (status == 0)
-        page_show(nullptr, nullptr);
-    else if (vga_ && vga_->generation != shown_generation_)
-        show(*vga_);
+    if (!pacer_.started() && seeking_ && status == 0) {
+        // The run's first seek went past its end: nothing was shown.
+        ended_before_start_ = true;
+        return;
+    }
+    const bool unseen = seeking_;
+    seeking_ = false;
+    steps_ = 0;
+    if (pacer_.started() && !paused_ && !unseen) sleep_until(pacer_.due(time_ns));
+    if (status != 0) {
+        // A picture stopped the run: the display stays as it was.
+        if (vga_ && vga_->generation != shown_generation_) show(*vga_);
+        page_end(status);
+        return;
+    }
+    // A whole run ends in text mode; the page keeps the last picture it showed
+    // before, and may still send the run back to a moment.
     page_end(status);
+    for (;;) {
+        page_wait();
+        if (take_commands()) return;
+    }
 }
 
 void refuse_options(std::string_view why) { page_refused(std::string(why).c_str()); }

@@ -1,7 +1,9 @@
 // The web back end: each monitor sample through the DAC onto the page's
-// canvas, paced against the browser's clock like the window, and the demo's
-// messages and the end of the run shown on the page. The page side is
-// src/apps/web/ (worker.js receives what this back end hands on).
+// canvas, paced against the browser's clock like the window, the demo's
+// messages and the end of the run shown on the page, and the player's commands
+// (pause, step, speed, seek) taken from the page between samples. The page side
+// is src/apps/web/ (worker.js receives what this back end hands on and queues
+// what the page asks).
 #pragma once
 
 #include <cstdint>
@@ -16,35 +18,84 @@ namespace treize {
 // A code page 437 text as UTF-8, for the page.
 std::string utf8_from_cp437(std::string_view cp437);
 
+// What the page may ask of a running demo.
+enum class PageCommand {
+    none,
+    pause,       // value 1: pause, 0: play
+    step,        // value: refreshes on (> 0) or back (< 0), while paused
+    speed,       // value: virtual time per wall time
+    seek_ms,     // value: milliseconds of virtual time from the run's start
+    seek_scene,  // value: the scene whose start to go to
+};
+
 class WebPage : public Backend {
 public:
     // `speed`: virtual time runs this many times faster than wall time.
-    explicit WebPage(double speed);
+    // `start_paused`: the run pauses on its first picture (the title), or where
+    // a seek asked before the start lands.
+    WebPage(double speed, bool start_paused);
 
-    // A sample that changed the picture: sleeps until it is due, giving the
-    // browser the thread meanwhile, and hands the picture to the page unless
-    // it is stale. Unchanged samples pass without a wait.
+    // A sample: sleeps until it is due, giving the browser the thread
+    // meanwhile and taking the page's commands, and hands the picture to the
+    // page unless it is stale. Unchanged samples pass without a wait. While
+    // paused the run waits here, its clock stopped, until the page asks for
+    // something.
     void on_refresh(const MonitorSample& sample) override;
     // The first scene seen starts the clock; the page learns which scene plays
     // when it begins.
+    void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
+    // A seek has landed: its first sample goes on the page at once.
+    void on_seek(const SeekLanding& landing) override;
+    // The end of a whole run stays on the page, which may still seek back
+    // into it; a run that a picture stopped ends here.
     void on_run_end(std::int64_t time_ns, int status) override;
 
     // The demo's message (code page 437) on the page, when its time is due.
     void show_message(std::string_view cp437);
 
+    // The run starts with a seek, asked before it: until it lands, nothing is
+    // shown, and a run that ends first (a moment past its end) ends silently.
+    void start_at_moment();
+    // The start's seek never landed: the moment was past the end.
+    bool ended_before_start() const { return ended_before_start_; }
+
 private:
+    // Acts on the page's queued commands; true when one of them sent the run
+    // elsewhere (a seek), so the sample in hand is moot.
+    bool take_commands();
+    void act(PageCommand command, double value);
+    void seek(SeekTarget target);
+    // Gives the browser the thread until `due`; false when a command came first.
+    bool sleep_until(Pacer::Clock::time_point due);
+    // Shows `sample` now, unpaced, and tells the page where the run stands.
+    void show_now(const MonitorSample& sample);
     void show(const VgaState& vga);
+    void tell_time(std::int64_t time_ns, std::int64_t refresh, bool now);
+    void scene_began(int index, std::string_view scene, std::int64_t time_ns);
 
     Pacer pacer_;
+    double speed_;
+    bool paused_ = false;
+    bool pause_at_first_picture_ = false;
+    bool restart_clock_ = false;  // the clock starts again at the next sample
+    bool seeking_ = false;        // a seek is asked; the samples before it lands are moot
+    bool landed_ = false;         // the next sample is a seek's first
+    bool ended_before_start_ = false;
+    int steps_ = 0;               // samples to go on, while paused
     const VgaState* vga_ = nullptr;  // the machine's, from the first sample on
     std::uint64_t shown_generation_ = ~std::uint64_t{0};
+    std::int64_t shown_time_ns_ = 0;
+    std::int64_t shown_refresh_ = 0;
     Pacer::Clock::time_point last_show_{};
+    Pacer::Clock::time_point last_told_{};
+    int scene_ = 0;
+    std::string scene_name_;
 };
 
 // What the demo writes to its standard output (its messages about a picture)
-// shown by `page` in a box of its own. A back end of its own, since the page's
-// samples may go through a SceneRange and its messages must not.
+// shown by `page` in a box of its own. A back end of its own, so that its
+// messages come in the order the demo wrote them.
 class WebConsole : public Backend {
 public:
     explicit WebConsole(WebPage& page) : page_(page) {}
