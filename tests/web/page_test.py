@@ -470,6 +470,8 @@ class Checks:
                 who = browser.evaluate('document.activeElement.id || document.activeElement.dataset.name || '
                                        'document.activeElement.tagName')
                 reached.append(who)
+                if who == 'BODY':  # past the last control, before Tab comes round to the first again
+                    continue
                 tree = browser.send('Accessibility.getPartialAXTree', objectId=element['objectId'],
                                     fetchRelatives=False)
                 name = next((n.get('name', {}).get('value') for n in tree['nodes'] if not n.get('ignored')), '')
