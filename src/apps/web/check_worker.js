@@ -32,7 +32,7 @@ self.onmessage = async ({ data: { task, pictures, seed, pace } }) => {
       timeline: (scenes) => postMessage({ type: 'timeline', scenes }),
       // What the run's back end would hand on: nothing of it is shown.
       show() {}, time() {}, scene() {}, message() {}, refused() {}, seekRefused() {}, end() {},
-      commands: [],
+      take: () => null,
       sleep: async () => false,
     },
   };

@@ -262,8 +262,15 @@ function drawTime() {
 
 // ---------------------------------------------------------------- the run
 
+// The commands sent to this run, counted as its worker counts those it has
+// taken, so that a time told before a seek was taken is not its answer.
+let commandsSent = 0;
+let seekAnswer = 0;
+
 function send(message) {
-  if (worker) worker.postMessage(message);
+  if (!worker) return;
+  worker.postMessage(message);
+  if (message.type !== 'grab') ++commandsSent;
 }
 
 // Sends the run to `ms` of its virtual time (or, at the native pace, to the
@@ -296,6 +303,7 @@ function askSeek(message, ms) {
   seekSentAt = performance.now();
   state.seeking = '1';
   send(message);
+  seekAnswer = commandsSent;
 }
 
 function seekBy(seconds) {
@@ -372,9 +380,11 @@ function makeTimeline(options) {
 function step(refreshes) {
   if (state.run === 'playing') setPaused(true);
   if (state.run === 'paused') {
+    seekInFlight = true;
     state.seeking = '1';
     seekSentAt = performance.now();
     send({ type: 'step', refreshes });
+    seekAnswer = commandsSent;
   }
 }
 
@@ -397,8 +407,10 @@ function onWorkerMessage(m) {
     break;
   case 'time':
     setLoading(false);
+    // Told before the seek in flight was taken: the thumb stays where it was sent.
+    if (seekInFlight && m.done < seekAnswer) break;
     now = m;
-    if (state.seeking === '1') state.seekMs = String(Math.round(performance.now() - seekSentAt));
+    if (seekInFlight) state.seekMs = String(Math.round(performance.now() - seekSentAt));
     seekInFlight = false;
     state.seeking = '0';
     if (pendingSeek !== null) {
@@ -474,6 +486,8 @@ function startRun(extra = null) {
   seekInFlight = false;
   state.seeking = '0';
   pendingSeek = null;
+  commandsSent = 0;
+  seekAnswer = 0;
   grabWaiters = [];
   now = { ms: 0, refresh: 0, index: 0, name: '', paused: false };
   delete state.scene;

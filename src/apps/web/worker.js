@@ -7,8 +7,9 @@
 //   to the run:   {type: 'pause', paused}, {type: 'step', refreshes},
 //                 {type: 'speed', value}, {type: 'seek', ms} or {type: 'seek', scene},
 //                 {type: 'grab'}
-//   from the run: {type: 'time', ms, refresh, index, name, paused} (at once after
-//                 a seek, a step or a pause; a few times a second while it plays),
+//   from the run: {type: 'time', ms, refresh, index, name, paused, done} (at once
+//                 after a seek, a step or a pause; a few times a second while it
+//                 plays; `done`: how many of the commands above the run has taken),
 //                 {type: 'scene'}, {type: 'seek-refused', text}, {type: 'frame'} (the
 //                 picture on the canvas, for a screenshot), {type: 'message'},
 //                 {type: 'refused'}, {type: 'end', status}, {type: 'failed'}
@@ -109,6 +110,16 @@ function sleep(ms) {
   });
 }
 
+// How many commands the back end has taken: a time told after a seek was
+// taken is the seek's answer (the page counts what it sent).
+let taken = 0;
+
+function take() {
+  const command = commands.shift();
+  if (command) ++taken;
+  return command || null;
+}
+
 let shown = { ms: 0, refresh: 0 };
 let lastTold = -Infinity;
 let screenPainter = null;
@@ -149,7 +160,7 @@ self.onmessage = async ({ data }) => {
     // What the web back end (src/platform/web/web_page.cpp) hands on and takes.
     page: {
       startPaused: !!paused,
-      commands,
+      take,
       sleep,
       show: screenPainter.draw,
       time: (ms, refresh, index, name, isPaused, now) => {
@@ -157,7 +168,7 @@ self.onmessage = async ({ data }) => {
         const at = performance.now();
         if (!now && at - lastTold < timeInterval) return;
         lastTold = at;
-        postMessage({ type: 'time', ms, refresh, index, name, paused: isPaused });
+        postMessage({ type: 'time', ms, refresh, index, name, paused: isPaused, done: taken });
       },
       scene: (index, name) => postMessage({ type: 'scene', index, name }),
       message: (text) => postMessage({ type: 'message', text }),

@@ -49,7 +49,7 @@ EM_JS(void, page_seek_refused, (const char* text), { Module.page.seekRefused(UTF
 EM_JS(void, page_end, (int status), { Module.page.end(status); });
 // The oldest command the page queued (a PageCommand), its value in *value.
 EM_JS(int, page_take_command, (double* value), {
-    const command = Module.page.commands.shift();
+    const command = Module.page.take();
     if (!command) return 0;
     HEAPF64[value >> 3] = command.value;
     return command.code;
