@@ -157,6 +157,12 @@ class Checks:
             ('?pace=fast', "?pace takes period or native, not 'fast'"),
             ('?seed=1&seed=2', '?seed is given more than once'),
             ('?colour=red', "the page has no option 'colour' (it takes seed, from, t, speed and pace)"),
+            ('?t=nope', "?t takes a moment: seconds (83.2), m:ss.s (1:23.2) or SCENE+SECONDS (fountain+2.5), not 'nope'"),
+            ('?t=1:75', "?t takes a moment: seconds (83.2), m:ss.s (1:23.2) or SCENE+SECONDS (fountain+2.5), not '1:75'"),
+            ('?t=-1', "?t '-1' is before the start of the run"),
+            ('?seed=1&t=9:00', "?t '9:00' is past the end of the run, which ends at 2:25.5"),
+            ('?t=30&from=2', '?t and ?from both say where to start: give one of them'),
+            ('?pace=native&t=30', "?t at the native pace takes a scene's start only (fountain, 11), not a time within it"),
         ]
         with Chromium(800, 600) as browser:
             for query, line in cases:
@@ -442,6 +448,14 @@ class Checks:
                 document.querySelector('meta[name=description]').content.length])()""")
             self.check('a title line, a favicon that loads and a description',
                        basics[0].startswith('treize') and basics[1] and basics[2] > 50, f'{basics}')
+            browser.press('?')
+            browser.wait_for("document.getElementById('help').open")
+            about = browser.evaluate("document.getElementById('help').innerText")
+            version = browser.evaluate("fetch('site-files.json').then(r => r.json()).then(j => j.version)")
+            self.check('"?" opens the keys and the about panel, which names the version of the site',
+                       f'version {version}' in about and '320 × 200' in about and 'Space' in about, about)
+            browser.press('Escape')
+            browser.wait_for("!document.getElementById('help').open")
             browser.send('Network.enable')
             browser.send('Network.setCacheDisabled', cacheDisabled=True)
             # The site's service worker would answer from its cache, unslowed.

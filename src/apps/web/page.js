@@ -145,6 +145,9 @@ function layout() {
   else if (sideWidth >= 200) mode = 'beside';
   else mode = 'over';
   state.layout = mode;
+  // The bar's look in its place changes its height: measured again in it.
+  bar.className = mode;
+  const placedBarH = bar.offsetHeight;
   let left = Math.floor((Math.floor(W * ratio) - full.w) / 2) / ratio;
   let top = Math.floor((Math.floor(H * ratio) - full.h) / 2) / ratio;
   if (mode === 'below') {
@@ -164,11 +167,10 @@ function layout() {
     place(bar, left + picW, columnTop + titleLine.offsetHeight, sideWidth);
     titleLine.classList.remove('over');
   } else {
-    place(bar, left, top + picH - barH, picW);
+    place(bar, left, top + picH - placedBarH, picW);
     place(titleLine, left, top, picW);
     titleLine.classList.add('over');
   }
-  bar.className = mode;
   canvas.style.width = `${picW}px`;
   canvas.style.height = `${picH}px`;
   canvas.style.left = `${left}px`;
@@ -910,6 +912,9 @@ addEventListener('pointermove', (event) => {
 });
 addEventListener('keydown', onKey);
 addEventListener('resize', layout);
+// The bar's height follows its contents (the scene menu filled, a button shown
+// or hidden): the picture and the bar are placed again when it changes.
+new ResizeObserver(() => layout()).observe(bar);
 
 playButton.addEventListener('click', togglePause);
 $('big-play').addEventListener('click', () => setPaused(false));
