@@ -100,7 +100,8 @@ std::string seconds_text(std::int64_t ns) {
 
 // A shot at a moment in every scene is the frame that a PNG-folder recording
 // from the refresh on screen there starts with, and its --scale form is
-// exactly that frame in blocks of 5 x 6.
+// exactly that frame in blocks of 5 x 6. The scaled shots are asked for from
+// the last moment back to the first, so that each one seeks back.
 TEST(ShotCommand, IsTheRecordedFrameOfItsRefreshInEveryScene) {
     const auto folder = testing::fresh_test_folder();
     const auto spans = time_scenes(testing::TestMachine::default_options());
@@ -120,8 +121,9 @@ TEST(ShotCommand, IsTheRecordedFrameOfItsRefreshInEveryScene) {
     args.push_back("shot.png");
     const Outcome shot = run_tool(folder, "shot", args);
     ASSERT_EQ(shot.status, 0) << shot.err;
-    args.back() = "big.png";
-    args.push_back("--scale");
+    args.clear();
+    for (auto m = moments.rbegin(); m != moments.rend(); ++m) args.insert(args.end(), {"--at", *m});
+    args.insert(args.end(), {"big.png", "--scale"});
     ASSERT_EQ(run_tool(folder, "shot", args).status, 0);
 
     for (std::size_t i = 0; i < moments.size(); ++i) {
@@ -140,6 +142,7 @@ TEST(ShotCommand, IsTheRecordedFrameOfItsRefreshInEveryScene) {
         EXPECT_EQ(taken.palette, recorded.palette) << "scene " << i + 1;
         EXPECT_NE(shot.err.find("refresh " + std::to_string(refreshes[i]) + " "), std::string::npos) << shot.err;
 
+        std::snprintf(number, sizeof number, "-%02zu", moments.size() - i);
         const auto big = testing::read_indexed_png(folder / ("big" + std::string(number) + ".png"));
         ASSERT_EQ(big.width, 1600);
         ASSERT_EQ(big.height, 1200);
