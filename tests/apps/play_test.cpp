@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/scene_timing.h"
 #include "display/frame_ops.h"
 #include "machine/dac.h"
 #include "pictures/pcx.h"
@@ -222,6 +223,63 @@ TEST_F(PlayOnX, PlaysTheLastScenesAtHighSpeedFromAnyFolder) {
     const std::string message = testing::read_whole_file(folder / "stderr");
     EXPECT_EQ(message.rfind("treize-tool: reading pictures from ", 0), 0u) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+// play --at starts the run at the moment: paused there at once, the screenshot
+// is of a refresh from the moment on, and it is byte for byte what shot takes
+// at that refresh.
+TEST_F(PlayOnX, AtStartsTheRunAtTheMomentWithItsExactFrames) {
+    const fs::path folder = testing::fresh_test_folder();
+    const auto spans = time_scenes(testing::TestMachine::default_options());
+    const struct {
+        std::string moment;
+        std::int64_t time_ns;
+    } cases[] = {
+        {"fountain+3", spans[scene_count - 1].begin_ns + 3'000'000'000},
+        {"1:25.5", 85'500'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.moment);
+        const fs::path shots = folder / "shots";
+        fs::remove_all(shots);
+        fs::create_directories(shots);
+        Child child({{TREIZE_TOOL, "play", "--seed", "1", "--pictures", source_pictures.string(), "--size", "640x480",
+                      "--at", c.moment, "--screenshots", shots.string()},
+                     folder,
+                     server_->display()},
+                    folder / "stderr");
+        testing::XConnection x(server_->display());
+        const Window w = wait_for_window(x.get(), child);
+        ASSERT_NE(w, 0u) << testing::read_whole_file(folder / "stderr");
+        testing::send_key(x.get(), w, XK_space);
+        std::this_thread::sleep_for(300ms);
+        testing::send_key(x.get(), w, XK_F12);
+        std::this_thread::sleep_for(300ms);
+        testing::send_key(x.get(), w, XK_Escape);
+        EXPECT_EQ(child.wait(10s), 0) << testing::read_whole_file(folder / "stderr");
+
+        std::vector<fs::path> taken;
+        for (const auto& e : fs::directory_iterator(shots)) taken.push_back(e.path());
+        ASSERT_EQ(taken.size(), 1u);
+        // treize-NN-SCENE-REFRESH.png
+        const std::string name = taken[0].stem().string();
+        const std::int64_t refresh = std::stoll(name.substr(name.rfind('-') + 1));
+        EXPECT_GE(refresh_time_ns(refresh), c.time_ns - refresh_time_ns(1)) << name;
+        EXPECT_LT(refresh_time_ns(refresh), c.time_ns + 10'000'000'000) << name << ": long after the moment";
+
+        const std::int64_t at_ns = refresh_time_ns(refresh);
+        const std::string at = std::to_string(at_ns / 1'000'000'000) + "." + [&] {
+            std::string decimals = std::to_string(at_ns % 1'000'000'000);
+            return std::string(9 - decimals.size(), '0') + decimals;
+        }();
+        Child shot({{TREIZE_TOOL, "shot", "--seed", "1", "--pictures", source_pictures.string(), "--at", at,
+                     (folder / "shot.png").string(), "-y"},
+                    folder,
+                    std::nullopt},
+                   folder / "stderr");
+        ASSERT_EQ(shot.wait(30s), 0) << testing::read_whole_file(folder / "stderr");
+        EXPECT_EQ(testing::read_whole_file(taken[0]), testing::read_whole_file(folder / "shot.png")) << name;
+    }
 }
 
 }  // namespace
