@@ -330,6 +330,38 @@ class Checks:
         browser.evaluate('new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))')
         time.sleep(0.2)
 
+    def screenshot_buttons(self, browser, refresh):
+        """"PNG" and "PNG 4:3" save the exact frame on screen: indexed 320 x 200,
+        and 1600 x 1200 in blocks of 5 x 6, named by scene and refresh."""
+        downloads = Path(tempfile.mkdtemp(prefix='treize-downloads-'))
+        try:
+            browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=str(downloads))
+            for button in ('#shot-small', '#shot-large'):
+                x, y, w, h = browser.box(button)
+                browser.click(x + w / 2, y + h / 2)
+            deadline = time.monotonic() + 10
+            while len(list(downloads.glob('*.png'))) < 2 and time.monotonic() < deadline:
+                time.sleep(0.1)
+            names = sorted(p.name for p in downloads.glob('*.png'))
+            stem = f'treize-09-run_five_diamonds-{refresh}'
+            self.check('"PNG" and "PNG 4:3" save the frame, named by its scene and refresh',
+                       names == [f'{stem}-1600x1200.png', f'{stem}.png'], f'saved {names}')
+            if len(names) != 2:
+                return
+            small = Image.open(downloads / f'{stem}.png')
+            large = Image.open(downloads / f'{stem}-1600x1200.png')
+            self.check('"PNG" is the exact frame, indexed, 320 x 200',
+                       small.mode == 'P' and small.size == (320, 200)
+                       and list(small.convert('RGB').getdata()) == self.native_frame(refresh),
+                       f'{small.mode} {small.size}')
+            self.check('"PNG 4:3" is that frame in blocks of 5 x 6, 1600 x 1200',
+                       large.size == (1600, 1200) and large.convert('RGB').tobytes()
+                       == small.convert('RGB').resize((1600, 1200), Image.NEAREST).tobytes(), f'{large.size}')
+        finally:
+            shutil.rmtree(downloads)
+            # The line that names the saved file lies over the picture for a while.
+            browser.evaluate("document.getElementById('toast').hidden = true")
+
     def keys_and_seek(self):
         """Real keys and clicks: Space pauses, the arrows and the timeline seek to
         the exact frame, and ?t= starts at one."""
@@ -358,6 +390,7 @@ class Checks:
             stepped = int(browser.evaluate(f'{STATE}.refresh'))
             self.check('. steps one refresh', stepped == after + 1, f'{after} to {stepped}')
             self.shows_frame(browser, '. while paused')
+            self.screenshot_buttons(browser, stepped)
             # A click on the timeline, at 80 % of its length.
             x, y, w, h = browser.box('#timeline')
             total = browser.evaluate('document.getElementById("timeline").getAttribute("aria-valuemax")')
@@ -380,6 +413,20 @@ class Checks:
             browser.wait_for(f"{STATE}.run === 'paused'")
             self.settled(browser)
             self.shows_frame(browser, '?t=fountain+3.5, paused')
+        # At the native pace virtual time follows the host's clock: scene keys
+        # go to a scene's start, time keys say in a line that they cannot.
+        with Chromium(1000, 600) as browser:
+            self.open(browser, '?seed=1&pace=native')
+            browser.wait_for(f"{STATE}.run === 'playing' && document.querySelectorAll('.mark').length === 11", timeout=30)
+            browser.press('5')
+            self.settled(browser)
+            scene = browser.evaluate(f'{STATE}.scene')
+            browser.press('ArrowRight')
+            time.sleep(0.2)
+            line = browser.evaluate("document.getElementById('toast').hidden ? '' : document.getElementById('toast').textContent")
+            self.check('at the native pace 5 goes to scene 5, and → says why it cannot',
+                       scene == 'run_wandering_diamond' and 'native pace' in line
+                       and browser.evaluate(f'{STATE}.scene') == 'run_wandering_diamond', f'scene {scene}, toast {line!r}')
 
     def lifecycle(self):
         """A hidden page pauses; with reduced motion the page starts paused on the

@@ -309,6 +309,11 @@ function askSeek(message, ms) {
 }
 
 function seekBy(seconds) {
+  if (nativePace) {
+    // The time keys would only ever go back to the start of the scene in hand.
+    toast('at the native pace the demo goes to a scene\'s start only: P, N, the digits or the timeline\'s marks');
+    return;
+  }
   seekTo(now.ms + seconds * 1000);
 }
 

@@ -1,5 +1,6 @@
-// PNG files of one exact frame: 8-bit indexed, the DAC's colours in PLTE, each
-// 6-bit component v shown as (v * 255 + 31) / 63, as the snapshots of the tools.
+// PNG files of one exact frame: 8-bit indexed, the DAC's colours in PLTE as the
+// monitor shows them (each 6-bit component v as (v * 255 + 31) / 63, expanded by
+// the web back end), as the snapshots of the tools.
 // The pixel data is compressed by the browser's own zlib (CompressionStream).
 'use strict';
 
@@ -34,7 +35,7 @@ async function zlibBytes(raw) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-// The frame `screen` (64000 colour indices) in `palette` (768 6-bit components)
+// The frame `screen` (64000 colour indices) in `palette` (768 8-bit components)
 // as a PNG Blob, each pixel `across` wide and `down` tall (1 x 1: 320 x 200;
 // 5 x 6: 1600 x 1200, the monitor's 4:3 by whole blocks).
 async function framePng(screen, palette, across = 1, down = 1) {
@@ -52,10 +53,9 @@ async function framePng(screen, palette, across = 1, down = 1) {
   view.setUint32(0, width);
   view.setUint32(4, height);
   header.set([8, 3, 0, 0, 0], 8);  // 8 bits, indexed, deflate, no filter choice, not interlaced
-  const colours = palette.map((v) => Math.floor((v * 255 + 31) / 63));
   const signature = new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]);
   return new Blob([
-    signature, pngChunk('IHDR', header), pngChunk('PLTE', colours), pngChunk('IDAT', await zlibBytes(raw)),
+    signature, pngChunk('IHDR', header), pngChunk('PLTE', palette), pngChunk('IDAT', await zlibBytes(raw)),
     pngChunk('IEND', new Uint8Array(0)),
   ], { type: 'image/png' });
 }
