@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 namespace treize {
 
@@ -25,5 +26,22 @@ void stop_if_interrupted();
 bool note_scratch_folder(int fd, const std::filesystem::path& path);
 // The folder has its name, or is gone.
 void forget_scratch_folder(int fd);
+
+// A file under a temporary name in the folder open as `folder_fd` (one at a
+// time per folder descriptor): a second signal removes it.
+bool note_scratch_file(int folder_fd, const std::string& name);
+void forget_scratch_file(int folder_fd);
+
+// While one is alive, in any thread, a second signal waits for it: the steps
+// that give an output its name, or that make and note a scratch name, are
+// never cut in between. A second signal that came meanwhile ends the process
+// when the last one goes. Keep what they cover short: no waiting on others.
+class SecondSignalWaits {
+public:
+    SecondSignalWaits();
+    ~SecondSignalWaits();
+    SecondSignalWaits(const SecondSignalWaits&) = delete;
+    SecondSignalWaits& operator=(const SecondSignalWaits&) = delete;
+};
 
 }  // namespace treize

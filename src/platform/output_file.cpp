@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/interrupt.h"
 #include "platform/printable.h"
 
 namespace treize {
@@ -275,19 +276,23 @@ void OutputFile::open_in_folder() {
     // the front of a video).
     int fd = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // Made and noted for a second signal in one step.
+        const SecondSignalWaits whole;
         for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
             temporary_ = random_sibling_name(name_);
             fd = ::openat(folder_, temporary_.c_str(), O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC,
                           0666);
             if (fd < 0 && errno != EEXIST) break;
         }
-        if (fd < 0) temporary_.clear();
+        if (fd < 0)
+            temporary_.clear();
+        else
+            note_scratch_file(folder_, temporary_);
     }
     if (fd < 0 || !(stream_ = ::fdopen(fd, "w+b"))) {
         const std::string message = describe_errno(target_);
         if (fd >= 0) ::close(fd);
-        if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
-        temporary_.clear();
+        drop_temporary();
         ::close(folder_);
         folder_ = -1;
         throw OutputError(message);
@@ -296,8 +301,16 @@ void OutputFile::open_in_folder() {
 
 OutputFile::~OutputFile() {
     if (stream_) std::fclose(stream_);
-    if (!committed_ && !temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+    if (!committed_) drop_temporary();
     if (folder_ >= 0) ::close(folder_);
+}
+
+void OutputFile::drop_temporary() {
+    if (temporary_.empty()) return;
+    const SecondSignalWaits whole;
+    ::unlinkat(folder_, temporary_.c_str(), 0);
+    forget_scratch_file(folder_);
+    temporary_.clear();
 }
 
 int OutputFile::descriptor() const { return ::fileno(stream_); }
@@ -322,6 +335,9 @@ void OutputFile::commit() {
 }
 
 void OutputFile::link_into_place() {
+    // Linked under a scratch name, noted, renamed: a second signal comes before
+    // or after, never between.
+    const SecondSignalWaits whole;
     const int fd = descriptor();
     const std::string shown = shown_path(target_);
     struct stat old {};
@@ -353,10 +369,10 @@ void OutputFile::link_into_place() {
                 throw OutputError(describe_errno(target_));
         }
         if (temporary_.empty()) throw OutputError(shown + ": no free temporary name");
+        note_scratch_file(folder_, temporary_);
     }
     const auto give_up = [&](const std::string& message) {
-        ::unlinkat(folder_, temporary_.c_str(), 0);
-        temporary_.clear();
+        drop_temporary();
         throw OutputError(message);
     };
     if (existing_ == Existing::keep) {
@@ -371,6 +387,7 @@ void OutputFile::link_into_place() {
     } else if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
         give_up(describe_errno(target_));
     }
+    forget_scratch_file(folder_);
     temporary_.clear();
 }
 

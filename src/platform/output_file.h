@@ -64,6 +64,7 @@ private:
     void open_in_place(int opened);
     void open_in_folder();
     void link_into_place();
+    void drop_temporary();  // the stand-in's name, if any, goes
 
     std::filesystem::path target_;
     Durability durability_;

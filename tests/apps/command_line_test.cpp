@@ -76,6 +76,27 @@ TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
         EXPECT_NE(help.out.find(key), std::string::npos) << key << " in play --help";
     EXPECT_NE(tool(folder, {"record", "--help"}).out.find("--fps N (1-70)"), std::string::npos);
     EXPECT_EQ(tool(folder, {"help"}).out, tool(folder, {"--help"}).out);
+    const Outcome help_help = tool(folder, {"help", "--help"});
+    EXPECT_EQ(help_help.status, 0) << help_help.err;
+    EXPECT_EQ(help_help.out, tool(folder, {"--help"}).out);
+}
+
+// What the tool writes on stdout can fail too: one line, status 1.
+TEST(ToolCommandLine, AStdoutThatCannotBeWrittenIsOneLineAndStatusOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    for (const std::string command : {"scenes", "check", "--help"}) {
+        SCOPED_TRACE(command);
+        const fs::path folder = testing::fresh_test_folder();
+        std::string shell = "cd '" + folder.string() + "' && '" TREIZE_TOOL "' " + command;
+        if (command == "scenes") shell += " --quiet --pictures '" + source_pictures.string() + "'";
+        if (command == "check") shell += " '" + source_pictures.string() + "'";
+        shell += " >/dev/full 2>stderr.txt";
+        const int raw = std::system(shell.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 1);
+        EXPECT_EQ(testing::read_whole_file(folder / "stderr.txt"),
+                  "treize-tool: cannot write the standard output: No space left on device\n");
+    }
 }
 
 // The manual pages that the build makes from the programs' help.
@@ -111,6 +132,13 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"play", "--seed", "abc"}, "--seed takes a whole number that fits in 64 bits, not 'abc'"},
         {{"play", "--seed", "18446744073709551616"}, "--seed takes a whole number"},
         {{"play", "--seed"}, "--seed needs a value"},
+        {{"play", "--seed", "1", "--seed", "2"}, "--seed is given twice; give it once; see treize-tool play --help"},
+        {{"record", "--to", "3", "--to", "4", "demo.mkv"}, "--to is given twice"},
+        {{"play", "--seed", "0x10"}, "--seed takes a whole number that fits in 64 bits, not '0x10'"},
+        {{"play", "--speed", "0x10"}, "--speed takes a number from 0.01 to 1000, not '0x10'"},
+        {{"play", "--speed", "inf"}, "--speed takes a number from 0.01 to 1000, not 'inf'"},
+        {{"play", "--speed", " 2"}, "--speed takes a number from 0.01 to 1000"},
+        {{"record", "--pictures", "new\nline", "demo.mkv"}, "--pictures 'new\\nline' does not exist"},
         {{"play", "--speed", "0.001"}, "--speed takes a number from 0.01 to 1000"},
         {{"play", "--speed", "1e9"}, "--speed takes a number from 0.01 to 1000"},
         {{"play", "--size", "200x150"}, "--size 200x150 is smaller than the smallest window, 320x240"},
@@ -363,6 +391,12 @@ TEST(RecordCommand, APictureThatFailsDuringTheRunLeavesNoOutput) {
     const auto names = testing::names_in(folder);
     EXPECT_EQ(std::count(names.begin(), names.end(), "slides.gif"), 0);
     for (const std::string& name : names) EXPECT_EQ(name.find("slides.gif"), std::string::npos) << name;
+    // The same English line as the check before the run gives.
+    const auto lines = testing::lines_of(testing::read_whole_file(folder / "stderr.txt"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("treize-tool: " + (pictures / "nous.pcx").string() + ": 8 bytes, too short", 0), 0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("; treize-tool play --pictures "), std::string::npos) << lines[0];
 }
 
 }  // namespace

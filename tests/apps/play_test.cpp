@@ -201,6 +201,50 @@ TEST_F(PlayOnX, TreizeWithoutItsPicturesSaysWhereItLookedAndEndsWithStatusOne) {
     EXPECT_NE(message.find("treize-tool play --pictures "), std::string::npos) << message;
 }
 
+// A picture that fails during the run, in the demo or in play: the demo's own
+// message on stdout as the demo writes it, then the English line on stderr
+// with the file, the reason and the real folder of the free set.
+TEST_F(PlayOnX, APictureThatFailsDuringTheRunIsNamedInEnglishOnStderr) {
+    const fs::path folder = testing::fresh_test_folder();
+    const fs::path pictures = folder / "pics";
+    fs::create_directory(pictures);
+    for (const auto& e : fs::directory_iterator(source_pictures))
+        if (e.path().extension() == ".pcx") fs::copy_file(e.path(), pictures / e.path().filename());
+    std::ofstream(pictures / "nous.pcx", std::ios::trunc) << "not a picture";
+    const fs::path damaged = folder / "damaged";
+    fs::create_directory(damaged);
+    std::ofstream(damaged / "texte.pcx") << "not a picture";
+    struct Case {
+        std::string command;  // run in `folder`
+        std::string stdout_text;
+        std::string line_starts;
+    };
+    const std::string eight_bit = "Erreur: le fichier n'est pas une image 8 bits !\n";
+    const std::vector<Case> cases = {
+        {"'" TREIZE_TOOL "' play --pictures pics --from 10 --speed 100", eight_bit,
+         "treize-tool: pics/nous.pcx: 13 bytes, too short"},
+        {"cd damaged && '" TREIZE_DEMO "'", eight_bit, "treize: " + (fs::canonical(damaged) / "texte.pcx").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string command = "cd '" + folder.string() + "' && export DISPLAY=" + server_->display() + " && " +
+                                    c.command + " >'" + (folder / "stdout").string() + "' 2>'" +
+                                    (folder / "stderr").string() + "'";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 1);
+        EXPECT_EQ(testing::read_whole_file(folder / "stdout"), c.stdout_text);
+        const std::string message = testing::read_whole_file(folder / "stderr");
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_EQ(message.rfind(c.line_starts, 0), 0u) << message;
+        // The hint names the free set's own folder, never the one that failed.
+        EXPECT_NE(message.find("; treize-tool play --pictures " + fs::canonical(source_pictures).string() +
+                               " plays the free set\n"),
+                  std::string::npos)
+            << message;
+    }
+}
+
 TEST_F(PlayOnX, ASizeLargerThanTheScreenIsAUsageError) {
     const fs::path folder = testing::fresh_test_folder();
     Child child({{TREIZE_TOOL, "play", "--pictures", source_pictures.string(), "--size", "4000x3000"},

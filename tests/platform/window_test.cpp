@@ -19,6 +19,7 @@
 #include "platform/png_writer.h"
 #include "platform/scene_range.h"
 #include "platform/window/crisp_canvas.h"
+#include "platform/window/screenshot_folder.h"
 #include "platform/window/window_keys.h"
 #include "support/test_machine.h"
 
@@ -183,6 +184,49 @@ TEST(WindowTitle, NamesTheSceneAndTheTimeInTenthsCut) {
 }
 
 std::uint32_t shown_colour(const VgaState& vga, int x, int y);
+
+// F12 without --screenshots writes into the user's pictures folder, never into
+// the folder the program runs in (a source tree, say).
+TEST(ScreenshotFolder, TheUsersPicturesFolderInATreizeFolderOfItsOwn) {
+    const auto home = testing::fresh_test_folder();
+    const auto config = home / "elsewhere";
+    std::filesystem::create_directories(home / ".config");
+    std::filesystem::create_directories(config);
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                        << "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                        << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    std::ofstream(config / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/shots\"\n";
+    // What xdg-user-dirs writes for a folder the user does not want: the home folder itself.
+    const auto unused = home / "unused";
+    std::filesystem::create_directories(unused);
+    std::ofstream(unused / "user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOME/\"\n";
+    const std::string h = home.string();
+    struct Case {
+        std::map<std::string, std::string> environment;
+        std::filesystem::path folder;
+    };
+    const std::vector<Case> cases = {
+        {{{"HOME", h}, {"XDG_PICTURES_DIR", "/data/pics"}}, "/data/pics/treize"},
+        {{{"HOME", h}}, home / "Bilder" / "treize"},
+        {{{"HOME", h}, {"XDG_CONFIG_HOME", config.string()}}, "/srv/shots/treize"},
+        {{{"HOME", h}, {"XDG_PICTURES_DIR", "relative"}}, home / "Bilder" / "treize"},
+        {{{"HOME", h}, {"XDG_CONFIG_HOME", unused.string()}}, home / "Pictures" / "treize"},
+        {{{"HOME", "/nonexistent-home"}}, "/nonexistent-home/Pictures/treize"},
+        {{}, "."},
+    };
+    for (const Case& c : cases) {
+        const auto folder = default_screenshot_folder([&](const char* name) -> std::optional<std::string> {
+            const auto found = c.environment.find(name);
+            if (found == c.environment.end()) return std::nullopt;
+            return found->second;
+        });
+        EXPECT_EQ(folder, c.folder);
+    }
+    // Lines that set nothing, and the last line that does.
+    EXPECT_EQ(pictures_dir_in_user_dirs("# XDG_PICTURES_DIR=\"/a\"\nXDG_PICTURES_DIR=/b\n", "/home/u"), std::nullopt);
+    EXPECT_EQ(pictures_dir_in_user_dirs("XDG_PICTURES_DIR=\"/a\"\nXDG_PICTURES_DIR=\"/c\"\n", "/home/u"),
+              std::filesystem::path("/c"));
+}
 
 TEST(CrispScaling, WholeMultiplesNeedNoFiltering) {
     const std::vector<Tap> taps = crisp_taps(320, 5, 1600);

@@ -158,15 +158,18 @@ PngFrames::PngFrames(const std::filesystem::path& folder, int threads, Existing 
     // The threads first: if they cannot start, no folder is left behind.
     if (threads <= 0) threads = std::clamp(usable_cores(), 1, most_writer_threads);
     writers_ = std::make_unique<Writers>(threads);
-    built_ = create_fresh_folder_beside(target_);
-    built_fd_ = ::open(built_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (built_fd_ < 0) {
-        const std::string message = describe_errno(target_.string() + "/");
-        std::filesystem::remove_all(built_, error);
-        throw OutputError(message);
+    {
+        // Made and noted in one step: a second Ctrl+C then takes it away.
+        const SecondSignalWaits whole;
+        built_ = create_fresh_folder_beside(target_);
+        built_fd_ = ::open(built_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (built_fd_ < 0) {
+            const std::string message = describe_errno(target_.string() + "/");
+            std::filesystem::remove_all(built_, error);
+            throw OutputError(message);
+        }
+        note_scratch_folder(built_fd_, built_);
     }
-    // A second Ctrl+C takes it away.
-    note_scratch_folder(built_fd_, built_);
     // Where there is no /proc, the folder is reached by its name.
     const std::filesystem::path through = "/proc/self/fd/" + std::to_string(built_fd_);
     temporary_ = std::filesystem::is_directory(through, error) ? through : built_;
@@ -176,11 +179,13 @@ PngFrames::PngFrames(const std::filesystem::path& folder, int threads, Existing 
 PngFrames::~PngFrames() {
     // No thread may still be writing into the folder when it is closed or removed.
     writers_.reset();
+    if (!committed_) {
+        // Still noted while it goes, so that a second signal meanwhile finishes the job.
+        std::error_code ignored;
+        std::filesystem::remove_all(built_, ignored);
+    }
     forget_scratch_folder(built_fd_);
     ::close(built_fd_);
-    if (committed_) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(built_, ignored);
 }
 
 void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
@@ -228,7 +233,9 @@ void PngFrames::finish(std::int64_t end_tick) {
     if (::fstat(built_fd_, &built) != 0 || ::lstat(built_.c_str(), &named) != 0 ||
         built.st_dev != named.st_dev || built.st_ino != named.st_ino)
         throw OutputError(shown + ": the folder being built was moved away from " + shown_path(built_));
-    // From here on the folder is the output, not a scratch folder.
+    // From here on the folder is the output, not a scratch folder: a second
+    // signal waits until it has its name (and the frames it replaced are gone).
+    const SecondSignalWaits whole;
     forget_scratch_folder(built_fd_);
     std::error_code error;
     const bool full = replacing && !std::filesystem::is_empty(target_, error);

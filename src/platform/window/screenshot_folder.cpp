@@ -43,9 +43,15 @@ std::filesystem::path default_screenshot_folder(const Environment& environment) 
     std::ifstream in(dirs);
     std::stringstream text;
     text << in.rdbuf();
-    // xdg-user-dirs sets a folder to the home folder itself when it is unused.
-    if (const auto pictures = pictures_dir_in_user_dirs(text.str(), *home);
-        pictures && std::filesystem::path(*pictures).lexically_normal() != std::filesystem::path(*home).lexically_normal())
+    // xdg-user-dirs sets a folder to the home folder itself ("$HOME/") when it is unused.
+    const auto same_folder = [](const std::filesystem::path& a, const std::filesystem::path& b) {
+        const auto normal = [](const std::filesystem::path& p) {
+            std::filesystem::path n = p.lexically_normal();
+            return n.has_filename() || n == n.root_path() ? n : n.parent_path();
+        };
+        return normal(a) == normal(b);
+    };
+    if (const auto pictures = pictures_dir_in_user_dirs(text.str(), *home); pictures && !same_folder(*pictures, *home))
         return *pictures / "treize";
     return std::filesystem::path(*home) / "Pictures" / "treize";
 }
