@@ -145,6 +145,14 @@ TEST(PictureTools, DecodeStatuses) {
     EXPECT_NE(missing.out.find("missing.pcx"), std::string::npos) << missing.out;
     EXPECT_FALSE(std::filesystem::exists(folder / "missing.png"));
 
+    // A missing folder is named as such, not as a bare "No such file or directory".
+    const Result no_folder = run(tool + " decode " + shell_quoted(source_dir / "pictures" / "texte.pcx") + " " +
+                                     shell_quoted(folder / "nodir" / "k.png"),
+                                 true);
+    EXPECT_EQ(no_folder.status, 1);
+    EXPECT_NE(no_folder.out.find("k.png: no folder " + (folder / "nodir").string()), std::string::npos)
+        << no_folder.out;
+
     EXPECT_EQ(run(tool + " decode " + shell_quoted(folder / "texte.png")).status, 2);
 }
 
