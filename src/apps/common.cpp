@@ -159,8 +159,10 @@ private:
     int failure_ = 0;
 };
 
+// Never destroyed: std::cout is flushed once more after the statics of this
+// file are gone, at exit, and must still find its buffer there.
 StdoutBuffer& stdout_buffer() {
-    static StdoutBuffer buffer;
+    static StdoutBuffer& buffer = *new StdoutBuffer;
     return buffer;
 }
 
