@@ -5,7 +5,7 @@ set(TREIZE_FULL_RUN_TRACE ${CMAKE_BINARY_DIR}/full-run-trace.jsonl)
 add_test(NAME demo_full_run
          COMMAND treize-tool record --overwrite --seed 1 --pictures ${TREIZE_SOURCE_PICTURES}
                  --trace ${TREIZE_FULL_RUN_TRACE})
-set_tests_properties(demo_full_run PROPERTIES TIMEOUT 3600)
+set_tests_properties(demo_full_run PROPERTIES TIMEOUT 3600 COST 50)
 
 # The same pixels on every build: the full-run traces of these builds must be
 # identical, line for line. Another build's trace is current only right after
