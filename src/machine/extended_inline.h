@@ -39,6 +39,21 @@ To bits_as(const From& from) {
 // zeros, infinities, NaN and the values below the normal range.
 inline bool is_normal(Extended x) { return x.kind == Kind::finite && (x.significand >> 63) != 0; }
 
+// Both normal, in one test: the common case of every operation takes a
+// single branch, whichever operand would have failed.
+inline bool both_normal(Extended a, Extended b) {
+    return ((a.kind == Kind::finite) & (b.kind == Kind::finite) & ((a.significand & b.significand) >> 63)) != 0;
+}
+
+// Whether a value cut at a rounding position goes up to the next one, to
+// nearest even: `rest` is what lies below the position as a fraction of a
+// unit scaled to 2^64 (so half a unit is 2^63), `odd` the kept part's last
+// bit. Without a branch: the rest is as likely above half as below.
+inline std::uint64_t rounds_up(std::uint64_t rest, std::uint64_t odd) {
+    constexpr std::uint64_t half = std::uint64_t{1} << 63;
+    return rest > half - odd;
+}
+
 // An exact or nearly exact intermediate before its one rounding:
 // value = mant * 2^(exponent - 127), top bit of mant set. Bits that a step
 // shifts out are folded into bit 0, far below any rounding position.
@@ -81,15 +96,14 @@ Extended round_to_extended_generally(Wide w);
         // on the low one: the general rounding without its 128-bit shifts.
         auto kept = static_cast<std::uint64_t>(w.mant >> 64);
         const auto rest = static_cast<std::uint64_t>(w.mant);
-        constexpr std::uint64_t half = std::uint64_t{1} << 63;
         int exponent = w.exponent;
-        if (rest > half || (rest == half && (kept & 1) != 0)) {
-            if (++kept == 0) {
-                kept = half;
-                ++exponent;
-            }
+        kept += rounds_up(rest, kept & 1);
+        if (kept == 0) [[unlikely]] {  // all ones rounded up: the next power of two
+            kept = std::uint64_t{1} << 63;
+            ++exponent;
         }
-        if (exponent > max_exponent) return make_infinity(w.negative);
+        if (exponent > max_exponent) [[unlikely]]
+            return make_infinity(w.negative);
         return Extended{Kind::finite, w.negative, exponent, kept};
     }
     return round_to_extended_generally(w);
@@ -114,40 +128,41 @@ inline std::uint64_t divide_words(std::uint64_t high, std::uint64_t low, std::ui
 // The operations on finite operands, their significands normalised.
 
 inline Extended add_finite(Unpacked x, bool x_negative, Unpacked y, bool y_negative) {
-    bool negative = x_negative;
-    const bool same_sign = x_negative == y_negative;
-    if (y.exponent > x.exponent || (y.exponent == x.exponent && y.significand > x.significand)) {
-        std::swap(x, y);
-        negative = y_negative;
-    }
+    // The larger magnitude first, and its sign the result's. Chosen by
+    // selection rather than a branch, which the operands' order would
+    // mispredict: the compiler makes these conditional moves.
+    const bool swap = y.exponent > x.exponent || (y.exponent == x.exponent && y.significand > x.significand);
+    const bool negative = swap ? y_negative : x_negative;
+    const Unpacked big = swap ? y : x;
+    const Unpacked small = swap ? x : y;
     // Both significands placed at bit 126 of 128, one bit of headroom for the
     // carry; the smaller one shifted by the distance, the bits that fall off
     // its end kept as a sticky bit 0.
-    const u128 larger = static_cast<u128>(x.significand) << 63;
-    const int distance = x.exponent - y.exponent;
+    const u128 larger = static_cast<u128>(big.significand) << 63;
+    const int distance = big.exponent - small.exponent;
     u128 smaller = 1;
-    if (distance <= 63) {
-        smaller = static_cast<u128>(y.significand) << (63 - distance);
+    if (distance <= 63) [[likely]] {
+        smaller = static_cast<u128>(small.significand) << (63 - distance);
     } else if (distance < 127) {
         const int shift = distance - 63;
-        const bool lost = (y.significand & ((std::uint64_t{1} << shift) - 1)) != 0;
-        smaller = (y.significand >> shift) | std::uint64_t{lost};
+        const bool lost = (small.significand & ((std::uint64_t{1} << shift) - 1)) != 0;
+        smaller = (small.significand >> shift) | std::uint64_t{lost};
     }
-    const u128 sum = same_sign ? larger + smaller : larger - smaller;
-    if (sum == 0) return make_zero(false);  // exact cancellation is +0 when rounding to nearest
-    return round_to_extended(normalised(negative, x.exponent + 1, sum));
+    // Opposite signs subtract: the smaller one negated in two's complement
+    // (all ones and one more), again without a branch.
+    const u128 flip = -static_cast<u128>(x_negative != y_negative);
+    const u128 sum = larger + ((smaller ^ flip) - flip);
+    if (sum == 0) [[unlikely]]
+        return make_zero(false);  // exact cancellation is +0 when rounding to nearest
+    return round_to_extended(normalised(negative, big.exponent + 1, sum));
 }
 
 inline Extended multiply_finite(Unpacked x, Unpacked y, bool negative) {
     // 64 x 64 bits: the product is exact in 128, and with both factors in
     // [2^63, 2^64) its top bit is bit 127 or bit 126.
-    u128 product = static_cast<u128>(x.significand) * y.significand;
-    int exponent = x.exponent + y.exponent + 1;
-    if ((product >> 127) == 0) {
-        product <<= 1;
-        --exponent;
-    }
-    return round_to_extended(Wide{negative, exponent, product});
+    const u128 product = static_cast<u128>(x.significand) * y.significand;
+    const auto low_top = static_cast<int>(1 - static_cast<int>(product >> 127));  // 1 when bit 127 is clear
+    return round_to_extended(Wide{negative, x.exponent + y.exponent + 1 - low_top, product << low_top});
 }
 
 inline Extended divide_finite(Unpacked x, Unpacked y, bool negative) {
@@ -167,7 +182,7 @@ inline Extended divide_finite(Unpacked x, Unpacked y, bool negative) {
         // the remainder lies beside half the divisor.
         constexpr std::uint64_t half = std::uint64_t{1} << 63;
         const std::uint64_t other = divisor - remainder;
-        low = remainder > other ? half + 1 : remainder == other ? half : 0;
+        low = (half & -static_cast<std::uint64_t>(remainder >= other)) | std::uint64_t{remainder > other};
     } else {
         // Below it the rounding shifts first: 64 more bits and a sticky bit.
         low = divide_words(remainder, 0, divisor, remainder);
@@ -230,15 +245,13 @@ inline float to_float(Extended value) {
     // A normal float: 24 bits kept of the 64, rounded to nearest even on the 40 below.
     if (is_normal(value) && value.exponent >= -126 && value.exponent <= 127) [[likely]] {
         constexpr std::uint64_t rest_mask = (std::uint64_t{1} << 40) - 1;
-        constexpr std::uint64_t half = std::uint64_t{1} << 39;
         std::uint64_t kept = value.significand >> 40;
         const std::uint64_t rest = value.significand & rest_mask;
         int exponent = value.exponent;
-        if (rest > half || (rest == half && (kept & 1) != 0)) {
-            if (++kept >> 24 != 0) {
-                kept >>= 1;
-                ++exponent;
-            }
+        kept += rounds_up(rest << 24, kept & 1);
+        if (kept >> 24 != 0) [[unlikely]] {
+            kept >>= 1;
+            ++exponent;
         }
         if (exponent <= 127) {
             const auto bits = (static_cast<std::uint32_t>(value.negative) << 31) |
@@ -259,8 +272,13 @@ namespace extended_software {
 
 inline Extended add(Extended a, Extended b) {
     using namespace extended_parts;
-    if (!is_normal(a) || !is_normal(b)) [[unlikely]]
+    if (!both_normal(a, b)) [[unlikely]] {
+        // A zero beside a normal value (a particle at its origin, an origin
+        // at 0) leaves that value exactly as it is.
+        if (a.kind == Kind::zero && is_normal(b)) return b;
+        if (b.kind == Kind::zero && is_normal(a)) return a;
         return add_special(a, b);
+    }
     return add_finite(Unpacked{a.exponent, a.significand}, a.negative, Unpacked{b.exponent, b.significand},
                       b.negative);
 }
@@ -272,7 +290,7 @@ inline Extended subtract(Extended a, Extended b) {
 
 inline Extended multiply(Extended a, Extended b) {
     using namespace extended_parts;
-    if (!is_normal(a) || !is_normal(b)) [[unlikely]]
+    if (!both_normal(a, b)) [[unlikely]]
         return multiply_special(a, b);
     return multiply_finite(Unpacked{a.exponent, a.significand}, Unpacked{b.exponent, b.significand},
                            a.negative != b.negative);
@@ -280,7 +298,7 @@ inline Extended multiply(Extended a, Extended b) {
 
 inline Extended divide(Extended a, Extended b) {
     using namespace extended_parts;
-    if (!is_normal(a) || !is_normal(b)) [[unlikely]]
+    if (!both_normal(a, b)) [[unlikely]]
         return divide_special(a, b);
     return divide_finite(Unpacked{a.exponent, a.significand}, Unpacked{b.exponent, b.significand},
                          a.negative != b.negative);
