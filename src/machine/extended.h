@@ -21,7 +21,8 @@ struct Extended {
 };
 
 inline Extended to_extended(double value);  // exact
-inline Extended to_extended(std::int32_t value);  // exact
+// exact; a constant where `value` is one, so that the arithmetic on it folds
+constexpr Extended to_extended(std::int32_t value);
 inline double to_double(Extended value);   // rounded to nearest even
 inline float to_float(Extended value);     // rounded to nearest even, once
 

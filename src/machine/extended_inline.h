@@ -22,9 +22,9 @@ using Kind = Extended::Kind;
 inline constexpr int min_exponent = -16382;
 inline constexpr int max_exponent = 16383;
 
-inline Extended make_zero(bool negative) { return Extended{Kind::zero, negative, 0, 0}; }
-inline Extended make_infinity(bool negative) { return Extended{Kind::infinity, negative, 0, 0}; }
-inline Extended make_nan() { return Extended{Kind::nan, false, 0, 0}; }
+constexpr Extended make_zero(bool negative) { return Extended{Kind::zero, negative, 0, 0}; }
+constexpr Extended make_infinity(bool negative) { return Extended{Kind::infinity, negative, 0, 0}; }
+constexpr Extended make_nan() { return Extended{Kind::nan, false, 0, 0}; }
 
 // std::bit_cast, which the libc++ of Debian's Emscripten (3.1.6) lacks.
 template <typename To, typename From>
@@ -231,7 +231,7 @@ inline Extended to_extended(double value) {
     return Extended{Kind::finite, (bits >> 63) != 0, biased - 1023, (fraction | (std::uint64_t{1} << 52)) << 11};
 }
 
-inline Extended to_extended(std::int32_t value) {
+constexpr Extended to_extended(std::int32_t value) {
     using namespace extended_parts;
     if (value == 0) return make_zero(false);
     const bool negative = value < 0;

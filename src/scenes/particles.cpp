@@ -15,11 +15,11 @@ FountainPoint origin_of(Emitter emitter) {
     return emitter == Emitter::fixed ? fixed_origin : roaming_origin;
 }
 
-const Extended zero = to_extended(0);
-const Extended fall_scale = to_extended(750);
-const Extended field_left = to_extended(-159);
-const Extended field_right = to_extended(159);
-const Extended field_top = to_extended(199);
+constexpr Extended zero = to_extended(0);
+constexpr Extended fall_scale = to_extended(750);
+constexpr Extended field_left = to_extended(-159);
+constexpr Extended field_right = to_extended(159);
+constexpr Extended field_top = to_extended(199);
 
 // The field is open on the left and at the bottom: X = -159 and Y = 0 are outside.
 bool is_in_field(Extended x, Extended y) {
