@@ -127,7 +127,10 @@ std::string seed_error(std::string_view text) {
 
 std::string number_error(const std::string& text, double low, double high, bool whole) {
     const auto value = real_number(text);
-    if (value && *value >= low && *value <= high && (!whole || std::floor(*value) == *value)) return {};
+    // A whole number is written in digits alone: 10, not 1e1 or 10.0.
+    const bool digits_only = text.find_first_not_of("0123456789", text.starts_with('-') ? 1 : 0) == std::string::npos;
+    if (value && *value >= low && *value <= high && (!whole || (digits_only && std::floor(*value) == *value)))
+        return {};
     std::ostringstream range;
     range << "takes " << (whole ? "a whole number" : "a number") << " from " << low << " to " << high << ", not "
           << in_quotes(text);

@@ -138,6 +138,8 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"play", "--speed", "0x10"}, "--speed takes a number from 0.01 to 1000, not '0x10'"},
         {{"play", "--speed", "inf"}, "--speed takes a number from 0.01 to 1000, not 'inf'"},
         {{"play", "--speed", " 2"}, "--speed takes a number from 0.01 to 1000"},
+        {{"record", "--fps", "1e1", "demo.mkv"}, "--fps takes a whole number from 1 to 70, not '1e1'"},
+        {{"record", "--scale", "2.0", "clip.gif"}, "--scale takes a whole number from 1 to 4, not '2.0'"},
         {{"record", "--pictures", "new\nline", "demo.mkv"}, "--pictures 'new\\nline' does not exist"},
         {{"play", "--speed", "0.001"}, "--speed takes a number from 0.01 to 1000"},
         {{"play", "--speed", "1e9"}, "--speed takes a number from 0.01 to 1000"},
