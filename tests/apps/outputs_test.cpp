@@ -437,5 +437,34 @@ TEST(OutputEdges, OneOrTwoCtrlCAtAnyMomentLeaveTheOldOutputsOrWholeOnes) {
     }
 }
 
+// On a terminal the demo's own message, which has no line end, gets one before
+// the English line, so that the two do not run together.
+TEST(PictureStopMessage, OnATerminalTheDemosMessageEndsItsLine) {
+    const auto folder = testing::fresh_test_folder();
+    fs::create_directory(folder / "empty");
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    // Read as it is written: what a terminal shows.
+    std::string shown;
+    std::thread reader([&] {
+        char buffer[256];
+        for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
+            shown.append(buffer, static_cast<std::size_t>(n));
+    });
+    ToolRun run(folder, {"record", "--pictures", "empty", "--trace", "t.jsonl"}, terminal);
+    close(terminal);
+    const Ran ran = run.wait();
+    reader.join();
+    close(master);
+    EXPECT_TRUE(ran.exited_with(1)) << ran.err;
+    EXPECT_TRUE(shown.ends_with(" !\r\n")) << shown;
+    EXPECT_EQ(ran.err.rfind("treize-tool: no texte.pcx in empty; ", 0), 0u) << ran.err;
+    EXPECT_EQ(left_in(folder), std::vector<std::string>{"empty"});
+}
+
 }  // namespace
 }  // namespace treize
