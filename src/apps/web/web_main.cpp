@@ -61,8 +61,12 @@ std::optional<WebOptions> parse_options(int count, char** arguments, std::string
             else if (choice.number > 1) options.start = SeekTarget{choice.number, 0};
         } else if (key == "t") {
             const MomentChoice moment = choose_moment(value);
-            if (!moment.target) why = shown + moment.error;
-            else options.start = moment.target, options.moment = value;
+            if (!moment.target) {
+                why = shown + moment.error;
+            } else {
+                options.start = moment.target;
+                options.moment = value;
+            }
         } else if (key == "speed") {
             why = number_error(value, slowest_speed, fastest_speed, false);
             if (why.empty()) options.speed = std::stod(value);

@@ -82,7 +82,7 @@ std::string utf8_from_cp437(std::string_view cp437) {
 }
 
 WebPage::WebPage(double speed, bool start_paused)
-    : pacer_(speed), speed_(speed), pause_at_first_picture_(start_paused) {}
+    : pacer_(speed), pause_at_first_picture_(start_paused) {}
 
 bool WebPage::sleep_until(Clock::time_point due) {
     for (;;) {
@@ -96,9 +96,13 @@ bool WebPage::sleep_until(Clock::time_point due) {
 }
 
 bool WebPage::take_commands() {
+    // Those after a seek wait for it to land.
     double value = 0;
-    for (int code = page_take_command(&value); code != 0 && !seeking_; code = page_take_command(&value))
+    while (!seeking_) {
+        const int code = page_take_command(&value);
+        if (code == 0) break;
         act(static_cast<PageCommand>(code), value);
+    }
     return seeking_;
 }
 
@@ -114,12 +118,16 @@ void WebPage::act(PageCommand command, double value) {
     case PageCommand::step:
         // One refresh on is the next sample; going back is a seek.
         if (!paused_ || value == 0) break;
-        if (value > 0) steps_ = static_cast<int>(value);
-        else seek(SeekTarget{0, refresh_time_ns(std::max<std::int64_t>(0, shown_refresh_ + static_cast<std::int64_t>(value)))});
+        if (value > 0) {
+            steps_ = static_cast<int>(value);
+        } else {
+            const std::int64_t back_to = std::max<std::int64_t>(0, shown_refresh_ + static_cast<std::int64_t>(value));
+            seek(SeekTarget{0, refresh_time_ns(back_to)});
+        }
         break;
     case PageCommand::speed:
-        speed_ = value;
-        pacer_ = Pacer(speed_);
+        if (!(value > 0)) break;
+        pacer_ = Pacer(value);
         restart_clock_ = true;
         break;
     case PageCommand::seek_ms:
@@ -225,7 +233,6 @@ void WebPage::show_now(const MonitorSample& sample) {
 }
 
 void WebPage::tell_time(std::int64_t time_ns, std::int64_t refresh, bool now) {
-    shown_time_ns_ = time_ns;
     shown_refresh_ = refresh;
     page_time(static_cast<double>(time_ns) / 1e6, static_cast<double>(refresh), scene_, scene_name_.c_str(), paused_,
               now);

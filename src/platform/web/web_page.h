@@ -75,7 +75,6 @@ private:
     void scene_began(int index, std::string_view scene, std::int64_t time_ns);
 
     Pacer pacer_;
-    double speed_;
     bool paused_ = false;
     bool pause_at_first_picture_ = false;
     bool restart_clock_ = false;  // the clock starts again at the next sample
@@ -85,10 +84,8 @@ private:
     int steps_ = 0;               // samples to go on, while paused
     const VgaState* vga_ = nullptr;  // the machine's, from the first sample on
     std::uint64_t shown_generation_ = ~std::uint64_t{0};
-    std::int64_t shown_time_ns_ = 0;
-    std::int64_t shown_refresh_ = 0;
+    std::int64_t shown_refresh_ = 0;  // the refresh whose picture the page shows
     Pacer::Clock::time_point last_show_{};
-    Pacer::Clock::time_point last_told_{};
     int scene_ = 0;
     std::string scene_name_;
 };
