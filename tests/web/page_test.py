@@ -298,6 +298,19 @@ class Checks:
                        text.startswith('the end') and 'play again' in text and 'your pictures' in text
                        and browser.evaluate("!!document.getElementById('end-scene')") and focused == 'again'
                        and 0 < lit <= 110, f'panel {text!r}, focus on {focused!r}, brightest {lit}')
+            # A scene chosen at the end: the same run goes back to it (no new run), plays, and ends again.
+            runs = browser.evaluate(f'{STATE}.runs')
+            browser.evaluate("window.seen = []; new MutationObserver(() => window.seen.push("
+                             "document.documentElement.dataset.run + ' ' + document.documentElement.dataset.scene))"
+                             ".observe(document.documentElement, {attributes: true})")
+            browser.evaluate("document.getElementById('end-scene').focus()")
+            browser.press('End')  # the last choice: "11 fountain"
+            browser.wait_for("window.seen.includes('playing run_fountain')", timeout=20)
+            browser.wait_for(f"{STATE}.run === 'ended'", timeout=30)
+            self.check('a scene chosen at the end goes back into the same run, which plays it and ends again',
+                       browser.evaluate(f'{STATE}.runs') == runs and self.panel(browser).startswith('the end'),
+                       browser.evaluate('JSON.stringify(window.seen.slice(-8))'))
+            browser.evaluate("document.getElementById('again').focus()")
             browser.press('Enter')
             browser.wait_for(f"{STATE}.scene === 'run_fountain' && {STATE}.run === 'playing'", timeout=60)
             self.check('play again plays the run again', True)
