@@ -21,7 +21,9 @@ importScripts('pictures.js');
 
 // Draws the samples on the page's canvas: each 6-bit DAC entry already
 // expanded to 8 bits; only the rows and columns that changed are redrawn, so
-// the browser recomposes no more of the page than it must.
+// the browser recomposes no more of the page than it must, and the canvas gets
+// them at most once a refresh of the browser: each of its refreshes shows the
+// newest sample, as the window's do.
 function painter(canvas) {
   const context = canvas.getContext('2d', { alpha: false });
   const image = context.createImageData(320, 200);
@@ -29,6 +31,30 @@ function painter(canvas) {
   const drawn = new Uint8Array(64000);
   const drawnPalette = new Uint8Array(768);
   let graphics = false;
+  let dirty = null;  // what changed since the canvas last got the picture: {left, top, right, bottom}
+  let flushing = false;
+
+  function flush() {
+    flushing = false;
+    if (!dirty) return;
+    const { left, top, right, bottom } = dirty;
+    dirty = null;
+    context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+  }
+
+  function changed(area) {
+    dirty = dirty ? {
+      left: Math.min(dirty.left, area.x), top: Math.min(dirty.top, area.y),
+      right: Math.max(dirty.right, area.x + area.width), bottom: Math.max(dirty.bottom, area.y + area.height),
+    } : { left: area.x, top: area.y, right: area.x + area.width, bottom: area.y + area.height };
+    if (flushing) return;
+    if (self.requestAnimationFrame) {
+      flushing = true;
+      self.requestAnimationFrame(flush);
+    } else {
+      flush();
+    }
+  }
 
   // The bounding box of the pixels that differ from what is drawn, or null.
   function changedArea(screen) {
@@ -56,7 +82,7 @@ function painter(canvas) {
   function draw(screen, palette) {
     if (!palette) {
       pixels.fill(0xff000000);  // text mode: an empty, black screen
-      context.putImageData(image, 0, 0);
+      changed({ x: 0, y: 0, width: 320, height: 200 });
       graphics = false;
       return;
     }
@@ -72,7 +98,7 @@ function painter(canvas) {
     drawn.set(screen);
     drawnPalette.set(palette);
     graphics = true;
-    context.putImageData(image, 0, 0, area.x, area.y, area.width, area.height);
+    changed(area);
   }
 
   return {
