@@ -469,6 +469,10 @@ protected:
         ASSERT_GT(w.presents(), before);
     }
 
+    // F11 four times on the X server at `display`: each time the whole picture
+    // at 4:3 in the size the window now has, full screen or back to 640 x 480.
+    static void toggle_full_screen_four_times(const std::string& display);
+
     static inline testing::XvfbServer* server_ = nullptr;
     static inline std::int64_t refresh_ = 0;
     friend struct WindowOnXDisplay;
@@ -653,9 +657,9 @@ TEST_F(WindowOnX, F11AndAltEnterToggleFullScreen) {
     }));
 }
 
-// Without a window manager, as here, the server itself sizes the window: each
-// toggle must still show the whole picture at 4:3 in the size it now has.
-TEST_F(WindowOnX, FullScreenAnyNumberOfTimesShowsTheWholePicture) {
+// F11 four times on the X server at `display`: each time the whole picture
+// at 4:3 in the size the window now has, full screen or back to 640 x 480.
+void WindowOnX::toggle_full_screen_four_times(const std::string& display) {
     for (const char* renderer : {"", "software"}) {
         SCOPED_TRACE(*renderer ? renderer : "chosen for the host");
         if (*renderer) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
@@ -665,7 +669,7 @@ TEST_F(WindowOnX, FullScreenAnyNumberOfTimesShowsTheWholePicture) {
         WindowBackend w(options);
         VgaState vga = test_pattern();
         show(w, vga);
-        testing::XConnection x(server_->display());
+        testing::XConnection x(display);
         const int screen_width_px = DisplayWidth(x.get(), DefaultScreen(x.get()));
         const int screen_height_px = DisplayHeight(x.get(), DefaultScreen(x.get()));
         for (int toggle = 1; toggle <= 4; ++toggle) {
@@ -703,6 +707,60 @@ TEST_F(WindowOnX, FullScreenAnyNumberOfTimesShowsTheWholePicture) {
         }
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
     }
+}
+
+// Without a window manager, as here, the server itself sizes the window: each
+// toggle must still show the whole picture at 4:3 in the size it now has.
+TEST_F(WindowOnX, FullScreenAnyNumberOfTimesShowsTheWholePicture) {
+    toggle_full_screen_four_times(server_->display());
+}
+
+// With a window manager that takes full-screen requests, SDL's own full screen.
+TEST_F(WindowOnX, FullScreenUnderAWindowManagerShowsTheWholePicture) {
+    if (std::system("command -v openbox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openbox to manage the windows";
+    testing::XvfbServer managed;
+    const pid_t manager = fork();
+    if (manager == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        setenv("DISPLAY", managed.display().c_str(), 1);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 1), dup2(null, 2);
+        execlp("openbox", "openbox", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Managed once the manager names itself on the root window.
+    {
+        testing::XConnection x(managed.display());
+        const Atom check = XInternAtom(x.get(), "_NET_SUPPORTING_WM_CHECK", False);
+        bool named = false;
+        for (int i = 0; i < 500 && !named; ++i) {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* data = nullptr;
+            named = XGetWindowProperty(x.get(), DefaultRootWindow(x.get()), check, 0, 1, False, XA_WINDOW, &type,
+                                       &format, &items, &left, &data) == Success &&
+                    items == 1;
+            if (data) XFree(data);
+            if (!named) std::this_thread::sleep_for(10ms);
+        }
+        if (!named) {
+            kill(manager, SIGTERM);
+            waitpid(manager, nullptr, 0);
+            FAIL() << "openbox did not start";
+        }
+    }
+    // The other tests' server again, and no manager, however this test ends.
+    struct Restore {
+        pid_t manager;
+        ~Restore() {
+            setenv("DISPLAY", server_->display().c_str(), 1);
+            kill(manager, SIGTERM);
+            waitpid(manager, nullptr, 0);
+        }
+    } restore{manager};
+    setenv("DISPLAY", managed.display().c_str(), 1);
+    toggle_full_screen_four_times(managed.display());
 }
 
 TEST_F(WindowOnX, FallingBehindDropsStaleSamples) {
