@@ -426,6 +426,20 @@ class Checks:
             browser.wait_for(f"{STATE}.run === 'paused'")
             self.settled(browser)
             self.shows_frame(browser, '?t=fountain+3.5, paused')
+        # The speed menu: 4x plays four seconds of the demo a second.
+        with Chromium(1000, 600) as browser:
+            self.open(browser, '?seed=1&t=30')
+            browser.wait_for(f"{STATE}.run === 'playing' && {STATE}.refresh", timeout=30)
+            browser.evaluate("document.getElementById('speed').focus()")
+            browser.press('End')  # the last choice: 4x
+            time.sleep(0.5)
+            first, start = int(browser.evaluate(f'{STATE}.refresh')), time.monotonic()
+            time.sleep(4)  # the page hears the time four times a second: long enough for that not to count
+            last, end = int(browser.evaluate(f'{STATE}.refresh')), time.monotonic()
+            rate = (last - first) * REFRESH_S / (end - start)
+            self.check('4x in the speed menu plays four seconds of the demo a second',
+                       3.4 < rate < 4.6 and browser.evaluate("document.getElementById('speed').value") == '4',
+                       f'{rate:.2f} s a second')
         # At the native pace virtual time follows the host's clock: scene keys
         # go to a scene's start, time keys say in a line that they cannot.
         with Chromium(1000, 600) as browser:
