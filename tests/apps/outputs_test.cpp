@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -46,20 +47,29 @@ class ToolRun {
 public:
     ToolRun(const fs::path& folder, const std::vector<std::string>& args, int stdout_fd = -1)
         : err_file_(folder / ("stderr-" + std::to_string(++count_) + ".txt")) {
+        // Everything the child needs is made before the fork: another thread
+        // of the test may hold the allocator's lock at that moment, and the
+        // child would wait for it for ever.
+        std::vector<std::string> all = {TREIZE_TOOL};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry = *e;
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) envp.push_back(*e);
+        }
+        envp.push_back(nullptr);
+        const std::string where = folder.string();
+        const std::string err_name = err_file_.string();
         pid_ = fork();
         if (pid_ == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(126);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            const int err = open(err_file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (chdir(where.c_str()) != 0) _exit(126);
+            const int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int null = open("/dev/null", O_RDWR);
             dup2(null, 0), dup2(stdout_fd >= 0 ? stdout_fd : null, 1), dup2(err, 2);
-            std::vector<std::string> all = {TREIZE_TOOL};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
     }
