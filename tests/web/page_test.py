@@ -300,12 +300,16 @@ class Checks:
                        and 0 < lit <= 110, f'panel {text!r}, focus on {focused!r}, brightest {lit}')
             # A scene chosen at the end: the same run goes back to it (no new run), plays, and ends again.
             runs = browser.evaluate(f'{STATE}.runs')
-            browser.evaluate("window.seen = []; new MutationObserver(() => window.seen.push("
-                             "document.documentElement.dataset.run + ' ' + document.documentElement.dataset.scene))"
-                             ".observe(document.documentElement, {attributes: true})")
+            # Every value the run's state took: at speed 100 the fountain may play and end
+            # within one batch of mutations, so each record's old value is kept too.
+            browser.evaluate("window.seen = []; new MutationObserver((records) => {"
+                             " for (const r of records) if (r.attributeName === 'data-run') window.seen.push(r.oldValue);"
+                             " window.seen.push(document.documentElement.dataset.run + ' ' + document.documentElement.dataset.scene);"
+                             "}).observe(document.documentElement, {attributes: true, attributeOldValue: true})")
             browser.evaluate("document.getElementById('end-scene').focus()")
             browser.press('End')  # the last choice: "11 fountain"
-            browser.wait_for("window.seen.includes('playing run_fountain')", timeout=20)
+            browser.wait_for("window.seen.includes('playing') || window.seen.includes('playing run_fountain')",
+                             timeout=20)
             browser.wait_for(f"{STATE}.run === 'ended'", timeout=30)
             self.check('a scene chosen at the end goes back into the same run, which plays it and ends again',
                        browser.evaluate(f'{STATE}.runs') == runs and self.panel(browser).startswith('the end'),
