@@ -75,9 +75,11 @@ protected:
         server_ = nullptr;
     }
 
-    // The demo's window, once it is mapped.
+    // The demo's window, once it is mapped. The limit is generous: a run
+    // started at a moment first runs unseen up to it, which takes seconds in
+    // the sanitizer build on a busy machine.
     static Window wait_for_window(Display* d, Child& child) {
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             if (const auto w = testing::find_window(d, "treize")) return *w;
             if (child.wait(0ms)) break;
             std::this_thread::sleep_for(10ms);
@@ -300,7 +302,7 @@ TEST_F(PlayOnX, AtStartsTheRunAtTheMomentWithItsExactFrames) {
         testing::send_key(x.get(), w, XK_F12);
         std::this_thread::sleep_for(300ms);
         testing::send_key(x.get(), w, XK_Escape);
-        EXPECT_EQ(child.wait(10s), 0) << testing::read_whole_file(folder / "stderr");
+        EXPECT_EQ(child.wait(60s), 0) << testing::read_whole_file(folder / "stderr");
 
         std::vector<fs::path> taken;
         for (const auto& e : fs::directory_iterator(shots)) taken.push_back(e.path());
