@@ -1,45 +1,25 @@
 // The modules of the window and the encoders, seen from outside: which runs
 // load them and their libraries, and what the tool says when one is missing.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/window/window.h"
+#include "support/shell_command.h"
 #include "support/test_machine.h"
 
 namespace treize {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::run_shell;
+using testing::shell_quoted;
+using testing::ShellResult;
 
 const fs::path pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
-
-struct Result {
-    int status;
-    std::string out;  // standard output and standard error
-};
-
-Result run(const std::string& command) {
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return {-1, {}};
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out};
-}
-
-std::string quoted(const fs::path& p) {
-    std::string s = "'";
-    s += p.string();
-    s += '\'';
-    return s;
-}
 
 // The files the dynamic loader opened during the command, one "file=" line each.
 std::vector<std::string> loaded_files(const std::string& log) {
@@ -60,7 +40,7 @@ bool any_named(const std::vector<std::string>& files, const std::string& part) {
 
 TEST(Modules, ARunMapsTheLibrariesOfWhatItShowsOrEncodesAndNoOthers) {
     const fs::path folder = testing::fresh_test_folder();
-    const std::string run_options = " record --seed 1 --to 1 --pictures " + quoted(pictures) + " ";
+    const std::string run_options = " record --seed 1 --to 1 --pictures " + shell_quoted(pictures) + " ";
     const std::vector<std::string> window = {"treize-window.so", "libSDL2"};
     const std::vector<std::string> encoders = {"treize-record.so", "libavcodec", "libavformat", "libgif"};
     const struct {
@@ -68,14 +48,14 @@ TEST(Modules, ARunMapsTheLibrariesOfWhatItShowsOrEncodesAndNoOthers) {
         std::string outputs;
         bool encodes;
     } cases[] = {
-        {"a trace", "--trace " + quoted(folder / "trace.jsonl"), false},
-        {"snapshots and PNG frames", "--snapshots " + quoted(folder) + " " + quoted(folder / "frames") + "/", false},
-        {"a GIF", quoted(folder / "run.gif"), true},
-        {"a video", quoted(folder / "run.mkv"), true},
+        {"a trace", "--trace " + shell_quoted(folder / "trace.jsonl"), false},
+        {"snapshots and PNG frames", "--snapshots " + shell_quoted(folder) + " " + shell_quoted(folder / "frames") + "/", false},
+        {"a GIF", shell_quoted(folder / "run.gif"), true},
+        {"a video", shell_quoted(folder / "run.mkv"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result r = run("LD_DEBUG=files " + std::string(TREIZE_TOOL) + run_options + c.outputs);
+        const ShellResult r = run_shell("LD_DEBUG=files " + std::string(TREIZE_TOOL) + run_options + c.outputs, true);
         ASSERT_EQ(r.status, 0) << r.out;
         const auto files = loaded_files(r.out);
         ASSERT_TRUE(any_named(files, "libstdc++")) << "the loader's log is not read: " << r.out;
@@ -90,7 +70,7 @@ TEST(Modules, WithoutItsModulesTheToolRunsUnseenAndNamesTheMissingOneInALine) {
     fs::create_directory(folder / "bin");
     const fs::path tool = folder / "bin" / "treize-tool";
     fs::copy_file(TREIZE_TOOL, tool);
-    const std::string run_options = " --seed 1 --to 1 --pictures " + quoted(pictures) + " ";
+    const std::string run_options = " --seed 1 --to 1 --pictures " + shell_quoted(pictures) + " ";
     const struct {
         const char* what;
         std::string command;
@@ -98,10 +78,10 @@ TEST(Modules, WithoutItsModulesTheToolRunsUnseenAndNamesTheMissingOneInALine) {
         std::string says;  // in its one line on stderr, or in the help
         fs::path absent;   // not written
     } cases[] = {
-        {"a trace", "record" + run_options + "--trace " + quoted(folder / "trace.jsonl"), 0, "", {}},
-        {"PNG frames", "record" + run_options + quoted(folder / "frames") + "/", 0, "", {}},
+        {"a trace", "record" + run_options + "--trace " + shell_quoted(folder / "trace.jsonl"), 0, "", {}},
+        {"PNG frames", "record" + run_options + shell_quoted(folder / "frames") + "/", 0, "", {}},
         {"the keys in the help of play", "play --help", 0, window_keys_help, {}},
-        {"a GIF", "record" + run_options + quoted(folder / "run.gif"), 1,
+        {"a GIF", "record" + run_options + shell_quoted(folder / "run.gif"), 1,
          "cannot load the video and GIF module " + (folder / "lib/games/treize/treize-record.so").string(),
          folder / "run.gif"},
         {"a window", "play --seed 1", 1,
@@ -109,7 +89,7 @@ TEST(Modules, WithoutItsModulesTheToolRunsUnseenAndNamesTheMissingOneInALine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Result r = run(quoted(tool) + " " + c.command);
+        const ShellResult r = run_shell(shell_quoted(tool) + " " + c.command, true);
         EXPECT_EQ(r.status, c.status) << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         if (c.status != 0) {

@@ -1,14 +1,13 @@
 // The picture tools and the reader's messages, seen from outside: treize-tool
 // run as a user runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "support/pcx_fixture.h"
+#include "support/shell_command.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -16,33 +15,12 @@ namespace {
 
 using testing::PcxFixture;
 using testing::write_pcx;
+using testing::run_shell;
+using testing::shell_quoted;
+using testing::ShellResult;
 
 const std::filesystem::path source_dir = TREIZE_SOURCE_DIR;
 const std::string tool = TREIZE_TOOL;
-
-struct Result {
-    int status;
-    std::string out;
-};
-
-// Runs a shell command and captures its standard output; standard error is
-// dropped unless `with_errors`, which captures it too.
-Result run(const std::string& command, bool with_errors = false) {
-    std::FILE* pipe = ::popen((command + (with_errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-    if (!pipe) return {-1, {}};
-    std::string out;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), out};
-}
-
-std::string shell_quoted(const std::filesystem::path& p) {
-    std::string s = "'";
-    s += p.string();
-    s += '\'';
-    return s;
-}
 
 TEST(PictureMessages, AFailedPictureEndsTheRunWithStatus1InTheConsoleEncoding) {
     const auto folder = testing::fresh_test_folder();
@@ -63,7 +41,7 @@ TEST(PictureMessages, AFailedPictureEndsTheRunWithStatus1InTheConsoleEncoding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.pictures);
-        const Result r = run("env -u LANGUAGE LC_ALL=" + std::string(c.locale) + " " + tool +
+        const ShellResult r = run_shell("env -u LANGUAGE LC_ALL=" + std::string(c.locale) + " " + tool +
                              " record --seed 1 --trace " + shell_quoted(folder / "trace.jsonl") +
                              " --pictures " + shell_quoted(folder / c.pictures));
         EXPECT_EQ(r.status, 1);
@@ -73,7 +51,7 @@ TEST(PictureMessages, AFailedPictureEndsTheRunWithStatus1InTheConsoleEncoding) {
 
 TEST(PictureTools, RecordedRunShowsTheFreePictures) {
     const auto folder = testing::fresh_test_folder();
-    const Result r = run(tool + " record --seed 1 --pictures " + shell_quoted(source_dir / "pictures") +
+    const ShellResult r = run_shell(tool + " record --seed 1 --pictures " + shell_quoted(source_dir / "pictures") +
                          " --trace " + shell_quoted(folder / "trace.jsonl"));
     ASSERT_EQ(r.status, 0);
     std::ifstream trace(folder / "trace.jsonl");
@@ -86,7 +64,7 @@ TEST(PictureTools, RecordedRunShowsTheFreePictures) {
 }
 
 TEST(PictureTools, CheckTheFreePictures) {
-    const Result r = run(tool + " check " + shell_quoted(source_dir / "pictures"));
+    const ShellResult r = run_shell(tool + " check " + shell_quoted(source_dir / "pictures"));
     EXPECT_EQ(r.status, 0);
     const auto lines = testing::lines_of(r.out);
     ASSERT_EQ(lines.size(), 10u);
@@ -109,7 +87,7 @@ TEST(PictureTools, CheckSaysWhatWouldStopOrSpoilTheDemo) {
     write_pcx(folder / "great.pcx", wide);
     testing::write_file(folder / "brelunde.pcx", {10, 5, 1, 8});
 
-    const Result r = run(tool + " check " + shell_quoted(folder));
+    const ShellResult r = run_shell(tool + " check " + shell_quoted(folder));
     EXPECT_EQ(r.status, 1);
     const auto lines = testing::lines_of(r.out);
     ASSERT_EQ(lines.size(), 10u);
@@ -127,18 +105,18 @@ TEST(PictureTools, CheckSaysWhatWouldStopOrSpoilTheDemo) {
     };
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
 
-    EXPECT_EQ(run(tool + " check " + shell_quoted(folder / "no-such-folder")).status, 2);
+    EXPECT_EQ(run_shell(tool + " check " + shell_quoted(folder / "no-such-folder")).status, 2);
 }
 
 TEST(PictureTools, DecodeStatuses) {
     const auto folder = testing::fresh_test_folder();
-    EXPECT_EQ(run(tool + " decode " + shell_quoted(source_dir / "pictures" / "texte.pcx") + " " +
+    EXPECT_EQ(run_shell(tool + " decode " + shell_quoted(source_dir / "pictures" / "texte.pcx") + " " +
                   shell_quoted(folder / "texte.png"))
                   .status,
               0);
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "texte.png"));
 
-    const Result missing = run(tool + " decode " + shell_quoted(folder / "missing.pcx") + " " +
+    const ShellResult missing = run_shell(tool + " decode " + shell_quoted(folder / "missing.pcx") + " " +
                                shell_quoted(folder / "missing.png"),
                                true);
     EXPECT_EQ(missing.status, 1);
@@ -146,14 +124,14 @@ TEST(PictureTools, DecodeStatuses) {
     EXPECT_FALSE(std::filesystem::exists(folder / "missing.png"));
 
     // A missing folder is named as such, not as a bare "No such file or directory".
-    const Result no_folder = run(tool + " decode " + shell_quoted(source_dir / "pictures" / "texte.pcx") + " " +
+    const ShellResult no_folder = run_shell(tool + " decode " + shell_quoted(source_dir / "pictures" / "texte.pcx") + " " +
                                      shell_quoted(folder / "nodir" / "k.png"),
                                  true);
     EXPECT_EQ(no_folder.status, 1);
     EXPECT_NE(no_folder.out.find("k.png: no folder " + (folder / "nodir").string()), std::string::npos)
         << no_folder.out;
 
-    EXPECT_EQ(run(tool + " decode " + shell_quoted(folder / "texte.png")).status, 2);
+    EXPECT_EQ(run_shell(tool + " decode " + shell_quoted(folder / "texte.png")).status, 2);
 }
 
 // Every peer file that Pillow reads as an 8-bit 320 x 200 picture decodes to the
@@ -163,7 +141,7 @@ TEST(PictureTools, PeerFilesDecodeAsPillowDecodesThem) {
     if (peers.empty() || !std::filesystem::is_directory(peers))
         GTEST_SKIP() << "no peer corpus (configure with -DTREIZE_PEER_PCX=DIR)";
     const auto folder = testing::fresh_test_folder();
-    const Result r = run("/usr/bin/python3 " + shell_quoted(source_dir / "tests" / "pictures" / "peer_compare.py") +
+    const ShellResult r = run_shell("/usr/bin/python3 " + shell_quoted(source_dir / "tests" / "pictures" / "peer_compare.py") +
                          " --tool " + shell_quoted(tool) + " --work " + shell_quoted(folder) + " " + shell_quoted(peers) + " " +
                          shell_quoted(source_dir / "pictures"),
                          true);
