@@ -136,7 +136,12 @@ TEST(OutputEdges, ALinkSwappedBetweenADeviceAndAFileNeverWritesTheFile) {
     const auto folder = testing::fresh_test_folder();
     const std::string victim_text = "the user's own file\n";
     const std::vector<std::string> names = {"out.mkv", "trace.jsonl"};
-    for (const std::string& name : names) write_file(folder / ("victim-" + name), victim_text);
+    for (const std::string& name : names) {
+        write_file(folder / ("victim-" + name), victim_text);
+        // The names exist before the first record looks: one that appears
+        // during a run is refused for that reason instead.
+        ASSERT_EQ(::symlink("/dev/null", (folder / name).c_str()), 0);
+    }
     std::atomic<bool> done{false};
     std::atomic<long> swaps{0};
     std::thread swapper([&] {
