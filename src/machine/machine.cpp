@@ -40,20 +40,27 @@ struct BackToCheckpoint {
     int scene;
 };
 
+// The part of the machine a checkpoint keeps, copied either way: one list of
+// fields, so a field added to one direction is in the other too.
+template <class To, class From>
+void copy_run_state(To& to, const From& from) {
+    to.vga = from.vga;
+    to.now_ns = from.now_ns;
+    to.next_refresh = from.next_refresh;
+    to.next_refresh_ns = from.next_refresh_ns;
+    to.sampled_generation = from.sampled_generation;
+    to.rand_state = from.rand_state;
+    to.random_state = from.random_state;
+    to.presents = from.presents;
+    to.rand_draws = from.rand_draws;
+    to.random_draws = from.random_draws;
+    to.scene = from.scene;
+    to.scene_name = from.scene_name;
+}
+
 std::unique_ptr<Checkpoint> checkpoint_of(const Machine& m) {
     auto c = std::make_unique<Checkpoint>();
-    c->vga = m.vga;
-    c->now_ns = m.now_ns;
-    c->next_refresh = m.next_refresh;
-    c->next_refresh_ns = m.next_refresh_ns;
-    c->sampled_generation = m.sampled_generation;
-    c->rand_state = m.rand_state;
-    c->random_state = m.random_state;
-    c->presents = m.presents;
-    c->rand_draws = m.rand_draws;
-    c->random_draws = m.random_draws;
-    c->scene = m.scene;
-    c->scene_name = m.scene_name;
+    copy_run_state(*c, m);
     if (m.program && m.program->save_state) c->program_state = m.program->save_state();
     return c;
 }
@@ -63,19 +70,9 @@ void restore(Machine& m, const Checkpoint& c) {
     // cannot take a picture after the seek for one it showed before; their
     // differences, which tell the monitor what changed, stay as they were.
     const std::uint64_t shift = m.vga.generation + 1 - c.vga.generation;
-    m.vga = c.vga;
+    copy_run_state(m, c);
     m.vga.generation += shift;
-    m.sampled_generation = c.sampled_generation == never_sampled ? never_sampled : c.sampled_generation + shift;
-    m.now_ns = c.now_ns;
-    m.next_refresh = c.next_refresh;
-    m.next_refresh_ns = c.next_refresh_ns;
-    m.rand_state = c.rand_state;
-    m.random_state = c.random_state;
-    m.presents = c.presents;
-    m.rand_draws = c.rand_draws;
-    m.random_draws = c.random_draws;
-    m.scene = c.scene;
-    m.scene_name = c.scene_name;
+    if (m.sampled_generation != never_sampled) m.sampled_generation += shift;
     m.host_mark = std::chrono::steady_clock::now();
     m.ops_since_sync = 0;
     if (m.program && m.program->restore_state) m.program->restore_state(c.program_state);
