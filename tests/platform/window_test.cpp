@@ -854,22 +854,12 @@ protected:
     };
 };
 
-// The indexed PNG of the screen at refresh `refresh` of a headless run.
-std::vector<std::uint8_t> headless_snapshot(std::int64_t refresh) {
-    struct Take : Backend {
-        std::int64_t refresh;
-        std::vector<std::uint8_t> png;
-        void on_refresh(const MonitorSample& sample) override {
-            if (sample.refresh != refresh) return;
-            png = encode_indexed_png(sample.vga.screen, sample.vga.dac);
-            throw RunStop{0};
-        }
-    } take;
-    take.refresh = refresh;
+// Runs the demo headless, straight through, with `backend` watching; the
+// backend ends the run when it has what it wants.
+void run_headless(Backend& backend) {
     Machine m(testing::TestMachine::default_options());
-    m.backends = {&take};
+    m.backends = {&backend};
     run_on_machine(m, run_demo);
-    return take.png;
 }
 
 // The VGA state at refresh `refresh` of a headless run.
@@ -884,10 +874,14 @@ VgaState headless_vga(std::int64_t refresh) {
         }
     } take;
     take.refresh = refresh;
-    Machine m(testing::TestMachine::default_options());
-    m.backends = {&take};
-    run_on_machine(m, run_demo);
+    run_headless(take);
     return take.vga;
+}
+
+// The indexed PNG of the screen at refresh `refresh` of a headless run.
+std::vector<std::uint8_t> headless_snapshot(std::int64_t refresh) {
+    const VgaState vga = headless_vga(refresh);
+    return encode_indexed_png(vga.screen, vga.dac);
 }
 
 // The first refresh that a straight run shows of scene `scene`: of its
@@ -906,9 +900,7 @@ std::int64_t first_refresh_of(int scene) {
         }
     } first;
     first.scene = scene;
-    Machine m(testing::TestMachine::default_options());
-    m.backends = {&first};
-    run_on_machine(m, run_demo);
+    run_headless(first);
     return first.refresh;
 }
 
@@ -984,10 +976,7 @@ TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
             press_later(presses, x, 0ms, XK_space);
             presses.emplace_back([x, &title_while_paused] {
                 std::this_thread::sleep_for(1000ms);
-                testing::XConnection c(server_->display());
-                char* name = nullptr;
-                if (XFetchName(c.get(), x, &name) && name) title_while_paused = name;
-                if (name) XFree(name);
+                title_while_paused = title_of(x);
             });
             press_later(presses, x, 2000ms, XK_space);
         };
