@@ -86,8 +86,8 @@ std::optional<std::int64_t> moment_in_run(const SeekTarget& target, const std::a
     return time_ns;
 }
 
-std::string past_the_end(const std::array<SceneSpan, scene_count>& spans) {
-    return "is past the end of the run (" + moment_text(spans.back().end_ns) + " long)";
+std::string past_the_end(std::int64_t run_end_ns) {
+    return "is past the end of the run (" + moment_text(run_end_ns) + " long)";
 }
 
 }  // namespace treize

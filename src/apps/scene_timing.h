@@ -44,19 +44,19 @@ struct PictureProblem {
 // the demo; nothing when all of them would do.
 std::optional<PictureProblem> first_stopping_picture(const std::filesystem::path& folder, int last = scene_count);
 
-// The demo's own message for a picture that would stop a run that reads
-// `folder`, as the demo writes it, then the line that names the picture, what is
-// wrong with it and `sequel` ("so nothing was recorded"); returns the exit status.
 // Every picture of the folder that a run may read, which no output may replace.
 std::vector<PlannedInput> pictures_read(const std::filesystem::path& folder);
 
+// The demo's own message for a picture that would stop a run that reads
+// `folder`, as the demo writes it, then the line that names the picture, what is
+// wrong with it and `sequel` ("so nothing was recorded"); returns the exit status.
 int refuse_picture(const std::filesystem::path& folder, const PictureProblem& problem, std::string_view sequel);
 
 // When `target` lies in a run whose scenes lie at `spans`, in virtual time
 // since the run began; nothing when it lies at or past the run's end.
 std::optional<std::int64_t> moment_in_run(const SeekTarget& target, const std::array<SceneSpan, scene_count>& spans);
 
-// "is past the end of the run (7:31.2 long)".
-std::string past_the_end(const std::array<SceneSpan, scene_count>& spans);
+// "is past the end of the run (7:31.2 long)", of a run that ends at `run_end_ns`.
+std::string past_the_end(std::int64_t run_end_ns);
 
 }  // namespace treize

@@ -6,10 +6,10 @@
 
 #include "apps/command_line.h"
 #include "apps/run_options.h"
-#include "platform/output_plan.h"
 #include "apps/tool_commands.h"
 #include "pictures/pcx.h"
 #include "platform/output_file.h"
+#include "platform/output_plan.h"
 #include "platform/png_writer.h"
 
 namespace treize {

@@ -51,7 +51,7 @@ std::optional<SeekTarget> start_of(const std::string& at, const MachineOptions& 
     // picture that would stop the run stops it before, with its own message.
     if (target.offset_ns > 0 && !first_stopping_picture(machine.picture_folder)) {
         const auto spans = time_scenes(machine);
-        if (!moment_in_run(target, spans)) throw UsageError("--at " + at + " " + past_the_end(spans));
+        if (!moment_in_run(target, spans)) throw UsageError("--at " + at + " " + past_the_end(spans.back().end_ns));
     }
     return target;
 }

@@ -116,11 +116,11 @@ Stretch stretch_of(const RecordOptions& options, const MachineOptions& machine) 
     Stretch stretch;
     stretch.run_end_ns = spans.back().end_ns;
     const auto from = moment_in_run(*choose_moment(options.at).target, spans);
-    if (!from) throw UsageError("--at " + options.at + " " + past_the_end(spans));
+    if (!from) throw UsageError("--at " + options.at + " " + past_the_end(spans.back().end_ns));
     stretch.from_ns = *from;
     if (!options.until.empty()) {
         const auto to = moment_in_run(*choose_moment(options.until).target, spans);
-        if (!to) throw UsageError("--until " + options.until + " " + past_the_end(spans));
+        if (!to) throw UsageError("--until " + options.until + " " + past_the_end(spans.back().end_ns));
         if (*to <= *from) throw UsageError("--until " + options.until + " is not after --at " + options.at);
         stretch.to_ns = *to;
     } else if (!options.for_length.empty()) {

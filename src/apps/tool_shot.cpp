@@ -1,4 +1,5 @@
 // treize-tool shot: the exact frame the monitor shows at a moment, as a PNG.
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -149,8 +150,8 @@ int run_shot(const ShotOptions& options) {
     if (status != 0) return status;
     for (const Shot& shot : shots) {
         if (!shot.taken) {
-            std::cerr << "treize-tool: --at " << shot.moment << " is past the end of the run ("
-                      << moment_text(run_end_ns) << " long); no shot was written\n";
+            std::cerr << "treize-tool: --at " << shot.moment << " " << past_the_end(run_end_ns)
+                      << "; no shot was written\n";
             return usage_status;
         }
     }
