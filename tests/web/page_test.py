@@ -100,6 +100,11 @@ class Checks:
         browser.navigate(self.url + query)
         browser.wait_for(f"{STATE}.run && {STATE}.run !== 'loading'", timeout=60)
 
+    def open_playing(self, browser, query, ready=f'{STATE}.refresh'):
+        """Opens the page and waits for the run to play with `ready` true."""
+        self.open(browser, query)
+        browser.wait_for(f"{STATE}.run === 'playing' && {ready}", timeout=30)
+
     @staticmethod
     def picture_box(browser):
         return tuple(round(v) for v in browser.box('#screen'))
@@ -384,8 +389,7 @@ class Checks:
         the exact frame, and ?t= starts at one."""
         # 1000 x 600: the picture 800 x 600, the bar beside it, off the picture.
         with Chromium(1000, 600) as browser:
-            self.open(browser, '?seed=1&t=1:01')
-            browser.wait_for(f"{STATE}.run === 'playing' && {STATE}.refresh", timeout=30)
+            self.open_playing(browser, '?seed=1&t=1:01')
             browser.press(' ')
             browser.wait_for(f"{STATE}.run === 'paused'")
             self.settled(browser)
@@ -432,8 +436,7 @@ class Checks:
             self.shows_frame(browser, '?t=fountain+3.5, paused')
         # The speed menu: 4x plays four seconds of the demo a second.
         with Chromium(1000, 600) as browser:
-            self.open(browser, '?seed=1&t=30')
-            browser.wait_for(f"{STATE}.run === 'playing' && {STATE}.refresh", timeout=30)
+            self.open_playing(browser, '?seed=1&t=30')
             browser.evaluate("document.getElementById('speed').focus()")
             browser.press('End')  # the last choice: 4x
             time.sleep(0.5)
@@ -447,8 +450,7 @@ class Checks:
         # At the native pace virtual time follows the host's clock: scene keys
         # go to a scene's start, time keys say in a line that they cannot.
         with Chromium(1000, 600) as browser:
-            self.open(browser, '?seed=1&pace=native')
-            browser.wait_for(f"{STATE}.run === 'playing' && document.querySelectorAll('.mark').length === 11", timeout=30)
+            self.open_playing(browser, '?seed=1&pace=native', "document.querySelectorAll('.mark').length === 11")
             browser.press('5')
             self.settled(browser)
             scene = browser.evaluate(f'{STATE}.scene')
@@ -463,8 +465,7 @@ class Checks:
         """A hidden page pauses; with reduced motion the page starts paused on the
         title; a late ?t= reaches the end panel."""
         with Chromium(1000, 600) as browser:
-            self.open(browser, '?seed=1&t=30')
-            browser.wait_for(f"{STATE}.run === 'playing' && {STATE}.refresh", timeout=30)
+            self.open_playing(browser, '?seed=1&t=30')
             me = next(t for t in browser.call('Target.getTargets')['targetInfos'] if t['type'] == 'page')['targetId']
             # Another tab in front hides the page; then the page comes back to the front.
             other = browser.call('Target.createTarget', url='about:blank')['targetId']

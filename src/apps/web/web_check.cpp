@@ -35,15 +35,10 @@ void check_one(std::string_view name, Frame& frame) {
     Palette palette{};
     frame.fill(0);
     const PcxInfo info = inspect_pcx(*path, frame, palette);
-    switch (info.status) {
-    case PcxStatus::cannot_open:
-        page_checked(wanted.c_str(), "refused", found.c_str(), "cannot be opened", "");
+    if (info.status != PcxStatus::ok) {
+        const std::string reason = info.status == PcxStatus::cannot_open ? "cannot be opened" : refusal_reason(info);
+        page_checked(wanted.c_str(), "refused", found.c_str(), reason.c_str(), "");
         return;
-    case PcxStatus::not_8_bit:
-        page_checked(wanted.c_str(), "refused", found.c_str(), refusal_reason(info).c_str(), "");
-        return;
-    case PcxStatus::ok:
-        break;
     }
     std::string warnings;
     for (const std::string& warning : pcx_warnings(info)) warnings += warning + "\n";
