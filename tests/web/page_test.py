@@ -311,6 +311,9 @@ class Checks:
                              " for (const r of records) if (r.attributeName === 'data-run') window.seen.push(r.oldValue);"
                              " window.seen.push(document.documentElement.dataset.run + ' ' + document.documentElement.dataset.scene);"
                              "}).observe(document.documentElement, {attributes: true, attributeOldValue: true})")
+            # The menu lists the scenes once the run's timing is known, which may come
+            # after a run this fast has ended.
+            browser.wait_for("document.getElementById('end-scene').options.length === 12", timeout=30)
             browser.evaluate("document.getElementById('end-scene').focus()")
             browser.press('End')  # the last choice: "11 fountain"
             browser.wait_for("window.seen.includes('playing') || window.seen.includes('playing run_fountain')",
