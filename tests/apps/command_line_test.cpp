@@ -19,6 +19,7 @@
 
 #include "apps/common.h"
 #include "support/child_process.h"
+#include "support/source_tree.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -27,7 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const fs::path source_pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
 
 // Every key of the window, as its help and the manual pages name it.
 constexpr const char* window_keys[] = {"Space", "Left and Right", "J and L", ", and .", "comma and full stop", "Home",

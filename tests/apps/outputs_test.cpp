@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/source_tree.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -30,7 +31,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const fs::path source_pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
 
 // How a run of the tool ended: its raw wait status, and its stderr.
 struct Ran {

@@ -17,6 +17,7 @@
 #include "machine/dac.h"
 #include "pictures/pcx.h"
 #include "platform/window/window.h"
+#include "support/source_tree.h"
 #include "support/test_machine.h"
 
 // Xlib's macros (None, Bool, ...) would break GoogleTest's headers: last.
@@ -30,7 +31,6 @@ using testing::Child;
 using testing::Launch;
 namespace fs = std::filesystem;
 
-const fs::path source_pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
 
 TEST(PlayOptions, BadValuesGiveTheUsageAndStatusTwo) {
     const fs::path folder = testing::fresh_test_folder();

@@ -31,6 +31,7 @@ extern "C" {
 #include "platform/record/recorder.h"
 #include "platform/scene_range.h"
 #include "support/child_process.h"
+#include "support/source_tree.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -39,7 +40,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string source_pictures = (fs::path(TREIZE_SOURCE_DIR) / "pictures").string();
 
 // treize-tool record with `args`, in `folder`, its stderr kept.
 class Recording {
@@ -62,7 +62,7 @@ public:
 private:
     static testing::Launch launch(const fs::path& folder, std::vector<std::string> args,
                                   const std::string& shell_prefix) {
-        std::vector<std::string> argv = {TREIZE_TOOL, "record", "--seed", "1", "--pictures", source_pictures};
+        std::vector<std::string> argv = {TREIZE_TOOL, "record", "--seed", "1", "--pictures", source_pictures.string()};
         argv.insert(argv.end(), args.begin(), args.end());
         if (!shell_prefix.empty()) {
             std::string command = shell_prefix + " exec";
@@ -114,7 +114,7 @@ RangeCounts count_scenes(int from, int to) {
     } fan;
     MachineOptions options;
     options.seed = 1;
-    options.picture_folder = source_pictures;
+    options.picture_folder = source_pictures.string();
     Machine m(options);
     SceneRange range(from, to, fan);
     m.backends.push_back(&range);

@@ -11,6 +11,7 @@
 #include "apps/scene_timing.h"
 #include "support/child_process.h"
 #include "support/indexed_png.h"
+#include "support/source_tree.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -19,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-const std::string source_pictures = (fs::path(TREIZE_SOURCE_DIR) / "pictures").string();
 
 TEST(Moments, SecondsMinutesOrASceneWithAnOffset) {
     const struct {
@@ -77,7 +77,7 @@ struct Outcome {
 
 // treize-tool with `args` (seed 1, the free pictures), in `folder`, without a display.
 Outcome run_tool(const fs::path& folder, const std::string& command, std::vector<std::string> args) {
-    std::vector<std::string> argv = {TREIZE_TOOL, command, "--seed", "1", "--pictures", source_pictures};
+    std::vector<std::string> argv = {TREIZE_TOOL, command, "--seed", "1", "--pictures", source_pictures.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path err = folder / "stderr.txt";
     Outcome o;

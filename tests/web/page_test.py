@@ -2,6 +2,10 @@
 """The site in headless Chromium: what the page shows is what the demo draws.
 
     page_test.py SITE_FOLDER FREE_PICTURES_FOLDER NATIVE_TREIZE_TOOL [CASE ...]
+    page_test.py --cases
+
+runs the cases named (all of them when none is), or lists them; the build
+makes a test of each (web_page_in_chromium.CASE).
 
 - two seconds into a run, the title picture fills the 4:3 area in its exact
   colours (each 6-bit component v shown as (v * 255 + 31) / 63);
@@ -608,14 +612,27 @@ class Checks:
                        browser.evaluate(f'JSON.stringify({STATE})'))
 
 
+def cases_of(checks):
+    return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
+            checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.lifecycle,
+            checks.page_basics, checks.every_control_by_tab, checks.phone_portrait)
+
+
 def main():
+    if sys.argv[1:] == ['--cases']:
+        # For the build, which makes a test of each.
+        print(' '.join(case.__name__ for case in cases_of(Checks('', '.', ''))))
+        return 0
     site_folder, pictures, native_tool, only = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+    checks = Checks('', pictures, native_tool)
+    unknown = sorted(set(only) - {case.__name__ for case in cases_of(checks)})
+    if unknown:
+        print(f"page_test.py: no case {', '.join(unknown)}", file=sys.stderr)
+        return 2
     site = Site(site_folder)
-    checks = Checks(site.url, pictures, native_tool)
+    checks.url = site.url
     try:
-        for case in (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
-                     checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.lifecycle,
-                     checks.page_basics, checks.every_control_by_tab, checks.phone_portrait):
+        for case in cases_of(checks):
             if only and case.__name__ not in only:
                 continue
             try:
