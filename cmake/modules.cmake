@@ -17,6 +17,17 @@ function(treize_module name)
   set_property(GLOBAL APPEND PROPERTY TREIZE_MODULES ${name})
 endfunction()
 
+# A module's code that the tests and benchmarks also link as a library: an
+# object library, built position-independent, so that it compiles once for the
+# module and the library both. LIBRARIES are those whose headers it includes.
+function(treize_module_code name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES")
+  add_library(${name} OBJECT ${arg_SOURCES})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+endfunction()
+
 # A program that may load the modules: it holds the whole of the platform and
 # machine floors (a module may call what the program itself does not) and
 # exports their symbols, and building it builds the modules.
