@@ -102,7 +102,7 @@ function setRun(name) {
 function setLoading(on) {
   clearTimeout(loadingTimer);
   if (on) loadingTimer = setTimeout(() => { $('loading').hidden = false; }, loadingDelay);
-  else $('loading').hidden = true;
+  else if (!$('loading').hidden) $('loading').hidden = true;
 }
 
 // ---------------------------------------------------------------- layout
@@ -279,7 +279,11 @@ function send(message) {
 // start of the scene there). A run that a picture stopped cannot go on: a new
 // run starts at that moment. An ended run goes back into itself.
 function seekTo(ms) {
-  if (!timeline || !worker) return;
+  if (!worker) return;
+  if (!timeline) {
+    seekWhenTimed({ ms: Math.max(0, ms) });
+    return;
+  }
   const target = Math.max(0, Math.min(ms, timeline.total_ms - 1));
   if (state.run === 'stopped') {
     startRun([['t', (target / 1000).toFixed(3)]]);
@@ -290,6 +294,38 @@ function seekTo(ms) {
     return;
   }
   askSeek({ type: 'seek', ms: target }, target);
+}
+
+// A seek asked for before the run's timeline is known waits for it: the
+// timeline is worked out beside the run (makeTimeline), which can take some
+// seconds on a slow machine. A newer wish replaces the one waiting.
+let seekAwaitingTimeline = null;  // {ms} or {scene}
+
+function seekWhenTimed(wish) {
+  seekAwaitingTimeline = wish;
+  if (wish.ms !== undefined) {
+    now.ms = wish.ms;
+    drawTime();
+  }
+  state.seeking = '1';
+  showBar();
+}
+
+function useTimeline(known) {
+  timeline = known;
+  buildTimeline();
+  const wish = seekAwaitingTimeline;
+  seekAwaitingTimeline = null;
+  if (!wish) return;
+  if (!seekInFlight) state.seeking = '0';
+  if (wish.ms !== undefined) seekTo(wish.ms);
+  else seekScene(wish.scene);
+}
+
+// The timeline could not be made: a seek waiting for it is dropped.
+function noTimeline() {
+  seekAwaitingTimeline = null;
+  if (!seekInFlight) state.seeking = '0';
 }
 
 function askSeek(message, ms) {
@@ -318,7 +354,11 @@ function seekBy(seconds) {
 }
 
 function seekScene(index) {
-  if (!timeline || !worker) return;
+  if (!worker) return;
+  if (!timeline) {
+    seekWhenTimed({ scene: index });
+    return;
+  }
   const scene = timeline.scenes.find((s) => s.index === index);
   if (!scene) return;
   if (state.run === 'stopped') {
@@ -360,8 +400,7 @@ function makeTimeline(options) {
   timelineMaker = null;
   const known = !pictures && timelines.get(key);
   if (known) {
-    timeline = known;
-    buildTimeline();
+    useTimeline(known);
     return;
   }
   const maker = new Worker('check_worker.js');
@@ -370,16 +409,22 @@ function makeTimeline(options) {
     maker.terminate();
     if (maker !== timelineMaker) return;
     timelineMaker = null;
-    if (data.type !== 'timeline') return;
+    if (data.type !== 'timeline') {
+      noTimeline();
+      return;
+    }
     // A scene that a picture kept the headless run from reaching has no mark.
     const scenes = data.scenes.filter((s) => s.end_ns > 0).map((s) => ({
       index: s.index, name: s.name, start_ms: s.begin_ns / 1e6, length_ms: (s.end_ns - s.begin_ns) / 1e6,
     }));
-    if (!scenes.length) return;
+    if (!scenes.length) {
+      noTimeline();
+      return;
+    }
     const last = scenes[scenes.length - 1];
-    timeline = { total_ms: last.start_ms + last.length_ms, scenes };
-    if (!pictures) timelines.set(key, timeline);
-    buildTimeline();
+    const made = { total_ms: last.start_ms + last.length_ms, scenes };
+    if (!pictures) timelines.set(key, made);
+    useTimeline(made);
   };
   maker.postMessage({ task: 'timeline', pictures, seed, pace });
 }
@@ -409,8 +454,7 @@ function setSpeed(value) {
 function onWorkerMessage(m) {
   switch (m.type) {
   case 'timeline':
-    timeline = { total_ms: m.total_ms, scenes: m.scenes };
-    buildTimeline();
+    useTimeline({ total_ms: m.total_ms, scenes: m.scenes });
     break;
   case 'time':
     setLoading(false);
@@ -419,7 +463,7 @@ function onWorkerMessage(m) {
     now = m;
     if (seekInFlight) state.seekMs = String(Math.round(performance.now() - seekSentAt));
     seekInFlight = false;
-    state.seeking = '0';
+    state.seeking = seekAwaitingTimeline ? '1' : '0';
     if (pendingSeek !== null) {
       const message = pendingSeek;
       pendingSeek = null;
@@ -433,7 +477,10 @@ function onWorkerMessage(m) {
       document.body.classList.remove('ended');
       delete state.status;
     }
-    if (['loading', 'playing', 'paused', 'ended'].includes(state.run)) setRun(m.paused ? 'paused' : 'playing');
+    // Told a few times a second: only a change of state is one for the page
+    // (the same state again would keep the bar from hiding).
+    if (['loading', 'playing', 'paused', 'ended'].includes(state.run) && state.run !== (m.paused ? 'paused' : 'playing'))
+      setRun(m.paused ? 'paused' : 'playing');
     drawTime();
     break;
   case 'scene':
@@ -493,6 +540,7 @@ function startRun(extra = null) {
   seekInFlight = false;
   state.seeking = '0';
   pendingSeek = null;
+  seekAwaitingTimeline = null;
   commandsSent = 0;
   seekAnswer = 0;
   grabWaiters = [];

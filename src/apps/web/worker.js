@@ -19,6 +19,27 @@
 
 importScripts('pictures.js');
 
+// The browser's refreshes. The back end's sleeps end at one of them (see
+// sleep below), so the sample it then shows is drawn in that refresh's own
+// task: waking the run and drawing its picture cost the browser one task a
+// refresh, not two. `now` is true while such a task runs.
+const refreshes = {
+  now: false,
+  interval: 1000 / 60,  // ms between the last two, as measured
+  last: 0,
+  // Calls `then` at the next refresh.
+  next(then) {
+    return self.requestAnimationFrame((at) => {
+      if (refreshes.last) refreshes.interval = Math.min(50, Math.max(4, at - refreshes.last));
+      refreshes.last = at;
+      refreshes.now = true;
+      // A later task is no longer the refresh's.
+      setTimeout(() => { refreshes.now = false; }, 0);
+      then();
+    });
+  },
+};
+
 // Draws the samples on the page's canvas: each 6-bit DAC entry already
 // expanded to 8 bits; only the rows and columns that changed are redrawn, so
 // the browser recomposes no more of the page than it must, and the canvas gets
@@ -48,7 +69,7 @@ function painter(canvas) {
       right: Math.max(dirty.right, area.x + area.width), bottom: Math.max(dirty.bottom, area.y + area.height),
     } : { left: area.x, top: area.y, right: area.x + area.width, bottom: area.y + area.height };
     if (flushing) return;
-    if (self.requestAnimationFrame) {
+    if (self.requestAnimationFrame && !refreshes.now) {
       flushing = true;
       self.requestAnimationFrame(flush);
     } else {
@@ -124,15 +145,38 @@ function queue(code, value) {
   if (wake) wake(true);
 }
 
+// A sleep of the back end: a promise of true when a command cuts it short, of
+// false when its time comes. That time comes at the first refresh of the
+// browser that is less than half a refresh before it, so that the sample then
+// shown is the one for that refresh; a long sleep waits on a timer until two
+// refreshes before it, so that a still picture costs the browser nothing.
+// ms < 0: until a command comes.
 function sleep(ms) {
   if (commands.length) return Promise.resolve(true);
   return new Promise((resolve) => {
-    const timer = ms >= 0 ? setTimeout(() => { wake = null; resolve(false); }, ms) : 0;
-    wake = (woken) => {
+    let timer = 0;
+    let frame = 0;
+    const end = (woken) => {
       clearTimeout(timer);
+      if (frame) self.cancelAnimationFrame(frame);
       wake = null;
       resolve(woken);
     };
+    wake = end;
+    if (ms < 0) return;
+    if (!self.requestAnimationFrame) {
+      timer = setTimeout(() => end(false), ms);
+      return;
+    }
+    const due = performance.now() + ms;
+    const atRefresh = () => {
+      frame = 0;
+      if (performance.now() + refreshes.interval / 2 >= due) end(false);
+      else frame = refreshes.next(atRefresh);
+    };
+    const early = ms - 2 * refreshes.interval;
+    if (early > 0) timer = setTimeout(() => { timer = 0; frame = refreshes.next(atRefresh); }, early);
+    else frame = refreshes.next(atRefresh);
   });
 }
 
