@@ -20,7 +20,8 @@ makes a test of each (web_page_in_chromium.CASE).
   again;
 - the player: real keys, clicks and taps (Space pauses, arrows seek to the
   exact frame, ?t=, the timeline, a hidden page, reduced motion, Tab through
-  every control, the bar below the picture on a phone).
+  every control, the bar below the picture on a phone); the bar hides during
+  play, and a seek asked for before the run's timeline is known waits for it.
 """
 
 import os
@@ -38,6 +39,29 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, Site  # noqa: E402
 
 STATE = 'document.documentElement.dataset'
+
+# Run before the page's own scripts: the timeline's worker (check_worker.js)
+# answers only once releaseTimeline() is called.
+HOLD_TIMELINE = """
+(() => {
+  const Real = Worker;
+  const held = [];
+  let released = false;
+  window.releaseTimeline = () => { released = true; for (const deliver of held.splice(0)) deliver(); };
+  window.Worker = class extends Real {
+    constructor(url, options) {
+      super(url, options);
+      if (!String(url).includes('check_worker')) return;
+      let handler = null;
+      Object.defineProperty(this, 'onmessage', { get: () => handler, set: (h) => { handler = h; } });
+      this.addEventListener('message', (event) => {
+        const deliver = () => handler && handler.call(this, event);
+        if (released) deliver(); else held.push(deliver);
+      });
+    }
+  };
+})();
+"""
 REFRESH_S = 359200 / 25175000  # one refresh of the monitor, in seconds
 PICTURE_NAMES = ['texte.pcx', 'intro.pcx', 'soleil.pcx', 'great.pcx', 'brelunde.pcx', 'tarvo.pcx', 'kib.pcx',
                  'groupes.pcx', 'nous.pcx', 'text1.pcx']
@@ -468,6 +492,35 @@ class Checks:
                        scene == 'run_wandering_diamond' and 'native pace' in line
                        and browser.evaluate(f'{STATE}.scene') == 'run_wandering_diamond', f'scene {scene}, toast {line!r}')
 
+    def early_seek(self):
+        """In a scene that moves at every refresh the bar hides without input;
+        a seek asked for while the run's timeline is still being made waits for
+        it, then lands."""
+        with Chromium(1000, 600) as browser:
+            # The timeline's worker is held back until the test lets it answer.
+            browser.send('Page.addScriptToEvaluateOnNewDocument', source=HOLD_TIMELINE)
+            self.open_playing(browser, '?seed=1&t=1:01')
+            try:
+                browser.wait_for(f"{STATE}.bar === 'hidden'", timeout=6)
+                hidden = True
+            except TimeoutError:
+                hidden = False
+            self.check('the bar hides during play without input, in a scene that moves at every refresh', hidden,
+                       browser.evaluate(f'JSON.stringify({STATE})'))
+            browser.press(' ')
+            browser.wait_for(f"{STATE}.run === 'paused'")
+            self.settled(browser)
+            before = int(browser.evaluate(f'{STATE}.refresh'))
+            browser.press('ArrowRight')
+            time.sleep(0.5)
+            waited = browser.evaluate(f'{STATE}.seeking') == '1' and int(browser.evaluate(f'{STATE}.refresh')) == before
+            browser.evaluate('releaseTimeline()')
+            self.settled(browser)
+            after = int(browser.evaluate(f'{STATE}.refresh'))
+            self.check('→ before the timeline is known waits for it, then goes five seconds on',
+                       waited and abs((after - before) * REFRESH_S - 5) < 0.05, f'refresh {before} to {after}')
+            self.shows_frame(browser, '→ before the timeline')
+
     def lifecycle(self):
         """A hidden page pauses; with reduced motion the page starts paused on the
         title; a late ?t= reaches the end panel."""
@@ -614,7 +667,7 @@ class Checks:
 
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
-            checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.lifecycle,
+            checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.page_basics, checks.every_control_by_tab, checks.phone_portrait)
 
 
