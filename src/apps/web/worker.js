@@ -22,7 +22,7 @@ importScripts('pictures.js');
 // The browser's refreshes. The back end's sleeps end at one of them (see
 // sleep below), so the sample it then shows is drawn in that refresh's own
 // task: waking the run and drawing its picture cost the browser one task a
-// refresh, not two. `now` is true while such a task runs.
+// refresh, not two. `now` is true from such a sleep's end to the next sleep.
 const refreshes = {
   now: false,
   interval: 1000 / 60,  // ms between the last two, as measured
@@ -32,9 +32,6 @@ const refreshes = {
     return self.requestAnimationFrame((at) => {
       if (refreshes.last) refreshes.interval = Math.min(50, Math.max(4, at - refreshes.last));
       refreshes.last = at;
-      refreshes.now = true;
-      // A later task is no longer the refresh's.
-      setTimeout(() => { refreshes.now = false; }, 0);
       then();
     });
   },
@@ -152,6 +149,7 @@ function queue(code, value) {
 // refreshes before it, so that a still picture costs the browser nothing.
 // ms < 0: until a command comes.
 function sleep(ms) {
+  refreshes.now = false;
   if (commands.length) return Promise.resolve(true);
   return new Promise((resolve) => {
     let timer = 0;
@@ -171,8 +169,12 @@ function sleep(ms) {
     const due = performance.now() + ms;
     const atRefresh = () => {
       frame = 0;
-      if (performance.now() + refreshes.interval / 2 >= due) end(false);
-      else frame = refreshes.next(atRefresh);
+      if (performance.now() + refreshes.interval / 2 >= due) {
+        refreshes.now = true;
+        end(false);
+      } else {
+        frame = refreshes.next(atRefresh);
+      }
     };
     const early = ms - 2 * refreshes.interval;
     if (early > 0) timer = setTimeout(() => { timer = 0; frame = refreshes.next(atRefresh); }, early);
