@@ -75,14 +75,30 @@ function painter(canvas) {
   }
 
   // The bounding box of the pixels that differ from what is drawn, or null.
+  // Rows are compared four pixels at a time where the screen's bytes are
+  // aligned for it (they are, in the run's memory), then to the pixel.
+  const drawnWords = new Uint32Array(drawn.buffer);
   function changedArea(screen) {
+    const words = screen.byteOffset % 4 === 0 ? new Uint32Array(screen.buffer, screen.byteOffset, 16000) : null;
     let top = -1, bottom = -1, left = 320, right = -1;
     for (let y = 0; y < 200; ++y) {
       const row = y * 320;
       let x = 0;
+      if (words) {
+        const first = row / 4;
+        let w = first;
+        while (w < first + 80 && words[w] === drawnWords[w]) ++w;
+        if (w === first + 80) continue;
+        x = (w - first) * 4;
+      }
       while (x < 320 && screen[row + x] === drawn[row + x]) ++x;
       if (x === 320) continue;
       let last = 319;
+      if (words) {
+        let w = row / 4 + 79;
+        while (words[w] === drawnWords[w]) --w;
+        last = (w - row / 4) * 4 + 3;
+      }
       while (screen[row + last] === drawn[row + last]) --last;
       if (top < 0) top = y;
       bottom = y;
