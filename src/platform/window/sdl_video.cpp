@@ -3,6 +3,9 @@
 #include "platform/window/sdl_video.h"
 
 #include <SDL.h>
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <string>
@@ -39,13 +42,43 @@ bool draws_on_a_display(std::string_view driver) {
     return true;
 }
 
+// Xlib ends the process on an X error that nobody handles. SDL's X11 driver
+// sends events to its own windows (to wake its event loop, for one), and the
+// server may answer BadWindow when the window is already gone, as the run
+// ends on a key: seen as exit status 1 at the end of a whole run. That error
+// is tolerated; any other goes on to the handler that was there (SDL's, which
+// restores the screen before Xlib's own ends the process).
+XErrorHandler previous_x_error_handler = nullptr;
+
+int tolerate_gone_windows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+    return previous_x_error_handler ? previous_x_error_handler(display, error) : 0;
+}
+
+// SDL loads libX11 itself; the handler goes into that same library.
+void handle_x_errors() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string_view(driver) != "x11") return;
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
+    if (const auto set = reinterpret_cast<SetErrorHandler>(dlsym(x11, "XSetErrorHandler"))) {
+        const XErrorHandler before = set(tolerate_gone_windows);
+        if (before != tolerate_gone_windows) previous_x_error_handler = before;
+    }
+    dlclose(x11);
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo() {
     // Ctrl+C stays ours (status 130); SDL would turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (is_set("SDL_VIDEODRIVER")) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            handle_x_errors();
+            return;
+        }
         const WindowError error(SDL_GetError());
         SDL_Quit();
         throw error;
@@ -54,7 +87,10 @@ SdlVideo::SdlVideo() {
         const char* driver = SDL_GetVideoDriver(i);
         if (!draws_on_a_display(driver)) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            handle_x_errors();
+            return;
+        }
     }
     SDL_Quit();
     throw WindowError(missing_display_cause());
