@@ -28,7 +28,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-
 // Every key of the window, as its help and the manual pages name it.
 constexpr const char* window_keys[] = {"Space", "Left and Right", "J and L", ", and .", "comma and full stop", "Home",
                                        "P and N", "1 to 9 and 0", "F12", "F11", "Alt+Enter", "Esc"};

@@ -31,7 +31,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-
 // How a run of the tool ended: its raw wait status, and its stderr.
 struct Ran {
     int raw = 0;

@@ -31,7 +31,6 @@ using testing::Child;
 using testing::Launch;
 namespace fs = std::filesystem;
 
-
 TEST(PlayOptions, BadValuesGiveTheUsageAndStatusTwo) {
     const fs::path folder = testing::fresh_test_folder();
     const std::vector<std::vector<std::string>> cases = {

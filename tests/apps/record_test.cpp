@@ -40,7 +40,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-
 // treize-tool record with `args`, in `folder`, its stderr kept.
 class Recording {
 public:

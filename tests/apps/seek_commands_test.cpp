@@ -20,7 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-
 TEST(Moments, SecondsMinutesOrASceneWithAnOffset) {
     const struct {
         const char* word;

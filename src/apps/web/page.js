@@ -479,8 +479,8 @@ function onWorkerMessage(m) {
     }
     // Told a few times a second: only a change of state is one for the page
     // (the same state again would keep the bar from hiding).
-    if (['loading', 'playing', 'paused', 'ended'].includes(state.run) && state.run !== (m.paused ? 'paused' : 'playing'))
-      setRun(m.paused ? 'paused' : 'playing');
+    const told = m.paused ? 'paused' : 'playing';
+    if (['loading', 'playing', 'paused', 'ended'].includes(state.run) && state.run !== told) setRun(told);
     drawTime();
     break;
   case 'scene':
