@@ -45,7 +45,7 @@ add_custom_target(site_offline ALL
           -DTEMPLATE=${here}/service-worker.js.in -P ${here}/site_files.cmake
   COMMENT "The site's list of files and its service worker"
   VERBATIM)
-add_dependencies(site_offline treize-web site_icons)
+add_dependencies(site_offline treize-web site_icons site_libraries)
 
 add_custom_target(site_bundle
   COMMAND ${CMAKE_COMMAND} -DSITE=${site} -DOUT=${CMAKE_BINARY_DIR}/treize-web-${PROJECT_VERSION}

@@ -34,7 +34,8 @@ treize_test_packages=(
 
 # The browser build: Debian's Emscripten (with the acorn parser its optimiser
 # runs under Node), Pillow for the site's icons, Node for the headless trace,
-# Chromium for the page's tests.
+# Chromium for the page's tests; npm for the page's libraries (package-lock.json),
+# when the Node installed does not bring its own (see treize_install_missing).
 treize_web_packages=(
   cmake ninja-build
   emscripten nodejs node-acorn python3 python3-pil chromium
@@ -89,6 +90,10 @@ treize_install_missing() {
   done
   mapfile -t missing < <(treize_missing_packages "${purposes[@]}")
   [ ${#missing[@]} -eq 0 ] || treize_apt_install "${missing[@]}"
+  # A Node.js from elsewhere than Debian may bring npm itself; Debian's comes apart.
+  case " ${purposes[*]} " in
+    *" web "*) command -v npm >/dev/null || treize_apt_install npm ;;
+  esac
   # The Clang runtime follows the clang installed by now, so it comes second.
   case " ${purposes[*]} " in
     *" test "*)

@@ -148,8 +148,6 @@ std::string random_sibling_name(const std::string& name) {
     return text;
 }
 
-std::string shown_path(const std::filesystem::path& path) { return printable(path.string()); }
-
 bool names_device_or_pipe(const std::filesystem::path& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && written_in_place(st.st_mode);

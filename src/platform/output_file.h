@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/printable.h"
+
 namespace treize {
 
 // An output problem the user must hear about: names the file and the cause.
@@ -88,7 +90,7 @@ void create_output_folder(const std::filesystem::path& folder);
 std::string describe_errno(const std::filesystem::path& path);
 
 // What the one-line messages show for a path: control characters escaped.
-std::string shown_path(const std::filesystem::path& path);
+inline std::string shown_path(const std::filesystem::path& path) { return printable(path.string()); }
 
 // A name for something beside `name` that no one can guess: a prefix of `name`,
 // ".part-" and 12 random letters, never longer than a file name may be.

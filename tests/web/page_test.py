@@ -33,7 +33,7 @@ import time
 import traceback
 from pathlib import Path
 
-from PIL import Image
+from PIL import Image, ImageSequence
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, Site  # noqa: E402
@@ -415,6 +415,56 @@ class Checks:
             # The line that names the saved file lies over the picture for a while.
             browser.evaluate("document.getElementById('toast').hidden = true")
 
+    @staticmethod
+    def gif_frames(path):
+        """Each image of a GIF as a viewer shows it (after the ones before), with its time in ms."""
+        with Image.open(path) as gif:
+            return gif.size, [(frame.convert('RGB').tobytes(), frame.info.get('duration'))
+                              for frame in ImageSequence.Iterator(gif)]
+
+    def scene_gif(self):
+        """"GIF" saves the scene on screen as the images that treize-tool record
+        writes for it, made faster than the scene plays; a second press stops it."""
+        downloads = Path(tempfile.mkdtemp(prefix='treize-downloads-'))
+        try:
+            with Chromium(1000, 750) as browser:
+                browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=str(downloads))
+                # The diamonds stamped at random places: the seed shows in every image.
+                self.open_playing(browser, '?seed=5&t=run_diamond_stamps+0.2')
+                browser.press(' ')
+                browser.wait_for(f"{STATE}.run === 'paused'")
+                x, y, w, h = browser.box('#gif')
+                browser.click(x + w / 2, y + h / 2)
+                started = time.monotonic()
+                browser.wait_for(f"{STATE}.gif === 'making'")
+                browser.click(x + w / 2, y + h / 2)
+                stopped = browser.wait_for(f"!{STATE}.gif && document.getElementById('gif').textContent === 'GIF'")
+                browser.click(x + w / 2, y + h / 2)
+                browser.wait_for(f"{STATE}.gif === 'saved'", timeout=60)
+                took = time.monotonic() - started
+                deadline = time.monotonic() + 10
+                while not list(downloads.glob('*.gif')) and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                names = sorted(p.name for p in downloads.glob('*.gif'))
+                self.check('a second press stops the GIF, a third makes it; it is named by its scene',
+                           stopped and names == ['treize-04-run_diamond_stamps.gif'], f'saved {names}')
+                if not names:
+                    return
+                native = downloads / 'native.gif'
+                subprocess.run([self.native_tool, 'record', '--seed', '5', '--pictures', str(self.pictures),
+                                '--from', '4', '--to', '4', str(native)], check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                size, frames = self.gif_frames(downloads / names[0])
+                native_size, native_frames = self.gif_frames(native)
+                length = sum(duration for _, duration in native_frames) / 1000
+                self.check(f'the page\'s GIF of the scene is the native one, image for image and time for time '
+                           f'({len(native_frames)} images, {length:.2f} s, made in {took:.1f} s)',
+                           size == native_size == (320, 240) and frames == native_frames,
+                           f'{size} and {native_size}, {len(frames)} and {len(native_frames)} images, first '
+                           f'difference at {next((i for i, (a, b) in enumerate(zip(frames, native_frames)) if a != b), None)}')
+        finally:
+            shutil.rmtree(downloads)
+
     def keys_and_seek(self):
         """Real keys and clicks: Space pauses, the arrows and the timeline seek to
         the exact frame, and ?t= starts at one."""
@@ -668,7 +718,7 @@ class Checks:
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
-            checks.page_basics, checks.every_control_by_tab, checks.phone_portrait)
+            checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif)
 
 
 def main():

@@ -70,6 +70,8 @@ let grabWaiters = [];
 let loadingTimer = 0;
 let seekSentAt = 0;
 let runSeed = null;        // the seed the page chose for this run, when the address gave none
+let runOptions = [];       // the address options of this run, as the worker got them
+let gifMaker = null;       // the worker making a scene's GIF
 
 // ---------------------------------------------------------------- words
 
@@ -579,6 +581,7 @@ function startRun(extra = null) {
   // With reduced motion the run starts paused on its first picture, until asked to play.
   const paused = reducedMotion && !state.played;
   worker.postMessage({ options: options.map(([key, value]) => `${key}=${value}`), pictures, screen, paused }, [screen]);
+  runOptions = options;
   makeTimeline(options);
 }
 
@@ -827,6 +830,58 @@ async function saveFrame(across, down) {
   toast(`saved ${name}`);
 }
 
+// The scene on screen as an animated GIF, 320 x 240, the images that
+// `treize-tool record --from N --to N` writes: a quick headless run of this
+// run's seed, pace and pictures beside it (check_worker.js). A second press
+// stops it.
+function saveSceneGif() {
+  const gifButton = $('gif');
+  const done = (text) => {
+    if (gifMaker) gifMaker.terminate();
+    gifMaker = null;
+    gifButton.textContent = 'GIF';
+    gifButton.removeAttribute('aria-busy');
+    delete state.gif;
+    if (text) toast(text);
+  };
+  if (gifMaker) {
+    done('the GIF was stopped');
+    return;
+  }
+  if (!worker) return;
+  const index = Math.max(1, now.index || (sceneAt(now.ms) || { index: 1 }).index);
+  const scene = timeline && timeline.scenes.find((s) => s.index === index);
+  const name = `treize-${String(index).padStart(2, '0')}-${scene ? scene.name : now.name || 'scene'}.gif`;
+  const option = (key, otherwise) => (runOptions.find(([k]) => k === key) || [])[1] || otherwise;
+  const maker = new Worker('check_worker.js');
+  gifMaker = maker;
+  state.gif = 'making';
+  gifButton.textContent = 'GIF 0 %';
+  gifButton.setAttribute('aria-busy', 'true');
+  maker.onmessage = ({ data }) => {
+    if (maker !== gifMaker) return;
+    if (data.type === 'gif-progress') {
+      if (scene) gifButton.textContent = `GIF ${Math.min(99, Math.floor(100 * data.ms / scene.length_ms))} %`;
+      return;
+    }
+    if (data.type !== 'gif') {
+      done(`no GIF: ${data.type === 'gif-failed' ? 'a picture stopped the run before the scene ended' : data.text}`);
+      return;
+    }
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([data.bytes], { type: 'image/gif' }));
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    done(`saved ${name} (${data.images} images, ${(data.bytes.length / 1e6).toFixed(1)} MB)`);
+    state.gif = 'saved';
+  };
+  maker.onerror = (event) => maker === gifMaker && done(`no GIF: ${event.message}`);
+  maker.postMessage({ task: 'gif', pictures, seed: option('seed', runSeed), pace: option('pace', 'period'), scene: index });
+}
+
 function momentAddress() {
   const options = addressOptions.filter(([key]) => key !== 't' && key !== 'from');
   if (runSeed) options.push(['seed', runSeed]);
@@ -978,6 +1033,7 @@ speedMenu.addEventListener('change', () => {
 });
 $('shot-small').addEventListener('click', () => saveFrame(1, 1));
 $('shot-large').addEventListener('click', () => saveFrame(5, 6));
+$('gif').addEventListener('click', saveSceneGif);
 $('builtin').addEventListener('click', useBuiltIn);
 $('link').addEventListener('click', copyLink);
 $('help-button').addEventListener('click', openHelp);

@@ -2,22 +2,14 @@
 
 #include <gif_lib.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <string>
-#include <vector>
-
-#include "platform/geometry.h"
 
 #include "machine/dac.h"
 
 namespace treize {
 
 namespace {
-
-constexpr int hundredths_per_tick = 2;
-constexpr int longest_delay_cs = 65535;
 
 struct ColourMap {
     ColorMapObject* map;
@@ -35,26 +27,6 @@ struct ColourMap {
     ColourMap& operator=(const ColourMap&) = delete;
 };
 
-// The smallest rectangle holding every pixel in which the two screens differ.
-Box changed_rectangle(const Frame& a, const Frame& b) {
-    int top = screen_height, bottom = -1, left = screen_width, right = -1;
-    for (int y = 0; y < screen_height; ++y) {
-        const std::uint8_t* ra = a.data() + y * screen_width;
-        const std::uint8_t* rb = b.data() + y * screen_width;
-        if (std::memcmp(ra, rb, screen_width) == 0) continue;
-        top = std::min(top, y);
-        bottom = y;
-        int x0 = 0;
-        while (ra[x0] == rb[x0]) ++x0;
-        int x1 = screen_width - 1;
-        while (ra[x1] == rb[x1]) --x1;
-        left = std::min(left, x0);
-        right = std::max(right, x1);
-    }
-    if (bottom < 0) return {0, 0, 1, 1};
-    return {left, top, right - left + 1, bottom - top + 1};
-}
-
 }  // namespace
 
 int write_gif_bytes(GifFileType* gif, const unsigned char* data, int size) {
@@ -65,13 +37,8 @@ int write_gif_bytes(GifFileType* gif, const unsigned char* data, int size) {
     return static_cast<int>(written);
 }
 
-// The heights of a 4:3 picture, at each scale.
-constexpr int four_three_height = 240;
-
 GifWriter::GifWriter(const std::filesystem::path& path, int scale, bool square_pixels, Existing existing)
-    : file_(path, Durability::sync_each, existing),
-      scale_(scale),
-      height_((square_pixels ? screen_height : four_three_height) * scale) {
+    : file_(path, Durability::sync_each, existing), size_{scale, square_pixels}, plan_(*this) {
     int error = 0;
     gif_ = EGifOpen(this, write_gif_bytes, &error);
     if (!gif_) throw OutputError(shown_path(file_.target()) + ": " + GifErrorString(error));
@@ -91,19 +58,12 @@ void GifWriter::fail() const {
 }
 
 void GifWriter::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
-    if (has_pending_) write_pending(tick);
-    pending_screen_ = screen;
-    pending_dac_ = dac;
-    pending_tick_ = tick;
-    has_pending_ = true;
+    plan_.add_picture(screen, dac, tick);
 }
 
-void GifWriter::write_start() {
-    global_dac_ = pending_dac_;
-    const ColourMap map(global_dac_);
-    if (EGifPutScreenDesc(gif_, screen_width * scale_, height_, 8, 0, map.map) ==
-        GIF_ERROR)
-        fail();
+void GifWriter::start(const Palette& global_dac) {
+    const ColourMap map(global_dac);
+    if (EGifPutScreenDesc(gif_, size_.width(), size_.height(), 8, 0, map.map) == GIF_ERROR) fail();
     // Loop for ever, as a clip in a page is expected to.
     static const unsigned char application[] = "NETSCAPE2.0";
     static const unsigned char loop_forever[] = {1, 0, 0};
@@ -112,29 +72,9 @@ void GifWriter::write_start() {
         EGifPutExtensionBlock(gif_, 3, loop_forever) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif_) == GIF_ERROR)
         fail();
-    started_ = true;
 }
 
-void GifWriter::write_pending(std::int64_t until_tick) {
-    std::int64_t delay = (until_tick - pending_tick_) * hundredths_per_tick;
-    Box area{0, 0, screen_width, screen_height};
-    if (!started_) {
-        write_start();
-    } else if (pending_dac_ == shown_dac_) {
-        area = changed_rectangle(shown_screen_, pending_screen_);
-    }
-    write_image(area.x, area.y, area.width, area.height, pending_screen_, pending_dac_,
-                static_cast<int>(std::min<std::int64_t>(delay, longest_delay_cs)));
-    shown_screen_ = pending_screen_;
-    shown_dac_ = pending_dac_;
-    // A delay beyond what one image can say goes on in images of one unchanged pixel.
-    for (delay -= longest_delay_cs; delay > 0; delay -= longest_delay_cs)
-        write_image(0, 0, 1, 1, pending_screen_, pending_dac_,
-                    static_cast<int>(std::min<std::int64_t>(delay, longest_delay_cs)));
-}
-
-void GifWriter::write_image(int left, int top, int width, int height, const Frame& screen,
-                            const Palette& dac, int delay_cs) {
+void GifWriter::image(const Box& area, const Frame& screen, const Palette& dac, bool own_palette, int delay_cs) {
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
@@ -146,7 +86,6 @@ void GifWriter::write_image(int left, int top, int width, int height, const Fram
         GIF_ERROR)
         fail();
 
-    const bool own_palette = dac != global_dac_;
     // giflib keeps a copy of the last image's own palette and drops it unfreed
     // when the next image has none: give it back first.
     if (!own_palette && gif_->Image.ColorMap) {
@@ -154,23 +93,18 @@ void GifWriter::write_image(int left, int top, int width, int height, const Fram
         gif_->Image.ColorMap = nullptr;
     }
     const ColourMap map(dac);
-    const int out_top = first_row(top);
-    if (EGifPutImageDesc(gif_, left * scale_, out_top, width * scale_, first_row(top + height) - out_top,
-                         false, own_palette ? map.map : nullptr) == GIF_ERROR)
+    const Box out = output_area(area, size_);
+    if (EGifPutImageDesc(gif_, out.x, out.y, out.width, out.height, false, own_palette ? map.map : nullptr) ==
+        GIF_ERROR)
         fail();
-    std::vector<GifPixelType> line(static_cast<std::size_t>(width * scale_));
-    for (int y = top; y < top + height; ++y) {
-        const std::uint8_t* source = screen.data() + y * screen_width + left;
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < scale_; ++k) line[static_cast<std::size_t>(x * scale_ + k)] = source[x];
-        for (int k = first_row(y); k < first_row(y + 1); ++k)
-            if (EGifPutLine(gif_, line.data(), width * scale_) == GIF_ERROR) fail();
-    }
+    expand_area(screen, area, size_, pixels_);
+    for (int k = 0; k < out.height; ++k)
+        if (EGifPutLine(gif_, pixels_.data() + static_cast<std::size_t>(k * out.width), out.width) == GIF_ERROR)
+            fail();
 }
 
 void GifWriter::finish(std::int64_t end_tick) {
-    if (has_pending_) write_pending(end_tick);
-    has_pending_ = false;
+    plan_.finish(end_tick);
     int error = 0;
     GifFileType* gif = gif_;
     gif_ = nullptr;

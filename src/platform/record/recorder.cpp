@@ -6,9 +6,8 @@
 
 #include "machine/dac.h"
 #include "machine/file_names.h"
-#include "platform/module.h"
 #include "platform/output_file.h"
-#include "platform/record/png_frames.h"
+#include "platform/record/gif_plan.h"
 
 namespace treize {
 
@@ -21,10 +20,6 @@ const Palette black_dac{};
 bool ends_with_any_case(std::string_view name, std::string_view suffix) {
     return name.size() >= suffix.size() && same_name_any_case(name.substr(name.size() - suffix.size()), suffix);
 }
-
-// The most ticks a second that a GIF keeps: delays are whole hundredths, and
-// viewers stretch a delay below two hundredths.
-constexpr TickRate gif_rate{50, 1};
 
 }  // namespace
 
@@ -55,17 +50,6 @@ TickRate tick_rate_for(const RecordSettings& settings) {
         break;
     }
     return settings.fps > 0 ? TickRate{settings.fps, 1} : refresh_rate;
-}
-
-std::unique_ptr<PictureSink> open_picture_sink(const RecordSettings& settings) {
-    const TickRate rate = tick_rate_for(settings);
-    if (settings.format == RecordFormat::png_folder)
-        return std::make_unique<PngFrames>(settings.output, 0, settings.existing);
-    // Videos and GIFs: the encoders' module, loaded the first time.
-    using OpenEncoder = PictureSink*(const RecordSettings&, TickRate);
-    const Module& module = shared_module("treize-record", "video and GIF");
-    auto* open = reinterpret_cast<OpenEncoder*>(module.entry("treize_open_encoder"));
-    return std::unique_ptr<PictureSink>(open(settings, rate));
 }
 
 bool same_picture(const VgaState& vga, const Frame& screen, const Palette& dac) {
