@@ -500,7 +500,8 @@ function onWorkerMessage(m) {
   case 'seek-refused':
     seekInFlight = false;
     pendingSeek = null;
-    state.seeking = '0';
+    // A seek that waits for the timeline is still to come.
+    state.seeking = seekAwaitingTimeline ? '1' : '0';
     toast(m.text);
     break;
   case 'frame':

@@ -66,12 +66,12 @@ function painter(canvas) {
       right: Math.max(dirty.right, area.x + area.width), bottom: Math.max(dirty.bottom, area.y + area.height),
     } : { left: area.x, top: area.y, right: area.x + area.width, bottom: area.y + area.height };
     if (flushing) return;
-    if (self.requestAnimationFrame && !refreshes.now) {
-      flushing = true;
-      self.requestAnimationFrame(flush);
-    } else {
-      flush();
-    }
+    flushing = true;
+    // At a refresh the canvas gets the picture once the run next sleeps, still
+    // in this refresh's task: a newer sample drawn before then (the run is
+    // sometimes two samples behind the browser) joins it.
+    if (self.requestAnimationFrame && !refreshes.now) self.requestAnimationFrame(flush);
+    else queueMicrotask(flush);
   }
 
   // The bounding box of the pixels that differ from what is drawn, or null.
