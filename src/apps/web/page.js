@@ -821,6 +821,12 @@ async function saveFrame(across, down) {
   const scene = sceneAt(frame.ms);
   const name = `treize-${String(scene ? scene.index : 0).padStart(2, '0')}-${scene ? scene.name : 'run'}-${frame.refresh}` +
                `${across > 1 ? `-${320 * across}x${200 * down}` : ''}.png`;
+  download(blob, name);
+  toast(`saved ${name}`);
+}
+
+// Hands `blob` to the browser as a download named `name`.
+function download(blob, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = name;
@@ -828,7 +834,6 @@ async function saveFrame(across, down) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-  toast(`saved ${name}`);
 }
 
 // The scene on screen as an animated GIF, 320 x 240, the images that
@@ -869,13 +874,7 @@ function saveSceneGif() {
       done(`no GIF: ${data.type === 'gif-failed' ? 'a picture stopped the run before the scene ended' : data.text}`);
       return;
     }
-    const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([data.bytes], { type: 'image/gif' }));
-    link.download = name;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    download(new Blob([data.bytes], { type: 'image/gif' }), name);
     done(`saved ${name} (${data.images} images, ${(data.bytes.length / 1e6).toFixed(1)} MB)`);
     state.gif = 'saved';
   };
