@@ -64,9 +64,12 @@ private:
     void image(const Box& area, const Frame& screen, const Palette& dac, bool own_palette, int delay_cs) override {
         const Box out = output_area(area, size_);
         expand_area(screen, area, size_, pixels_);
-        const auto colours = expanded(dac);
-        page_gif_image(out.x, out.y, out.width, out.height, pixels_.data(), own_palette ? colours.data() : nullptr,
-                       delay_cs, done_ms_);
+        if (!own_palette) {
+            page_gif_image(out.x, out.y, out.width, out.height, pixels_.data(), nullptr, delay_cs, done_ms_);
+            return;
+        }
+        page_gif_image(out.x, out.y, out.width, out.height, pixels_.data(), expanded(dac).data(), delay_cs,
+                       done_ms_);
     }
 
     GifSize size_{};
