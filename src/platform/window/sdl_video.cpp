@@ -46,8 +46,13 @@ bool draws_on_a_display(std::string_view driver) {
 // sends events to its own windows (to wake its event loop, for one), and the
 // server may answer BadWindow when the window is already gone, as the run
 // ends on a key: seen as exit status 1 at the end of a whole run. That error
-// is tolerated; any other goes on to the handler that was there (SDL's, which
-// restores the screen before Xlib's own ends the process).
+// is tolerated; any other goes on to the handler that was there (Xlib's own,
+// which ends the process).
+//
+// The handler goes in before SDL starts its X11 driver: the driver puts its
+// own in front (which restores the screen's mode, then calls ours) and, as it
+// shuts down, gives ours back before it closes the display, where such an
+// error arrives as often as not.
 XErrorHandler previous_x_error_handler = nullptr;
 
 int tolerate_gone_windows(Display* display, XErrorEvent* error) {
@@ -55,10 +60,8 @@ int tolerate_gone_windows(Display* display, XErrorEvent* error) {
     return previous_x_error_handler ? previous_x_error_handler(display, error) : 0;
 }
 
-// SDL loads libX11 itself; the handler goes into that same library.
+// Into the libX11 that SDL itself links.
 void handle_x_errors() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::string_view(driver) != "x11") return;
     void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
     if (!x11) return;
     using SetErrorHandler = XErrorHandler (*)(XErrorHandler);
@@ -74,11 +77,9 @@ void handle_x_errors() {
 SdlVideo::SdlVideo() {
     // Ctrl+C stays ours (status 130); SDL would turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    handle_x_errors();
     if (is_set("SDL_VIDEODRIVER")) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            handle_x_errors();
-            return;
-        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
         const WindowError error(SDL_GetError());
         SDL_Quit();
         throw error;
@@ -87,10 +88,7 @@ SdlVideo::SdlVideo() {
         const char* driver = SDL_GetVideoDriver(i);
         if (!draws_on_a_display(driver)) continue;
         SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-            handle_x_errors();
-            return;
-        }
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
     }
     SDL_Quit();
     throw WindowError(missing_display_cause());
