@@ -9,7 +9,7 @@
 #include "machine/dac.h"
 #include "display/display.h"
 #include "display/frame_ops.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/machine.h"
 #include "platform/crc.h"
 

@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "display/display.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/machine.h"
 #include "machine/services.h"
 #include "scenes/scenes.h"

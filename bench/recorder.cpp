@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/machine.h"
 #include "pictures/pcx.h"
 #include "platform/png_writer.h"

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <limits>
 
-#include "frame/demo.h"
+#include "demo/demo.h"
 
 namespace treize {
 

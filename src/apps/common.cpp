@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "apps/version.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "pictures/pcx.h"
 #include "platform/output_file.h"
 #include "platform/printable.h"

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/clock.h"
 #include "platform/printable.h"
 

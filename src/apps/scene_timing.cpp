@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "apps/common.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "platform/scene_range.h"
 #include "platform/terminal.h"
 

@@ -6,7 +6,7 @@
 #include "apps/command_line.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"
 #include "platform/window/window.h"

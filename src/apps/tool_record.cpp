@@ -7,7 +7,7 @@
 #include "apps/command_line.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "platform/snapshots.h"
 #include "platform/trace.h"
 #include "platform/interrupt.h"

@@ -9,7 +9,7 @@
 #include "apps/command_line.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "platform/output_file.h"
 #include "platform/output_plan.h"
 #include "platform/png_writer.h"

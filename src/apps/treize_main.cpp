@@ -6,7 +6,7 @@
 
 #include "apps/common.h"
 #include "apps/scene_timing.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/machine.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"

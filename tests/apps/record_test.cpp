@@ -25,7 +25,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/dac.h"
 #include "machine/machine.h"
 #include "platform/record/recorder.h"

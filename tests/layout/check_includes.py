@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The house rules of src/, tests/ and bench/, read from the sources themselves.
 
-Floors, from the ground up (machine, display, pictures, scenes, frame, platform,
+Floors, from the ground up (machine, display, pictures, scenes, demo, platform,
 apps): a file includes headers of its own folder and of
 folders below it, never above, so no two folders include each other. Within
 platform/, the rooms (record/, web/, window/) stand on its shared top: a room
@@ -23,7 +23,7 @@ import pathlib
 import re
 import sys
 
-FLOORS = ["machine", "display", "pictures", "scenes", "frame", "platform", "apps"]
+FLOORS = ["machine", "display", "pictures", "scenes", "demo", "platform", "apps"]
 SERVICES = r"(sin|cos|tan|rand|srand|random|srandom|time)"
 C_LIBRARY_HEADERS = {"cmath", "math.h", "cstdlib", "stdlib.h", "ctime", "time.h"}
 # The core (every floor below platform/) builds for any target: no platform
@@ -35,7 +35,7 @@ PLATFORM_HEADERS = re.compile(r"(zlib|png|gif_lib|SDL2?/.*|SDL.*|libav\w*/.*|lib
 ROOMS = ["record", "web", "window"]
 # Where the files outside src/ stand: tests of a floor on that floor, the
 # fuzzing harness with the picture reader, support below the platform floor.
-TEST_FLOORS = {"fuzz": "pictures", "support": "frame"}
+TEST_FLOORS = {"fuzz": "pictures", "support": "demo"}
 
 
 def floor_of(folder):

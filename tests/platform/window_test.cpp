@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/dac.h"
 #include "platform/crc.h"
 #include "platform/png_writer.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "apps/run_options.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/clock.h"
 #include "machine/dac.h"
 #include "machine/machine.h"

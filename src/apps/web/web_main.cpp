@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "apps/run_options.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/machine.h"
 #include "platform/web/web_page.h"
 

@@ -8,7 +8,7 @@
 
 #include "apps/run_options.h"
 #include "apps/scene_timing.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/clock.h"
 
 namespace {

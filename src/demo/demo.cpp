@@ -1,4 +1,4 @@
-#include "frame/demo.h"
+#include "demo/demo.h"
 
 #include <any>
 
@@ -82,7 +82,7 @@ std::int32_t run_demo() {
 
 namespace {
 
-// All the scenes keep between their calls; only frame/ knows it is there.
+// All the scenes keep between their calls; only demo/ knows it is there.
 struct SceneModuleState {
     std::array<ShapePoint, 40> shape_points{};
     std::array<ShapePoint, 12> arrow_points{};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/test_crc.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "support/pixel_scene_reference.h"
 #include "scenes/scenes.h"
 

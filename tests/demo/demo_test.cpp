@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/machine.h"
 #include "machine/services.h"
 #include "support/test_machine.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/demo.h"
+#include "demo/demo.h"
 #include "machine/machine.h"
 #include "scenes/particles.h"
 #include "scenes/pixel_shapes.h"
