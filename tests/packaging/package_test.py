@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Debian package, made from this build and unpacked as dpkg would unpack it.
 
-    package_test.py CPACK CPACK_CONFIG VERSION BUILD_TOOL SOURCE_PICTURES README
+    package_test.py CPACK CPACK_CONFIG VERSION BUILD_TOOL SOURCE_PICTURES INSTALL_PAGE
 
 - CPack makes the package in a scratch folder (the build's own package file is
   left alone); its control fields name the version and the libraries found by
@@ -17,7 +17,8 @@
   `treize` (whose window comes from the unpacked module) name the unpacked
   pictures folder;
 - lintian finds no error, and each warning it gives is explained in the
-  README (skipped, with a line, where lintian is not installed).
+  install page, docs/install.md (skipped, with a line, where lintian is not
+  installed).
 """
 
 import configparser
@@ -198,7 +199,7 @@ def check_lintian(failures, package, readme):
         if line.startswith('E:'):
             failures.check(False, f'lintian: {line}')
         else:
-            failures.check(explained_in(readme, tag), f'lintian warns {tag}, which the README does not explain')
+            failures.check(explained_in(readme, tag), f'lintian warns {tag}, which docs/install.md does not explain')
     failures.check(said.returncode == 0 or hints, f'lintian failed: {said.stderr}')
 
 
