@@ -2,7 +2,6 @@
 // monitor shows them (each 6-bit component v as (v * 255 + 31) / 63, expanded by
 // the web back end), as the snapshots of the tools.
 // The pixel data is compressed by the browser's own zlib (CompressionStream).
-'use strict';
 
 const pngCrcTable = (() => {
   const table = new Uint32Array(256);
@@ -38,7 +37,7 @@ async function zlibBytes(raw) {
 // The frame `screen` (64000 colour indices) in `palette` (768 8-bit components)
 // as a PNG Blob, each pixel `across` wide and `down` tall (1 x 1: 320 x 200;
 // 5 x 6: 1600 x 1200, the monitor's 4:3 by whole blocks).
-async function framePng(screen, palette, across = 1, down = 1) {
+export async function framePng(screen, palette, across = 1, down = 1) {
   const width = 320 * across;
   const height = 200 * down;
   const raw = new Uint8Array((width + 1) * height);

@@ -1,18 +1,18 @@
 // The ten pictures as the workers mount them in /pictures (read-only): the
 // visitor's own files as they are (WORKERFS reads a file in slices when the
 // reader asks, never a copy of the whole), or the free set fetched from the
-// site. Shared by worker.js and check_worker.js.
-'use strict';
-
-const freePictures = [
-  'texte.pcx', 'intro.pcx', 'soleil.pcx', 'great.pcx', 'brelunde.pcx',
-  'tarvo.pcx', 'kib.pcx', 'groupes.pcx', 'nous.pcx', 'text1.pcx',
-];
+// site, whose names the build lists in pictures/index.json.
 
 // The free set from the site; a picture that cannot be fetched is left out, so
 // the demo says it cannot open it, as on the desktop.
 async function fetchFreePictures() {
-  const fetched = await Promise.all(freePictures.map(async (name) => {
+  let names = [];
+  try {
+    names = (await (await fetch('pictures/index.json')).json()).pictures;
+  } catch {
+    // No list: no picture, and the demo says so.
+  }
+  const fetched = await Promise.all(names.map(async (name) => {
     try {
       const response = await fetch(`pictures/${name}`);
       return response.ok ? { name, data: await response.blob() } : null;
@@ -30,12 +30,12 @@ function uniqueFiles(files) {
 }
 
 // What to mount: `pictures` (File objects), or the free set when null.
-async function picturesToMount(pictures) {
+export async function picturesToMount(pictures) {
   return pictures ? { files: uniqueFiles(pictures) } : fetchFreePictures();
 }
 
 // Module.preRun's step that mounts `mount` in /pictures.
-function mountPictures(mount) {
+export function mountPictures(mount) {
   return () => {
     const FS = self.Module.FS;
     FS.mkdir('/pictures');

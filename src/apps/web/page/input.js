@@ -1,0 +1,88 @@
+// The visitor's input: the keys (keys.js), the bar's buttons and menus, clicks
+// and taps on the picture, full screen and the help; and the page's own
+// comings and goings: a hidden or frozen page pauses.
+import { keyAction } from './keys.js';
+
+export function installInput(p) {
+  const { store, el } = p;
+
+  const toggleFullscreen = () => {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else document.documentElement.requestFullscreen().catch(() => {});
+  };
+
+  function openHelp() {
+    if (el.help.open) return;
+    if (globalThis.treizeVersion) {
+      el.version.textContent = `version ${globalThis.treizeVersion}`;
+      el.version.hidden = false;
+    }
+    el.help.showModal();
+  }
+
+  const actions = {
+    togglePause: () => p.togglePause(),
+    seekBy: (seconds) => p.seekBy(seconds),
+    step: (refreshes) => p.step(refreshes),
+    seekStart: () => p.seekTo(0),
+    seekEnd: () => p.seekEnd(),
+    sceneBy: (by) => p.sceneBy(by),
+    scene: (index) => p.seekScene(index),
+    fullscreen: toggleFullscreen,
+    help: openHelp,
+  };
+
+  addEventListener('keydown', (event) => {
+    const target = event.target;
+    const found = keyAction(event.key, event.ctrlKey || event.metaKey || event.altKey, {
+      field: target instanceof HTMLSelectElement || target instanceof HTMLInputElement,
+      button: target instanceof HTMLButtonElement || target === el.timeline,
+      help: el.help.open,
+      panel: !el.panel.hidden,
+    });
+    if (!found) return;
+    p.showBar();
+    // An action that finds nothing to act on (End before the timeline is known) leaves the key to the browser.
+    if (found.action && actions[found.action](found.argument) !== false) event.preventDefault();
+  });
+
+  el.play.addEventListener('click', p.togglePause);
+  el.bigPlay.addEventListener('click', () => p.setPaused(false));
+  el.sceneMenu.addEventListener('change', () => p.seekScene(Number(el.sceneMenu.value)));
+  el.speedMenu.addEventListener('change', () => p.setSpeed(Number(el.speedMenu.value), true));
+  el.helpButton.addEventListener('click', openHelp);
+  el.fullscreen.addEventListener('click', toggleFullscreen);
+  el.help.addEventListener('close', p.showBar);
+
+  // A tap while the bar is hidden only brings the bar: what lies under the
+  // finger (the picture, a hidden button) takes no click from it.
+  let tapBringsBar = false;
+  addEventListener('pointerdown', (event) => {
+    tapBringsBar = event.pointerType !== 'mouse' && store.get().bar !== 'shown';
+    if (!tapBringsBar) p.showBar();
+  }, true);
+  addEventListener('pointerup', () => {
+    if (tapBringsBar) p.showBar();
+  }, true);
+  addEventListener('click', (event) => {
+    if (!tapBringsBar) return;
+    tapBringsBar = false;
+    event.stopPropagation();
+    event.preventDefault();
+  }, true);
+  addEventListener('pointermove', (event) => {
+    if (event.pointerType === 'mouse') p.showBar();
+  });
+
+  // A hidden page pauses, so that a visitor who comes back has missed nothing;
+  // it stays paused on its frame, with the bar, until the visitor plays.
+  const onHidden = () => {
+    if (store.get().run === 'playing') p.setPaused(true);
+  };
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') onHidden();
+    else p.showBar();
+  });
+  document.addEventListener('freeze', onHidden);
+  addEventListener('pagehide', onHidden);
+}
