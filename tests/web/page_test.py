@@ -63,8 +63,12 @@ HOLD_TIMELINE = """
 })();
 """
 REFRESH_S = 359200 / 25175000  # one refresh of the monitor, in seconds
-PICTURE_NAMES = ['texte.pcx', 'intro.pcx', 'soleil.pcx', 'great.pcx', 'brelunde.pcx', 'tarvo.pcx', 'kib.pcx',
-                 'groupes.pcx', 'nous.pcx', 'text1.pcx']
+
+
+def picture_names(native_tool, pictures):
+    """The ten names the demo reads, in its order, as `treize-tool check` lists them."""
+    listed = subprocess.run([native_tool, 'check', str(pictures)], check=True, capture_output=True, text=True).stdout
+    return [line.split(':', 1)[0] for line in listed.splitlines()]
 
 
 def shown_colours(pcx_path):
@@ -250,6 +254,7 @@ class Checks:
                 ('chosen files without texte.pcx', 'choose', without_title, {'texte.pcx': 'missing'}, '1', 'none',
                  "Le fichier n'a pas pu être ouvert !", 'The demo stopped: texte.pcx is missing from your pictures.'),
             ]
+            ten = picture_names(self.native_tool, self.pictures)
             listed = ("[...document.querySelectorAll('#check-list li')].map(li => "
                       "[li.querySelector('.name').textContent, li.querySelector('.verdict').textContent])")
             with Chromium(800, 600) as browser:
@@ -272,7 +277,7 @@ class Checks:
                     not_ok = {n: v for n, v in rows if v != 'ok' and not v.endswith(': ok')}
                     names = [n for n, _ in rows]
                     self.check(f'{name}: the ten names are listed, with what is wrong, before anything plays',
-                               names == PICTURE_NAMES and not_ok == wrong and browser.evaluate(f'{STATE}.runs') == runs,
+                               names == ten and not_ok == wrong and browser.evaluate(f'{STATE}.runs') == runs,
                                f'listed {rows}, runs {browser.evaluate(f"{STATE}.runs")} (was {runs})')
                     browser.evaluate("document.getElementById('play-anyway').click()")
                     browser.wait_for(f"{STATE}.runs !== '{runs}' && {STATE}.status === '{status}'", timeout=60)
