@@ -45,15 +45,17 @@ test('the time a run tells moves a running, starting or ended run only; its firs
 });
 
 test('the data-* attributes say the state, leaving out what is unknown', () => {
-  assert.deepEqual(dataOf(initialState), { run: 'loading', bar: 'hidden', seeking: '0', runs: '0' });
+  assert.deepEqual(dataOf(initialState), { run: 'loading', bar: 'hidden', seeking: '0', seek: 'idle', runs: '0' });
   const state = {
     ...initialState, run: 'paused', runs: 2, scene: 'run_fountain', refresh: 0, status: 0, gif: 'making',
     seek: ask(idle, { type: 'step', refreshes: 1 }).state,
   };
   assert.deepEqual(dataOf(state), {
-    run: 'paused', bar: 'hidden', seeking: '1', runs: '2', scene: 'run_fountain', refresh: '0', status: '0', gif: 'making',
+    run: 'paused', bar: 'hidden', seeking: '1', seek: 'in flight', runs: '2', scene: 'run_fountain', refresh: '0',
+    status: '0', gif: 'making',
   });
-  assert.equal(dataOf({ ...initialState, seek: awaitTimeline(idle, { ms: 1 }) }).seeking, '1');
+  const waiting = dataOf({ ...initialState, seek: awaitTimeline(idle, { ms: 1 }) });
+  assert.deepEqual([waiting.seeking, waiting.seek], ['1', 'waiting for the timeline']);
 });
 
 test('the mirror writes only what changed and removes what went', () => {
@@ -64,10 +66,10 @@ test('the mirror writes only what changed and removes what went', () => {
   });
   const store = createStore();
   mirrorData(store, dataset);
-  assert.deepEqual(writes.splice(0), ['run=loading', 'bar=hidden', 'seeking=0', 'runs=0']);
+  assert.deepEqual(writes.splice(0), ['run=loading', 'bar=hidden', 'seeking=0', 'seek=idle', 'runs=0']);
   store.set({ run: 'loading', runs: 1, scene: 'show_title_card' });
   assert.deepEqual(writes.splice(0), ['runs=1', 'scene=show_title_card']);
   store.set({ scene: null, run: 'playing' });
   assert.deepEqual(writes.splice(0), ['-scene', 'run=playing']);
-  assert.deepEqual({ ...dataset }, { run: 'playing', bar: 'hidden', seeking: '0', runs: '1' });
+  assert.deepEqual({ ...dataset }, { run: 'playing', bar: 'hidden', seeking: '0', seek: 'idle', runs: '1' });
 });

@@ -17,7 +17,7 @@
 
 export const idle = Object.freeze({ flight: null, next: null, awaiting: null, sent: 0 });
 
-// The name of the state, for the page's tests and its look.
+// The name of the state (the root element's data-seek).
 export function phase(state) {
   if (state.flight !== null) return state.next ? 'in flight, one waiting' : 'in flight';
   return state.awaiting ? 'waiting for the timeline' : 'idle';

@@ -20,7 +20,7 @@
 //   checked   what the check said of them
 //   runOptions, runSeed: the options the run was given, and its seed when the page chose it
 //   speed, speedChosen: the speed, and whether the visitor chose it (it then outlives its run)
-import { idle, isSeeking } from './seek.js';
+import { idle, isSeeking, phase } from './seek.js';
 
 export const stillMoment = Object.freeze({ ms: 0, refresh: 0, index: 0, name: '', paused: false });
 
@@ -68,10 +68,12 @@ export const runAfterScene = (run, reducedMotion, played) =>
   run === 'loading' ? (reducedMotion && !played ? 'paused' : 'playing') : run;
 
 // What the page's tests read of the state, as the root element's data-*
-// attributes: absent values are left out.
+// attributes (`seek`: the seek machine's state by name): absent values are
+// left out.
 export function dataOf(state) {
   const data = {
-    run: state.run, bar: state.bar, seeking: isSeeking(state.seek) ? '1' : '0', runs: String(state.runs),
+    run: state.run, bar: state.bar, seeking: isSeeking(state.seek) ? '1' : '0', seek: phase(state.seek),
+    runs: String(state.runs),
     scene: state.scene, refresh: state.refresh === null ? null : String(state.refresh),
     status: state.status === null ? null : String(state.status), gif: state.gif,
   };
