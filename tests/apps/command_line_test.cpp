@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "apps/common.h"
+#include "machine/clock.h"
 #include "support/child_process.h"
 #include "support/source_tree.h"
 #include "support/test_machine.h"
@@ -254,8 +255,14 @@ double clock_seconds(const std::string& text) {
 }
 
 // Each scene ends when the trace says it returned, and starts where the one
-// before it ended (the mode switches after the sun intro aside).
+// before it ended, to the listing's millisecond, once the mode sets the demo
+// makes between them are done: graphics mode before the title card, text mode
+// and graphics mode again after the sun intro.
 TEST(ScenesCommand, ElevenScenesWhoseTimesAgreeWithATrace) {
+    constexpr int mode_sets_before[] = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    const double mode_set_s = static_cast<double>(period_cost_ns(Cost::mode_set)) / 1e9;
+    // The listing rounds to the millisecond, the trace to the microsecond.
+    constexpr double listed_start_s = 0.0005 + 0.000001;
     const auto folder = testing::fresh_test_folder();
     const Outcome scenes = tool(folder, {"scenes", "--seed", "1", "--pictures", source_pictures.string()});
     ASSERT_EQ(scenes.status, 0) << scenes.err;
@@ -280,9 +287,8 @@ TEST(ScenesCommand, ElevenScenesWhoseTimesAgreeWithATrace) {
         EXPECT_EQ(unit, "s") << lines[i];
         const double start_s = clock_seconds(start);
         EXPECT_NEAR(start_s + length_s, trace[i].virtual_ms / 1000, 0.0015) << lines[i];
-        if (i >= 3) {
-            EXPECT_NEAR(start_s, trace[i - 1].virtual_ms / 1000, 0.0015) << lines[i];
-        }
+        const double previous_end_s = i == 0 ? 0 : trace[i - 1].virtual_ms / 1000;
+        EXPECT_NEAR(start_s, previous_end_s + mode_sets_before[i] * mode_set_s, listed_start_s) << lines[i];
         EXPECT_GT(shows.size(), 10u) << lines[i];
     }
     EXPECT_NE(lines[10].find("run_fountain"), std::string::npos);
