@@ -12,15 +12,12 @@ namespace treize {
 
 namespace {
 
-// The scene that reads each of demo_pictures first.
-constexpr std::array<int, 10> reading_scene = {1, 2, 2, 10, 10, 10, 10, 10, 10, 11};
-
 struct SpanRecorder : Backend {
     std::array<SceneSpan, scene_count> spans{};
     void on_transition_begin(int index, std::string_view, std::int64_t time_ns) override { span(index).begin_ns = time_ns; }
     void on_scene_begin(int index, std::string_view, std::int64_t time_ns) override {
         // Scenes without a transition of their own start with their routine.
-        if (index <= 2) span(index).begin_ns = time_ns;
+        if (!demo_scenes[static_cast<std::size_t>(index - 1)].transition) span(index).begin_ns = time_ns;
     }
     void on_scene_end(const SceneReport& report, const VgaState&) override {
         span(report.index).end_ns = report.virtual_ns;
@@ -45,11 +42,10 @@ std::int64_t range_length_ns(const std::array<SceneSpan, scene_count>& spans, in
 
 std::optional<PictureProblem> first_stopping_picture(const std::filesystem::path& folder, int last) {
     const auto frame = std::make_unique<Frame>();
-    for (std::size_t i = 0; i < reading_scene.size(); ++i) {
-        const std::string_view name = demo_pictures[i];
-        if (reading_scene[i] > last) break;
-        PictureProblem problem{reading_scene[i], std::string(name), folder / name, PcxStatus::cannot_open,
-                               "missing"};
+    for (const std::string_view name : demo_pictures) {
+        const int scene = first_scene_reading(name);
+        if (scene > last) break;
+        PictureProblem problem{scene, std::string(name), folder / name, PcxStatus::cannot_open, "missing"};
         const auto path = find_picture(folder, name);
         if (!path) return problem;
         problem.path = *path;

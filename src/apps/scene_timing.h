@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "demo/demo.h"
 #include "machine/machine.h"
 #include "pictures/pcx.h"
 #include "platform/output_plan.h"

@@ -5,6 +5,7 @@
 
 #include "apps/command_line.h"
 #include "apps/tool_commands.h"
+#include "demo/demo.h"
 #include "pictures/pcx.h"
 #include "platform/printable.h"
 

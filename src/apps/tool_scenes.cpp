@@ -1,5 +1,6 @@
 // treize-tool scenes: every scene, what each shows, when it starts and how
 // long it lasts, from a quick headless run of the same pace and pictures.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -14,21 +15,6 @@
 namespace treize {
 
 namespace {
-
-// What each scene shows, in run order.
-constexpr std::array<std::string_view, scene_count> scene_descriptions = {
-    "the title picture, held six seconds",
-    "eight suns swinging in mirrored pairs over a picture",
-    "a diamond drifting across the screen, leaving its trail",
-    "diamonds stamped at random places",
-    "a diamond wandering as fast as it can, leaving its trail",
-    "hearts stamped at random places",
-    "hearts and arrows stamped at random places",
-    "a diamond wandering at a steady pace, leaving its trail",
-    "five diamonds walking together",
-    "six pictures, one after another",
-    "a fountain of a thousand particles over a picture of text",
-};
 
 // m:ss.sss
 std::string clock_text(std::int64_t ns) {
@@ -49,11 +35,11 @@ int run_scenes(const RunOptions& options) {
         char line[256];
         if (i <= last)
             std::snprintf(line, sizeof line, "%2d  %-28s %10s  %8.3f s  %s\n", i, demo_scenes[k].name.data(),
-                          clock_text(span.begin_ns).c_str(),
-                          static_cast<double>(span.end_ns - span.begin_ns) / 1e9, scene_descriptions[k].data());
+                          clock_text(span.begin_ns).c_str(), static_cast<double>(span.end_ns - span.begin_ns) / 1e9,
+                          demo_scenes[k].description.data());
         else
-            std::snprintf(line, sizeof line, "%2d  %-28s %10s  %10s  %s\n", i, demo_scenes[k].name.data(), "-",
-                          "-", scene_descriptions[k].data());
+            std::snprintf(line, sizeof line, "%2d  %-28s %10s  %10s  %s\n", i, demo_scenes[k].name.data(), "-", "-",
+                          demo_scenes[k].description.data());
         std::cout << line;
     }
     std::cout.flush();
@@ -63,6 +49,13 @@ int run_scenes(const RunOptions& options) {
     return 1;
 }
 
+// The first scene with a transition in front of it; the help says that every
+// scene from there to the last has one.
+constexpr auto first_with_transition =
+    std::find_if(demo_scenes.begin(), demo_scenes.end(), [](const SceneEntry& scene) { return scene.transition; });
+static_assert(std::all_of(first_with_transition, demo_scenes.end(),
+                          [](const SceneEntry& scene) { return scene.transition; }));
+
 }  // namespace
 
 void add_scenes_command(CLI::App& tool, int& status) {
@@ -71,7 +64,8 @@ void add_scenes_command(CLI::App& tool, int& status) {
     CLI::App* command = tool.add_subcommand(
         "scenes", "list the " + count + " scenes: number, name, start, length, what each shows");
     command->footer(
-        "A scene starts at the first refresh of the transition in front of it (scenes 3 to " + count +
+        "A scene starts at the first refresh of the transition in front of it (scenes " +
+        std::to_string(first_with_transition - demo_scenes.begin() + 1) + " to " + count +
         "), so its length\n"
         "is what the trace says it took and what a recording of it alone lasts. The times come from a quick\n"
         "headless run with the same pace and pictures.");

@@ -1,3 +1,5 @@
+// The run order of the demo, the transition in front of a scene, and the
+// scenes' state that a checkpoint keeps.
 #include "demo/demo.h"
 
 #include <any>
@@ -7,34 +9,8 @@
 #include "machine/services.h"
 #include "scenes/particles.h"
 #include "scenes/pixel_shapes.h"
-#include "scenes/scenes.h"
 
 namespace treize {
-
-namespace {
-
-// Scene routines are called for their effect; two of them return a 0 that the
-// run ignores, so every entry of the table goes through the same call.
-template <auto routine>
-void call_scene() {
-    routine();
-}
-
-}  // namespace
-
-const std::array<SceneEntry, scene_count> demo_scenes = {{
-    {"show_title_card", call_scene<show_title_card>},
-    {"run_sun_intro", call_scene<run_sun_intro>},
-    {"run_drifting_diamond", call_scene<run_drifting_diamond>},
-    {"run_diamond_stamps", call_scene<run_diamond_stamps>},
-    {"run_wandering_diamond", call_scene<run_wandering_diamond>},
-    {"run_heart_stamps", call_scene<run_heart_stamps>},
-    {"run_heart_and_arrow_stamps", call_scene<run_heart_and_arrow_stamps>},
-    {"run_paced_wandering_diamond", call_scene<run_paced_wandering_diamond>},
-    {"run_five_diamonds", call_scene<run_five_diamonds>},
-    {"run_slide_show", call_scene<run_slide_show>},
-    {"run_fountain", call_scene<run_fountain>},
-}};
 
 namespace {
 
@@ -58,10 +34,10 @@ void begin_scene() {
 
 std::int32_t run_demo_from(int first) {
     for (int number = first; number <= scene_count; ++number) {
-        const std::string_view name = demo_scenes[static_cast<std::size_t>(number - 1)].name;
-        mark_scene_start(number, name);
-        if (number >= 3) {
-            report_transition_begin(number, name);
+        const SceneEntry& scene = demo_scenes[static_cast<std::size_t>(number - 1)];
+        mark_scene_start(number, scene.name);
+        if (scene.transition) {
+            report_transition_begin(number, scene.name);
             begin_scene();
         }
         run_scene(number);

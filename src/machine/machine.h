@@ -43,10 +43,6 @@ struct MonitorSample {
     bool changed;          // the VGA state differs from the previous sample's
 };
 
-// How many scenes a program run on the machine reports; the back ends number
-// them 1..scene_count in run order (the demo's scene table has this size).
-inline constexpr int scene_count = 11;
-
 // What a scene did, told when it returns. What the back ends need beyond it
 // (CRCs, pictures) they take from the VGA state and the presents they saw.
 struct SceneReport {

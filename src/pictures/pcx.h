@@ -22,12 +22,6 @@ namespace treize {
 // The smallest file that holds a header and a palette.
 inline constexpr std::uint64_t minimum_pcx_bytes = 896;
 
-// The ten pictures, in the order the demo reads them.
-inline constexpr std::string_view demo_pictures[10] = {
-    "texte.pcx", "intro.pcx", "soleil.pcx", "great.pcx", "brelunde.pcx",
-    "tarvo.pcx", "kib.pcx",   "groupes.pcx", "nous.pcx",  "text1.pcx",
-};
-
 // Decodes the picture `file_name` of the run's picture folder into `frame` and
 // returns its palette in 6-bit form. A picture that cannot be shown ends the run:
 // the reader's message goes to the machine's console and RunStop{1} is thrown.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "demo/demo.h"
 #include "pictures/pcx.h"
 
 namespace treize {

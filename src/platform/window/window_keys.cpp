@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "demo/demo.h"
+
 namespace treize {
 
 namespace {
