@@ -3,22 +3,56 @@
 // is made from this program at build time; it is not installed.
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "apps/common.h"
+#include "demo/demo.h"
 #include "platform/window/window.h"
+
+namespace {
+
+// `text` in lines of at most `width` columns, broken at spaces.
+std::string wrapped(std::string_view text, std::size_t width) {
+    std::string lines, line;
+    while (!text.empty()) {
+        const std::size_t space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text = space == std::string_view::npos ? std::string_view{} : text.substr(space + 1);
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            lines += line + '\n';
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word;
+    }
+    return lines + line + '\n';
+}
+
+// The demo's pictures as the manual page lists them: "texte.pcx, intro.pcx, ...".
+std::string picture_names() {
+    std::string names;
+    for (const std::string_view name : treize::demo_pictures) names.append(names.empty() ? "" : ", ").append(name);
+    return names;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
         std::cout << "treize " << treize::tool_version() << '\n';
         return 0;
     }
+    static_assert(treize::demo_pictures.size() == 10, "the manual page says in words how many pictures there are");
+    const std::string about =
+        "The demo itself, in a window: a title card, eight swinging suns, seven scenes of pixel shapes, a slide "
+        "show and a particle fountain, 320x200 in 256 colours on a 4:3 screen. It reads no options. Its ten "
+        "pictures (" +
+        picture_names() +
+        ", in any case) come from the current folder; treize-tool play --pictures DIR plays them from "
+        "elsewhere, and plays the free set that comes with treize when none are given.";
     std::cout << "Usage: treize\n\n"
-                 "The demo itself, in a window: a title card, eight swinging suns, seven scenes of pixel\n"
-                 "shapes, a slide show and a particle fountain, 320x200 in 256 colours on a 4:3 screen. It\n"
-                 "reads no options. Its ten pictures (texte.pcx, intro.pcx, soleil.pcx, great.pcx,\n"
-                 "brelunde.pcx, tarvo.pcx, kib.pcx, groupes.pcx, nous.pcx, text1.pcx, in any case) come from\n"
-                 "the current folder; treize-tool play --pictures DIR plays them from elsewhere, and plays\n"
-                 "the free set that comes with treize when none are given.\n\n"
+              << wrapped(about, 90) << '\n'
               << treize::window_keys_help << " None of the keys changes what the demo draws.\n\n"
               << "Exit status: 0 at the end of the demo, or when the window is closed or Esc pressed; 1 when\n"
                  "a picture is missing or is not an 8-bit picture (the demo's own message in French goes to\n"
