@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "display/display.h"
 #include "demo/demo.h"
 #include "machine/machine.h"
 #include "machine/services.h"
+#include "support/source_tree.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -120,6 +122,66 @@ TEST(RunDemo, EndsEarlyWithTheStatusOfARunStop) {
     EXPECT_EQ(stopper.ended_with, 1);
     // Ended before the final mode switch: the display stays in graphics mode.
     EXPECT_EQ(tm.machine.vga.mode, DisplayMode::graphics);
+}
+
+// How a run of one scene alone ended, and when.
+struct SceneAlone {
+    int status = -1;
+    std::int64_t end_ns = 0;
+};
+
+int scene_alone = 0;  // the scene that run_scene_alone runs, as a program takes no arguments
+
+std::int32_t run_scene_alone() {
+    set_graphics_mode();
+    return run_demo_from(scene_alone);
+}
+
+// Scene `number` from its start to its return, with the free pictures named
+// `pictures` in a folder of their own.
+SceneAlone run_alone(int number, const std::vector<std::string_view>& pictures) {
+    const std::filesystem::path folder = testing::fresh_test_folder();
+    for (const std::string_view name : pictures) std::filesystem::copy_file(source_pictures / name, folder / name);
+    MachineOptions options = testing::TestMachine::default_options();
+    options.picture_folder = folder;
+    testing::TestMachine tm(options);
+    struct StopAtTheEnd : Backend {
+        int number = 0;
+        SceneAlone ended;
+        void on_scene_end(const SceneReport& report, const VgaState&) override {
+            if (report.index == number) throw RunStop{0};
+        }
+        void on_run_end(std::int64_t time_ns, int status) override { ended = {status, time_ns}; }
+    } stop;
+    stop.number = number;
+    tm.machine.backends.push_back(&stop);
+    scene_alone = number;
+    run_on_machine(tm.machine, run_scene_alone);
+    return stop.ended;
+}
+
+// The table names the pictures each scene reads, all of them and in the order
+// the scene first reads them, so that a check of them before a run names the
+// picture that would stop it: a scene runs to its end with only its own
+// pictures, and stops without any one of them, the later the later that one
+// comes.
+TEST(SceneTable, NamesThePicturesEachSceneReadsInTheOrderItReadsThem) {
+    for (int number = 1; number <= scene_count; ++number) {
+        const SceneEntry& scene = demo_scenes[static_cast<std::size_t>(number - 1)];
+        SCOPED_TRACE(scene.name);
+        const std::vector<std::string_view> own(scene.pictures.begin(), scene.pictures.end());
+        EXPECT_EQ(run_alone(number, own).status, 0);
+        std::int64_t stopped_before = 0;
+        for (std::size_t i = 0; i < own.size(); ++i) {
+            SCOPED_TRACE(own[i]);
+            auto without = own;
+            without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+            const SceneAlone stopped = run_alone(number, without);
+            EXPECT_EQ(stopped.status, 1);
+            EXPECT_GT(stopped.end_ns, stopped_before);
+            stopped_before = stopped.end_ns;
+        }
+    }
 }
 
 }  // namespace
