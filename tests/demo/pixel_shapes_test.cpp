@@ -280,8 +280,7 @@ TEST(PixelSequence, EachSceneGoesOnWithTheGeneratorOfTheOneBefore) {
 // The same through the whole run, as the trace reports it; the run needs the picture set.
 TEST(PixelSequence, RunDemoReportsThePixelScenesInTheirPlaces) {
     const MachineOptions options = options_with_seed(1766400000u);
-    for (const char* name : {"texte.pcx", "intro.pcx", "soleil.pcx", "great.pcx", "brelunde.pcx", "tarvo.pcx",
-                             "kib.pcx", "groupes.pcx", "nous.pcx", "text1.pcx"})
+    for (const std::string_view name : demo_pictures)
         if (!std::filesystem::exists(options.picture_folder / name)) GTEST_SKIP() << "no picture set";
     Machine m(options);
     SceneCollector collector;
