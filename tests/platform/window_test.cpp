@@ -16,6 +16,7 @@
 #include "demo/demo.h"
 #include "machine/dac.h"
 #include "platform/crc.h"
+#include "platform/pacer.h"
 #include "platform/png_writer.h"
 #include "platform/scene_range.h"
 #include "platform/window/crisp_canvas.h"
@@ -132,29 +133,26 @@ TEST(WindowKeys, SeeksGoWhereTheKeySays) {
         const char* what;
         KeyCommand command;
         RunPosition at;
-        bool paused;
         std::optional<SeekTarget> expected;
     } cases[] = {
-        {"five seconds on", {KeyAction::seek_by, 5 * s_ns}, in_fountain, false,
+        {"five seconds on", {KeyAction::seek_by, 5 * s_ns}, in_fountain,
          SeekTarget{0, refresh_time_ns(9000) + 5 * s_ns}},
-        {"ten seconds back", {KeyAction::seek_by, -10 * s_ns}, in_fountain, true,
+        {"ten seconds back", {KeyAction::seek_by, -10 * s_ns}, in_fountain,
          SeekTarget{0, refresh_time_ns(9000) - 10 * s_ns}},
-        {"back past the start stops there", {KeyAction::seek_by, -5 * s_ns}, early, false, SeekTarget{0, 0}},
-        {"a refresh back, paused", {KeyAction::step_back}, in_fountain, true, SeekTarget{0, refresh_time_ns(8999)}},
-        {"a refresh back, playing", {KeyAction::step_back}, in_fountain, false, std::nullopt},
-        {"no refresh before the first", {KeyAction::step_back}, first, true, std::nullopt},
-        {"the start", {KeyAction::go_to_start}, in_fountain, false, SeekTarget{0, 0}},
-        {"the previous scene", {KeyAction::previous_scene}, in_fountain, false, SeekTarget{10, 0}},
-        {"before scene 1, the start", {KeyAction::previous_scene}, early, false, SeekTarget{0, 0}},
-        {"the next scene", {KeyAction::next_scene}, early, false, SeekTarget{2, 0}},
-        {"before any scene, the first", {KeyAction::next_scene}, first, false, SeekTarget{1, 0}},
-        {"after the last, the end", {KeyAction::next_scene}, in_fountain, false, SeekTarget{12, 0}},
-        {"a scene by its digit", {KeyAction::go_to_scene, 10}, early, true, SeekTarget{10, 0}},
-        {"a step on is no seek", {KeyAction::step}, in_fountain, true, std::nullopt},
-        {"nor is a pause", {KeyAction::pause}, in_fountain, false, std::nullopt},
+        {"back past the start stops there", {KeyAction::seek_by, -5 * s_ns}, early, SeekTarget{0, 0}},
+        {"the start", {KeyAction::go_to_start}, in_fountain, SeekTarget{0, 0}},
+        {"the previous scene", {KeyAction::previous_scene}, in_fountain, SeekTarget{10, 0}},
+        {"before scene 1, the start", {KeyAction::previous_scene}, early, SeekTarget{0, 0}},
+        {"the next scene", {KeyAction::next_scene}, early, SeekTarget{2, 0}},
+        {"before any scene, the first", {KeyAction::next_scene}, first, SeekTarget{1, 0}},
+        {"after the last, the end", {KeyAction::next_scene}, in_fountain, SeekTarget{12, 0}},
+        {"a scene by its digit", {KeyAction::go_to_scene, 10}, early, SeekTarget{10, 0}},
+        {"a step back goes by refreshes, the player's", {KeyAction::step_back}, in_fountain, std::nullopt},
+        {"a step on is no seek", {KeyAction::step}, in_fountain, std::nullopt},
+        {"nor is a pause", {KeyAction::pause}, in_fountain, std::nullopt},
     };
     for (const auto& c : cases) {
-        const std::optional<SeekTarget> got = seek_for(c.command, c.at, c.paused);
+        const std::optional<SeekTarget> got = seek_for(c.command, c.at);
         ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.what;
         if (!got) continue;
         EXPECT_EQ(got->scene, c.expected->scene) << c.what;
@@ -1232,8 +1230,7 @@ TEST_F(KeysOnX, AtTheNativePaceOnlyTheSceneKeysSeek) {
     EXPECT_EQ(run_on_machine(m, demo_program), 0);
     const std::string said = ::testing::internal::GetCapturedStderr();
     for (auto& t : presses) t.join();
-    EXPECT_EQ(said,
-              "treize-tool: at the native pace the window goes to a scene's start only (Home, P, N, 1-9, 0)\n");
+    EXPECT_EQ(said, "treize-tool: at the native pace the demo goes to a scene's start only (Home, P, N, 1-9, 0)\n");
     EXPECT_TRUE(scenes.virtual_ns.contains(6));
     EXPECT_FALSE(scenes.virtual_ns.contains(4)) << "6 went straight there";
 }

@@ -13,11 +13,12 @@
 
 #include "machine/dac.h"
 #include "platform/interrupt.h"
-#include "platform/window/screenshot_folder.h"
 #include "platform/output_file.h"
+#include "platform/player.h"
 #include "platform/png_writer.h"
 #include "platform/window/crisp_canvas.h"
 #include "platform/window/full_screen.h"
+#include "platform/window/screenshot_folder.h"
 #include "platform/window/sdl_video.h"
 #include "platform/window/window_keys.h"
 
@@ -26,9 +27,6 @@ namespace treize {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A host too slow to keep up still shows a picture this often, stale or not.
-constexpr auto longest_blank = std::chrono::milliseconds(50);
 
 // While paused the window looks at its events this often.
 constexpr int pause_poll_ms = 50;
@@ -86,12 +84,12 @@ struct WindowBackend::Impl {
     void open(Size size, Uint32 flags, bool with_renderer);
     void handle_events();
     void handle_key(const SDL_KeyboardEvent& key);
-    void seek(SeekTarget target);
+    void act(const PlayerCommand& command);
+    void ask_machine_to_seek(SeekTarget target);
     void toggle_fullscreen();
     bool full_screen() const;
-    void toggle_pause();
     void land(const SeekLanding& landing);
-    void wait_while_paused(const MonitorSample& sample);
+    void present(const MonitorSample& sample, const PlayerDecision& decision);
     void enter_scene(int index, std::string_view name, std::int64_t time_ns);
     void save_screenshot();
     void show_title();
@@ -124,9 +122,8 @@ struct WindowBackend::Impl {
 
     std::string program;
     std::filesystem::path screenshot_folder;
-    Pacer pacer;
+    Player player;
     PresentPlan plan{Clock::duration::zero()};
-    Clock::time_point last_present{};
     std::uint64_t shown_generation = ~std::uint64_t{0};
     bool redraw = true;
     std::int64_t presents = 0;
@@ -137,17 +134,11 @@ struct WindowBackend::Impl {
     RunPosition position;    // the latest sample's refresh and time, and its scene
     std::string scene_name;  // the routine name of the scene, as the machine tells it
     std::string title;       // as the window shows it
-    bool paused = false;
-    bool step = false;
-    // A seek asked for and not landed yet: the sample in hand is let go, and
-    // the keys pressed after it wait for the landing, so each acts on what the
-    // one before it left on screen.
-    bool seeking = false;
-    bool said_native = false;  // the one line on the native pace's seeks has been said
+    bool said_refusal = false;  // the one line on a refused seek has been said
 };
 
 WindowBackend::Impl::Impl(const WindowOptions& options)
-    : program(options.program), screenshot_folder(options.screenshot_folder), pacer(options.speed) {
+    : program(options.program), screenshot_folder(options.screenshot_folder), player({.speed = options.speed}) {
     Size size{options.width, options.height};
     SDL_Rect screen_bounds{};
     if (size.width > 0 && SDL_GetDisplayBounds(0, &screen_bounds) == 0 &&
@@ -250,10 +241,11 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
         toggle_fullscreen();
         return;
     case KeyAction::pause:
-        toggle_pause();
+        act({PlayerCommandKind::toggle});
+        show_title();
         return;
     case KeyAction::step:
-        if (paused) step = true;
+        act({PlayerCommandKind::step_forward});
         return;
     case KeyAction::screenshot:
         save_screenshot();
@@ -263,35 +255,40 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
     }
     // Seeks act on a run in progress only (not on show()'s pictures).
     if (!current) return;
-    if (const std::optional<SeekTarget> target = seek_for(command, position, paused)) seek(*target);
+    if (command.action == KeyAction::step_back)
+        act({PlayerCommandKind::step_back});
+    else if (const std::optional<SeekTarget> target = seek_for(command, position))
+        act({.kind = PlayerCommandKind::seek, .target = *target});
 }
 
-void WindowBackend::Impl::seek(SeekTarget target) {
+void WindowBackend::Impl::act(const PlayerCommand& command) {
+    const PlayerDecision decision = player.command(command);
+    if (decision.verdict == PlayerVerdict::seek) ask_machine_to_seek(decision.target);
+}
+
+// The window's one way to the machine: a seek the player decided on.
+void WindowBackend::Impl::ask_machine_to_seek(SeekTarget target) {
     Machine* m = current_machine();
     if (!m) return;
-    if (!can_seek(m->options.pace, target)) {
-        if (!said_native)
-            std::cerr << program << ": at the native pace the window goes to a scene's start only (Home, P, N, 1-9, 0)\n";
-        said_native = true;
-        return;
-    }
-    seeking = request_seek(*m, target);
+    const PlayerDecision answer = player.seek_answer(target, request_seek(*m, target));
+    if (answer.verdict != PlayerVerdict::refused) return;
+    // Said once: a key held down would say it at every repeat.
+    if (!said_refusal) std::cerr << program << ": " << answer.message << " (Home, P, N, 1-9, 0)\n";
+    said_refusal = true;
 }
 
 void WindowBackend::Impl::land(const SeekLanding& landing) {
-    seeking = false;
-    step = false;
     position = {landing.refresh, landing.time_ns, landing.scene};
     scene_name = landing.scene_name;
     // The clock goes on from the moment sought; paused, it stays stopped there.
-    pacer.start(landing.time_ns, Clock::now());
+    player.landed(landing.refresh);
     redraw = true;
 }
 
 void WindowBackend::Impl::handle_events() {
     SDL_Event event;
     // After a seek the rest waits for its landing.
-    while (!seeking && SDL_PollEvent(&event)) {
+    while (player.takes_commands() && SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
             throw RunStop{0};
@@ -315,35 +312,15 @@ void WindowBackend::Impl::handle_events() {
     }
 }
 
-void WindowBackend::Impl::toggle_pause() {
-    paused = !paused;
-    step = false;
-    // The clock goes on from where it stopped: the sample in hand is due now.
-    if (!paused && current) pacer.start(current->time_ns, Clock::now());
-    show_title();
-}
-
-void WindowBackend::Impl::wait_while_paused(const MonitorSample& sample) {
-    if (seeking) return;
-    if (sample.vga.generation != shown_generation || redraw) render(sample.vga);
-    while (paused && !step && !seeking) {
-        stop_if_interrupted();
-        SDL_WaitEventTimeout(nullptr, pause_poll_ms);
-        handle_events();
-        if (redraw) render(sample.vga);
-    }
-    step = false;
-}
-
 void WindowBackend::Impl::enter_scene(int index, std::string_view name, std::int64_t time_ns) {
     position.scene = index;
     scene_name = name;
-    if (!pacer.started()) pacer.start(time_ns, Clock::now());
+    player.start_clock(time_ns, Clock::now());
     show_title();
 }
 
 void WindowBackend::Impl::show_title() {
-    std::string text = window_title(position.scene, scene_name, position.time_ns, paused);
+    std::string text = window_title(position.scene, scene_name, position.time_ns, player.paused());
     if (text == title) return;
     title = std::move(text);
     SDL_SetWindowTitle(window.get(), title.c_str());
@@ -501,51 +478,52 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
         ~InHand() { w.current = nullptr; }
     } in_hand{w};
     w.current = &sample;
-    if (w.seeking) {
+    if (!w.player.takes_commands()) {
         // A back end in front of this one kept the landing to itself; samples
         // come again only once a seek has landed, so this is the first after it.
-        if (const Machine* m = current_machine()) w.land({sample.time_ns, sample.refresh, m->scene, m->scene_name});
-        w.seeking = false;
+        if (const Machine* m = current_machine()) {
+            w.land({sample.time_ns, sample.refresh, m->scene, m->scene_name});
+        } else {
+            w.player.landed(sample.refresh);
+        }
     }
     w.position.refresh = sample.refresh;
     w.position.time_ns = sample.time_ns;
     w.show_title();
-    if (!w.pacer.started()) w.pacer.start(sample.time_ns, Clock::now());
-    stop_if_interrupted();
-    if (w.paused) {
-        w.handle_events();
-        w.wait_while_paused(sample);
-        return;
-    }
-    const auto due = w.pacer.due(sample.time_ns);
-    const auto next_due = w.pacer.due(refresh_time_ns(sample.refresh + 1));
-    for (auto now = Clock::now(); now < due && !w.paused && !w.seeking; now = Clock::now()) {
-        std::this_thread::sleep_until(std::min(due, now + longest_sleep));
+    w.player.take({sample.refresh, sample.time_ns});
+    for (;;) {
         stop_if_interrupted();
         w.handle_events();
-    }
-    stop_if_interrupted();
-    w.handle_events();
-    if (w.paused) {
-        w.wait_while_paused(sample);
-        return;
-    }
-    if (w.seeking) return;
-
-    if (!w.redraw && sample.vga.generation == w.shown_generation) return;
-    const auto now = Clock::now();
-    if (now >= next_due) {
-        // Behind wall time: a newer sample is due already.
-        if (now - w.last_present < longest_blank) {
+        const auto now = Clock::now();
+        const PlayerDecision decision = w.player.decide(w.redraw || sample.vga.generation != w.shown_generation, now);
+        switch (decision.verdict) {
+        case PlayerVerdict::wait_until:
+            std::this_thread::sleep_until(std::min(decision.until, now + longest_sleep));
+            continue;
+        case PlayerVerdict::stay_paused:
+            if (w.redraw || sample.vga.generation != w.shown_generation) w.render(sample.vga);
+            SDL_WaitEventTimeout(nullptr, pause_poll_ms);
+            continue;
+        case PlayerVerdict::show:
+            w.present(sample, decision);
+            return;
+        case PlayerVerdict::drop:
             ++w.dropped;
             return;
+        default:
+            return;
         }
-    } else if (!w.plan.should_present(now, next_due)) {
-        return;
     }
-    w.render(sample.vga);
-    w.last_present = Clock::now();
-    w.plan.presented(w.last_present);
+}
+
+void WindowBackend::Impl::present(const MonitorSample& sample, const PlayerDecision& decision) {
+    // With vsync a present waits for the host's next refresh: a sample on time
+    // whose successor is due before that refresh is left for the successor.
+    if (!decision.at_once && !decision.late && !plan.should_present(Clock::now(), decision.next_due)) return;
+    render(sample.vga);
+    const auto now = Clock::now();
+    player.shown(now);
+    plan.presented(now);
 }
 
 void WindowBackend::show(const VgaState& vga) {
@@ -557,6 +535,6 @@ SDL_Window* WindowBackend::window() const { return impl_->window.get(); }
 bool WindowBackend::full_screen() const { return impl_->full_screen(); }
 std::int64_t WindowBackend::presents() const { return impl_->presents; }
 std::int64_t WindowBackend::dropped() const { return impl_->dropped; }
-bool WindowBackend::paused() const { return impl_->paused; }
+bool WindowBackend::paused() const { return impl_->player.paused(); }
 
 }  // namespace treize

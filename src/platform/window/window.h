@@ -11,7 +11,6 @@
 
 #include "machine/machine.h"
 #include "platform/geometry.h"
-#include "platform/pacer.h"
 
 struct SDL_Window;
 
@@ -89,11 +88,13 @@ public:
     WindowBackend(const WindowBackend&) = delete;
     WindowBackend& operator=(const WindowBackend&) = delete;
 
-    // Sleeps until the sample is due, handles the window's events (Esc or
-    // closing the window: RunStop{0}; Ctrl+C: RunStop{130}; F11, Alt+Enter: full
-    // screen; the keys of window_keys_help) and shows the VGA state if it
-    // changed. While paused it waits here, the clock stopped. A key that moves
-    // through the run asks the machine for a seek and lets the sample go.
+    // Does with the sample what the player (platform/player.h) decides:
+    // sleeps until it is due, handling the window's events (Esc or closing the
+    // window: RunStop{0}; Ctrl+C: RunStop{130}; F11, Alt+Enter: full screen;
+    // the keys of window_keys_help, as the player's commands), and shows the
+    // VGA state if it changed. While paused it waits here, the clock stopped.
+    // A key that moves through the run asks the machine for a seek and lets
+    // the sample go.
     void on_refresh(const MonitorSample& sample) override;
     // The first scene seen starts the clock: a run that begins at a later
     // scene starts it at once. The title names the scene.

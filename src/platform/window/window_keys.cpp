@@ -53,13 +53,10 @@ KeyCommand key_command(const PressedKey& press) {
     return {};
 }
 
-std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition& at, bool paused) {
+std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition& at) {
     switch (command.action) {
     case KeyAction::seek_by:
         return SeekTarget{0, std::max<std::int64_t>(0, at.time_ns + command.amount)};
-    case KeyAction::step_back:
-        if (!paused || at.refresh <= 0) return std::nullopt;
-        return SeekTarget{0, refresh_time_ns(at.refresh - 1)};
     case KeyAction::go_to_start:
         return SeekTarget{0, 0};
     case KeyAction::previous_scene:

@@ -57,10 +57,10 @@ struct RunPosition {
     int scene = 0;
 };
 
-// The seek that `command` asks for from `at`, or nothing when it is no seek,
-// or a step back while playing or from the first refresh. A seek back past the
+// The seek that `command` asks for from `at`, or nothing when it is no seek
+// (a step back is the player's: it goes by refreshes). A seek back past the
 // start goes to the start; past the end, the run ends (as the demo does).
-std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition& at, bool paused);
+std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition& at);
 
 // Virtual time as the window shows it: minutes, seconds and tenths
 // ("2:03.4"), the tenths cut, not rounded, so the time shown has been reached.
