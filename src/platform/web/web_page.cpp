@@ -12,13 +12,11 @@ namespace treize {
 
 namespace {
 
-using Clock = Pacer::Clock;
+using Clock = Player::Clock;
 
 // No sleep is longer than this, whatever the speed. A command from the page
 // cuts any sleep short.
 constexpr auto longest_sleep = std::chrono::milliseconds(250);
-// A page too slow to keep up still gets a picture this often, stale or not.
-constexpr auto longest_blank = std::chrono::milliseconds(50);
 
 // Code points of code page 437's bytes 128..255; bytes below are ASCII.
 constexpr char16_t cp437_upper[128] = {
@@ -82,7 +80,8 @@ std::string utf8_from_cp437(std::string_view cp437) {
 }
 
 WebPage::WebPage(double speed, bool start_paused)
-    : pacer_(speed), pause_at_first_picture_(start_paused) {}
+    : player_({.speed = speed, .unchanged_samples_wait = false, .shortest_wait = std::chrono::milliseconds(1)}),
+      pause_at_first_picture_(start_paused) {}
 
 bool WebPage::sleep_until(Clock::time_point due) {
     for (;;) {
@@ -98,12 +97,12 @@ bool WebPage::sleep_until(Clock::time_point due) {
 bool WebPage::take_commands() {
     // Those after a seek wait for it to land.
     double value = 0;
-    while (!seeking_) {
+    while (player_.takes_commands()) {
         const int code = page_take_command(&value);
         if (code == 0) break;
         act(static_cast<PageCommand>(code), value);
     }
-    return seeking_;
+    return !player_.takes_commands();
 }
 
 void WebPage::act(PageCommand command, double value) {
@@ -111,61 +110,54 @@ void WebPage::act(PageCommand command, double value) {
     case PageCommand::none:
         break;
     case PageCommand::pause:
-        if (paused_ && value == 0) restart_clock_ = true;
-        paused_ = value != 0;
         pause_at_first_picture_ = false;
+        apply({value != 0 ? PlayerCommandKind::pause : PlayerCommandKind::play});
         break;
     case PageCommand::step:
-        // One refresh on is the next sample; going back is a seek.
-        if (!paused_ || value == 0) break;
-        if (value > 0) {
-            steps_ = static_cast<int>(value);
-        } else {
-            const std::int64_t back_to = std::max<std::int64_t>(0, shown_refresh_ + static_cast<std::int64_t>(value));
-            seek(SeekTarget{0, refresh_time_ns(back_to)});
-        }
+        if (value > 0) apply({.kind = PlayerCommandKind::step_forward, .count = static_cast<std::int64_t>(value)});
+        if (value < 0) apply({.kind = PlayerCommandKind::step_back, .count = -static_cast<std::int64_t>(value)});
         break;
     case PageCommand::speed:
-        if (!(value > 0)) break;
-        pacer_ = Pacer(value);
-        restart_clock_ = true;
+        apply({.kind = PlayerCommandKind::set_speed, .speed = value});
         break;
     case PageCommand::seek_ms:
-        seek(SeekTarget{0, std::llround(std::max(0.0, value) * 1e6)});
+        apply({.kind = PlayerCommandKind::seek, .target = {0, std::llround(std::max(0.0, value) * 1e6)}});
         break;
     case PageCommand::seek_scene:
-        seek(SeekTarget{static_cast<int>(value), 0});
+        apply({.kind = PlayerCommandKind::seek, .target = {static_cast<int>(value), 0}});
         break;
     }
 }
 
-void WebPage::seek(SeekTarget target) {
-    if (!request_seek(machine(), target)) {
-        page_seek_refused(target.scene < 0 ? "there is no such scene"
-                                           : "at the native pace the demo goes to a scene's start only");
-        return;
-    }
-    seeking_ = true;
-    steps_ = 0;
+void WebPage::apply(const PlayerCommand& command) {
+    const PlayerDecision decision = player_.command(command);
+    if (decision.verdict == PlayerVerdict::seek) ask_machine_to_seek(decision.target);
 }
 
-void WebPage::start_at_moment() { seeking_ = true; }
+// The page's one way to the machine: a seek the player decided on.
+void WebPage::ask_machine_to_seek(SeekTarget target) {
+    const PlayerDecision answer = player_.seek_answer(target, request_seek(machine(), target));
+    if (answer.verdict == PlayerVerdict::refused) page_seek_refused(answer.message.c_str());
+}
+
+void WebPage::start_at_moment() { player_.seek_asked(); }
 
 void WebPage::on_seek(const SeekLanding& landing) {
-    seeking_ = false;
     landed_ = true;
     scene_ = landing.scene;
     scene_name_ = std::string(landing.scene_name);
+    player_.landed(landing.refresh);
     // A run that starts paused stops where a seek before its start lands.
-    if (pause_at_first_picture_) paused_ = true;
+    if (pause_at_first_picture_) player_.command({PlayerCommandKind::pause});
     pause_at_first_picture_ = false;
 }
 
 void WebPage::scene_began(int index, std::string_view scene, std::int64_t time_ns) {
     scene_ = index;
     scene_name_ = std::string(scene);
-    if (!pacer_.started()) pacer_.start(time_ns, Clock::now());
-    if (!paused_ && !seeking_) sleep_until(pacer_.due(time_ns));
+    player_.start_clock(time_ns, Clock::now());
+    if (const PlayerDecision wait = player_.wait_for(time_ns, Clock::now()); wait.verdict == PlayerVerdict::wait_until)
+        sleep_until(wait.until);
     page_scene(index, scene_name_.c_str());
 }
 
@@ -179,63 +171,54 @@ void WebPage::on_scene_begin(int index, std::string_view scene, std::int64_t tim
 
 void WebPage::on_refresh(const MonitorSample& sample) {
     vga_ = &sample.vga;
-    if (landed_) {
-        // What the page shows has nothing to do with this run's picture now.
-        landed_ = false;
-        shown_generation_ = ~std::uint64_t{0};
-        restart_clock_ = true;
-    }
-    // Stepping while paused: on, unseen, to the last step's sample.
-    if (steps_ > 0 && --steps_ > 0) return;
+    // What the page shows has nothing to do with this run's picture after a landing.
+    if (landed_) shown_generation_ = ~std::uint64_t{0};
+    landed_ = false;
+    player_.take({sample.refresh, sample.time_ns});
     if (pause_at_first_picture_ && scene_ >= 1 && machine().presents > 0) {
-        paused_ = true;
+        player_.command({PlayerCommandKind::pause});
         pause_at_first_picture_ = false;
     }
     for (;;) {
         if (take_commands()) return;
-        if (paused_) {
-            if (steps_ > 0) return;
+        const auto now = Clock::now();
+        const PlayerDecision decision = player_.decide(sample.vga.generation != shown_generation_, now);
+        switch (decision.verdict) {
+        case PlayerVerdict::stay_paused:
             show_now(sample);
             page_wait();
-            restart_clock_ = true;
             continue;
-        }
-        if (restart_clock_ || !pacer_.started()) {
-            pacer_.start(sample.time_ns, Clock::now());
-            restart_clock_ = false;
-            if (sample.vga.generation != shown_generation_) {
+        case PlayerVerdict::wait_until:
+            // Its time, or a command first: either way, asked again.
+            sleep_until(decision.until);
+            continue;
+        case PlayerVerdict::show:
+            if (decision.at_once) {
                 show_now(sample);
-                return;
+            } else {
+                show(sample.vga);
+                player_.shown(now);
+                tell_time(sample.time_ns, sample.refresh, false);
             }
-        }
-        // A sample that shows nothing new needs no wait: the machine goes on to
-        // the next change, and waits for that one to be due.
-        if (sample.vga.generation == shown_generation_) {
+            return;
+        case PlayerVerdict::unchanged:
             tell_time(sample.time_ns, sample.refresh, false);
             return;
+        default:
+            return;
         }
-        if (sleep_until(pacer_.due(sample.time_ns))) break;
     }
-    const auto now = Clock::now();
-    if (now >= pacer_.due(refresh_time_ns(sample.refresh + 1)) && now - last_show_ < longest_blank) {
-        // Behind the browser's clock: a newer sample is due already.
-        return;
-    }
-    show(sample.vga);
-    last_show_ = now;
-    tell_time(sample.time_ns, sample.refresh, false);
 }
 
 void WebPage::show_now(const MonitorSample& sample) {
     if (sample.vga.generation != shown_generation_) show(sample.vga);
-    last_show_ = Clock::now();
+    player_.shown(Clock::now());
     tell_time(sample.time_ns, sample.refresh, true);
 }
 
 void WebPage::tell_time(std::int64_t time_ns, std::int64_t refresh, bool now) {
-    shown_refresh_ = refresh;
-    page_time(static_cast<double>(time_ns) / 1e6, static_cast<double>(refresh), scene_, scene_name_.c_str(), paused_,
-              now);
+    page_time(static_cast<double>(time_ns) / 1e6, static_cast<double>(refresh), scene_, scene_name_.c_str(),
+              player_.paused(), now);
 }
 
 void WebPage::show(const VgaState& vga) {
@@ -250,22 +233,24 @@ void WebPage::show(const VgaState& vga) {
 
 void WebPage::show_message(std::string_view cp437) {
     // A message written while a seek runs unseen is shown at once.
-    if (pacer_.started() && !paused_ && !seeking_) sleep_until(pacer_.due(machine().now_ns));
+    if (const PlayerDecision wait = player_.wait_for(machine().now_ns, Clock::now());
+        wait.verdict == PlayerVerdict::wait_until)
+        sleep_until(wait.until);
     std::string text = utf8_from_cp437(cp437);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     page_message(text.c_str());
 }
 
 void WebPage::on_run_end(std::int64_t time_ns, int status) {
-    if (!pacer_.started() && seeking_ && status == 0) {
+    if (!player_.started() && !player_.takes_commands() && status == 0) {
         // The run's first seek went past its end: nothing was shown.
         ended_before_start_ = true;
         return;
     }
-    const bool unseen = seeking_;
-    seeking_ = false;
-    steps_ = 0;
-    if (pacer_.started() && !paused_ && !unseen) sleep_until(pacer_.due(time_ns));
+    // Paused, or ended while a seek ran unseen, the end is shown at once.
+    const PlayerDecision wait = player_.wait_for(time_ns, Clock::now());
+    player_.run_ended();
+    if (wait.verdict == PlayerVerdict::wait_until) sleep_until(wait.until);
     if (status != 0) {
         // A picture stopped the run: the display stays as it was.
         if (vga_ && vga_->generation != shown_generation_) show(*vga_);

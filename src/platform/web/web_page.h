@@ -1,7 +1,8 @@
 // The web back end: each monitor sample through the DAC onto the page's
-// canvas, paced against the browser's clock like the window, the demo's
-// messages and the end of the run shown on the page, and the player's commands
-// (pause, step, speed, seek) taken from the page between samples. The page side
+// canvas when the player (platform/player.h) says, paced against the browser's
+// clock like the window, the demo's messages and the end of the run shown on
+// the page, and the page's commands (pause, step, speed, seek) taken between
+// samples and handed to the player. The page side
 // is src/apps/web/ (worker.js receives what this back end hands on and queues
 // what the page asks).
 #pragma once
@@ -11,7 +12,7 @@
 #include <string_view>
 
 #include "machine/machine.h"
-#include "platform/pacer.h"
+#include "platform/player.h"
 
 namespace treize {
 
@@ -65,27 +66,22 @@ private:
     // elsewhere (a seek), so the sample in hand is moot.
     bool take_commands();
     void act(PageCommand command, double value);
-    void seek(SeekTarget target);
+    void apply(const PlayerCommand& command);
+    void ask_machine_to_seek(SeekTarget target);
     // Gives the browser the thread until `due`; false when a command came first.
-    bool sleep_until(Pacer::Clock::time_point due);
+    bool sleep_until(Player::Clock::time_point due);
     // Shows `sample` now, unpaced, and tells the page where the run stands.
     void show_now(const MonitorSample& sample);
     void show(const VgaState& vga);
     void tell_time(std::int64_t time_ns, std::int64_t refresh, bool now);
     void scene_began(int index, std::string_view scene, std::int64_t time_ns);
 
-    Pacer pacer_;
-    bool paused_ = false;
+    Player player_;
     bool pause_at_first_picture_ = false;
-    bool restart_clock_ = false;  // the clock starts again at the next sample
-    bool seeking_ = false;        // a seek is asked; the samples before it lands are moot
-    bool landed_ = false;         // the next sample is a seek's first
+    bool landed_ = false;  // the next sample is a seek's first
     bool ended_before_start_ = false;
-    int steps_ = 0;               // samples to go on, while paused
     const VgaState* vga_ = nullptr;  // the machine's, from the first sample on
     std::uint64_t shown_generation_ = ~std::uint64_t{0};
-    std::int64_t shown_refresh_ = 0;  // the refresh whose picture the page shows
-    Pacer::Clock::time_point last_show_{};
     int scene_ = 0;
     std::string scene_name_;
 };
