@@ -502,6 +502,31 @@ std::uint32_t shown_colour(const VgaState& vga, int x, int y) {
            std::uint32_t{expand_component(vga.dac[3 * index + 1])} << 8 | expand_component(vga.dac[3 * index + 2]);
 }
 
+// How many pixels of the capture are not the colour that `vga` gives the VGA
+// pixel they show in `box` (the first five are reported). Every `every`th VGA
+// pixel across and down is looked at, in the middle of where it shows, which
+// filtering leaves alone; with `every` 0, every pixel of `box` is, as a whole
+// multiple of 320 x 200 shows them, unfiltered.
+int wrong_pixels(const testing::Capture& c, const Box& box, const VgaState& vga, int every) {
+    int wrong = 0;
+    const auto look = [&](int px, int py, int vx, int vy) {
+        if (c.at(px, py) != shown_colour(vga, vx, vy) && ++wrong <= 5)
+            ADD_FAILURE() << "pixel (" << px << ", " << py << ") of VGA pixel (" << vx << ", " << vy << ") is "
+                          << std::hex << c.at(px, py) << ", not " << shown_colour(vga, vx, vy);
+    };
+    if (every == 0) {
+        for (int py = box.y; py < box.y + box.height; ++py)
+            for (int px = box.x; px < box.x + box.width; ++px)
+                look(px, py, (px - box.x) * screen_width / box.width, (py - box.y) * screen_height / box.height);
+        return wrong;
+    }
+    for (int vy = 0; vy < screen_height; vy += every)
+        for (int vx = 0; vx < screen_width; vx += every)
+            look(box.x + static_cast<int>((vx + 0.5) * box.width / screen_width),
+                 box.y + static_cast<int>((vy + 0.5) * box.height / screen_height), vx, vy);
+    return wrong;
+}
+
 // As drawn on the CPU (chosen where OpenGL has no GPU, as here) and through
 // SDL's renderers, the GPU path (where a renderer cannot be had, the CPU path
 // stands in).
@@ -520,13 +545,7 @@ TEST_F(WindowOnX, ShowsEachPixelFiveWideSixTallInItsDacColour) {
         const testing::Capture c = testing::capture_window(x.get(), x_window(w));
         ASSERT_EQ(c.width, 1600);
         ASSERT_EQ(c.height, 1200);
-        int wrong = 0;
-        for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x)
-                if (c.at(x, y) != shown_colour(vga, x / 5, y / 6) && ++wrong <= 5)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << c.at(x, y)
-                                  << ", not " << shown_colour(vga, x / 5, y / 6);
-        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(wrong_pixels(c, {0, 0, 1600, 1200}, vga, 0), 0);
     }
 }
 
@@ -557,16 +576,7 @@ TEST_F(WindowOnX, ResizedWindowKeepsFourThreeBetweenBlackBars) {
     }
     EXPECT_NE(c.at(box.x, 250) | c.at(box.x + box.width - 1, 250), 0u) << "the picture reaches the bars";
     // Between its edges, where filtering blends nothing, each pixel shows its own colour.
-    int wrong = 0;
-    for (int vy = 0; vy < screen_height; vy += 3)
-        for (int vx = 0; vx < screen_width; vx += 3) {
-            const int px = box.x + static_cast<int>((vx + 0.5) * box.width / screen_width);
-            const int py = box.y + static_cast<int>((vy + 0.5) * box.height / screen_height);
-            if (c.at(px, py) != shown_colour(vga, vx, vy) && ++wrong <= 5)
-                ADD_FAILURE() << "VGA pixel (" << vx << ", " << vy << ") shows " << std::hex << c.at(px, py)
-                              << ", not " << shown_colour(vga, vx, vy);
-        }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(wrong_pixels(c, box, vga, 3), 0);
 }
 
 TEST_F(WindowOnX, TextModeShowsBlack) {
@@ -689,16 +699,7 @@ void WindowOnX::toggle_full_screen_four_times(const std::string& display) {
             ASSERT_EQ(c.width, want_width);
             ASSERT_EQ(c.height, want_height);
             const Box box = letterbox({c.width, c.height});
-            int wrong = 0;
-            for (int vy = 0; vy < screen_height; vy += 9)
-                for (int vx = 0; vx < screen_width; vx += 9) {
-                    const int px = box.x + static_cast<int>((vx + 0.5) * box.width / screen_width);
-                    const int py = box.y + static_cast<int>((vy + 0.5) * box.height / screen_height);
-                    if (c.at(px, py) != shown_colour(vga, vx, vy) && ++wrong <= 3)
-                        ADD_FAILURE() << "VGA pixel (" << vx << ", " << vy << ") shows " << std::hex << c.at(px, py)
-                                      << ", not " << shown_colour(vga, vx, vy);
-                }
-            EXPECT_EQ(wrong, 0);
+            EXPECT_EQ(wrong_pixels(c, box, vga, 9), 0);
             // The last row and column of the picture are on screen: nothing is cropped.
             EXPECT_EQ(c.at(box.x + box.width - 1, box.y + box.height - 1),
                       shown_colour(vga, screen_width - 1, screen_height - 1));
@@ -941,22 +942,6 @@ std::vector<Screenshot> screenshots_in(const std::filesystem::path& folder) {
     return shots;
 }
 
-// How many VGA pixels, looked at in the middle of where they show in `box`
-// of the capture, are not the colour that `vga` gives them (the first few are
-// reported).
-int wrong_pixels(const testing::Capture& c, const Box& box, const VgaState& vga) {
-    int wrong = 0;
-    for (int vy = 0; vy < screen_height; vy += 3)
-        for (int vx = 0; vx < screen_width; vx += 3) {
-            const int px = box.x + static_cast<int>((vx + 0.5) * box.width / screen_width);
-            const int py = box.y + static_cast<int>((vy + 0.5) * box.height / screen_height);
-            if (c.at(px, py) != shown_colour(vga, vx, vy) && ++wrong <= 5)
-                ADD_FAILURE() << "VGA pixel (" << vx << ", " << vy << ") shows " << std::hex << c.at(px, py)
-                              << ", not " << shown_colour(vga, vx, vy);
-        }
-    return wrong;
-}
-
 TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
     const auto run = [&](bool pause) {
         WindowOptions options;
@@ -1196,7 +1181,8 @@ TEST_F(KeysOnX, PausedTheSceneKeysAndTheCommaShowTheirRefreshAtOnce) {
     EXPECT_EQ(title, window_title(6, shots[0].scene_name, refresh_time_ns(first - 1), true));
     ASSERT_EQ(shown.width, 640);
     ASSERT_EQ(shown.height, 480);
-    EXPECT_EQ(wrong_pixels(shown, letterbox({640, 480}), headless_vga(first)), 0) << "scene 7's first refresh on screen";
+    EXPECT_EQ(wrong_pixels(shown, letterbox({640, 480}), headless_vga(first), 3), 0)
+        << "scene 7's first refresh on screen";
 }
 
 // At the native pace the time keys say once that they cannot, and change
