@@ -6,6 +6,9 @@ apps): a file includes headers of its own folder and of
 folders below it, never above, so no two folders include each other. Within
 platform/, the rooms (record/, web/, window/) stand on its shared top: a room
 includes the top and itself, never another room, and the top includes no room.
+The player (platform/player.*, with the pacer it keeps) decides for the window
+and the page alike: it includes the C++ library, the machine's header and the
+pacer only, and never names the current machine, so it runs headless.
 Scene sources keep all their code inside namespace treize and never name the C
 library's trigonometry, generators or clock, so every such call they make is
 the machine's own service and charges the machine clock.
@@ -33,6 +36,9 @@ PLATFORM_HEADERS = re.compile(r"(zlib|png|gif_lib|SDL2?/.*|SDL.*|libav\w*/.*|lib
 
 
 ROOMS = ["record", "web", "window"]
+# The player at platform's top, and what it may include besides the C++ library.
+PLAYER = {"platform/player.h", "platform/player.cpp", "platform/pacer.h", "platform/pacer.cpp"}
+PLAYER_INCLUDES = {"machine/machine.h", "platform/pacer.h", "platform/player.h"}
 # Where the files outside src/ stand: tests of a floor on that floor, the
 # fuzzing harness with the picture reader, support below the platform floor.
 TEST_FLOORS = {"fuzz": "pictures", "support": "demo"}
@@ -92,6 +98,8 @@ def check_source_tree(src, breaches):
         check_includes(folder, room, path, breaches, core=folder in CORE)
         if folder == "scenes":
             check_scene(path, breaches)
+        if "/".join(parts) in PLAYER:
+            check_player(path, breaches)
 
 
 def check_tests_and_bench(root, breaches):
@@ -113,6 +121,19 @@ def check_tests_and_bench(root, breaches):
     for path in sorted((root / "bench").rglob("*")):
         if path.suffix in (".h", ".cpp"):
             check_includes("platform", None, path, breaches, support=True, rooms=False)
+
+
+def check_player(path, breaches):
+    for number, line in enumerate(path.read_text().splitlines(), 1):
+        system = re.match(r"\s*#\s*include\s+<([^>]+)>", line)
+        if system and (PLATFORM_HEADERS.match(system.group(1)) or system.group(1).startswith("emscripten")):
+            breaches.append(f"{path}:{number}: the player includes <{system.group(1)}>; it stays headless")
+        quoted = re.match(r'\s*#\s*include\s+"([^"]+)"', line)
+        if quoted and quoted.group(1) not in PLAYER_INCLUDES:
+            breaches.append(f'{path}:{number}: the player includes "{quoted.group(1)}"; it takes the machine\'s '
+                            "samples and the host's time, nothing else")
+        if re.search(r"\b(current_machine|machine)\s*\(\s*\)", line):
+            breaches.append(f"{path}:{number}: the player reaches the current machine; it is handed what it needs")
 
 
 def check_scene(path, breaches):
