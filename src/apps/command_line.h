@@ -8,9 +8,12 @@
 
 #include <CLI/CLI.hpp>
 
-#include "apps/common.h"
+#include "apps/run_options.h"
 
 namespace treize {
+
+// The exit status of a command line that names something wrong.
+inline constexpr int usage_status = 2;
 
 void add_run_options(CLI::App& command, RunOptions& options);
 

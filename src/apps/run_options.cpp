@@ -142,6 +142,12 @@ std::string pace_error(std::string_view text) {
     return parse_pace(text, pace) ? std::string{} : "takes period or native, not " + in_quotes(text);
 }
 
+Pace run_pace(const RunOptions& options) {
+    Pace pace = Pace::period;
+    parse_pace(options.pace, pace);
+    return pace;
+}
+
 namespace {
 
 constexpr std::int64_t ns_per_second = 1'000'000'000;

@@ -50,6 +50,9 @@ std::string number_error(const std::string& text, double low, double high, bool 
 // Empty when `text` names a pace; otherwise "takes period or native, not 'fast'".
 std::string pace_error(std::string_view text);
 
+// The pace that `options` names (their --pace, checked when parsed).
+Pace run_pace(const RunOptions& options);
+
 // A moment of the run, written one way wherever one is asked for: seconds
 // since the run began with any number of decimals (83.2, 83.245), minutes and
 // seconds (1:23.2), or a scene as --from names it with seconds after its start

@@ -3,7 +3,8 @@
 #include <iostream>
 #include <memory>
 
-#include "apps/common.h"
+#include "apps/picture_stop.h"
+#include "apps/run_options.h"
 #include "demo/demo.h"
 #include "platform/scene_range.h"
 #include "platform/terminal.h"

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "apps/command_line.h"
+#include "apps/stdout_buffer.h"
 #include "apps/tool_commands.h"
+#include "apps/tool_version.h"
 #include "platform/interrupt.h"
 
 namespace {

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "apps/command_line.h"
+#include "apps/machine_options.h"
+#include "apps/picture_stop.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"

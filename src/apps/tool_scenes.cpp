@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apps/command_line.h"
+#include "apps/machine_options.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"

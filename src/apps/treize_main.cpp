@@ -4,8 +4,9 @@
 #include <iostream>
 #include <memory>
 
-#include "apps/common.h"
+#include "apps/picture_stop.h"
 #include "apps/scene_timing.h"
+#include "apps/stdout_buffer.h"
 #include "demo/demo.h"
 #include "machine/machine.h"
 #include "platform/interrupt.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/common.h"
+#include "apps/tool_version.h"
 #include "demo/demo.h"
 #include "platform/window/window.h"
 

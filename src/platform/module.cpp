@@ -1,3 +1,4 @@
+// The loading of modules: where they are, opening one, and keeping each once.
 #include "platform/module.h"
 
 #include <dlfcn.h>
@@ -5,7 +6,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
+
+#include "platform/program_folder.h"
 
 namespace treize {
 
@@ -23,9 +25,7 @@ std::string loader_error(const std::filesystem::path& file = {}) {
 }  // namespace
 
 std::filesystem::path module_folder() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (self.parent_path() / TREIZE_MODULES_FROM_PROGRAMS).lexically_normal();
+    return (program_folder() / TREIZE_MODULES_FROM_PROGRAMS).lexically_normal();
 }
 
 Module::Module(std::string_view name, std::string_view purpose) {

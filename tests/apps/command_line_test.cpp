@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "apps/common.h"
+#include "apps/run_options.h"
 #include "machine/clock.h"
 #include "support/child_process.h"
 #include "support/source_tree.h"

@@ -1,0 +1,26 @@
+// The machine a tool run builds from its run options.
+#include "apps/machine_options.h"
+
+#include <iostream>
+
+#include "apps/picture_folders.h"
+#include "machine/clock.h"
+#include "platform/output_file.h"
+
+namespace treize {
+
+MachineOptions machine_options(const RunOptions& options) {
+    MachineOptions m;
+    m.seed = options.seed;
+    parse_pace(options.pace, m.pace);
+    if (!options.pictures.empty()) {
+        m.picture_folder = options.pictures;
+    } else {
+        m.picture_folder = default_picture_folder();
+        if (m.picture_folder != "." && !options.quiet)
+            std::cerr << "treize-tool: reading pictures from " << shown_path(m.picture_folder) << '\n';
+    }
+    return m;
+}
+
+}  // namespace treize

@@ -1,0 +1,14 @@
+// The machine a tool run builds from its run options: seed, pace and the
+// folder its pictures come from.
+#pragma once
+
+#include "apps/run_options.h"
+#include "machine/machine.h"
+
+namespace treize {
+
+// The machine options for `options`. Says on stderr which picture folder the run
+// reads when it was not given.
+MachineOptions machine_options(const RunOptions& options);
+
+}  // namespace treize
