@@ -11,6 +11,7 @@
 
 #include "demo/demo.h"
 #include "machine/clock.h"
+#include "platform/clock_text.h"
 #include "platform/printable.h"
 
 namespace treize {
@@ -236,12 +237,6 @@ std::string duration_error(std::string_view word) {
     return "takes a length of time: seconds (12.5) or m:ss.s (1:02.5), more than 0, not " + in_quotes(word);
 }
 
-std::string moment_text(std::int64_t ns) {
-    const std::int64_t tenths = (ns + 50'000'000) / 100'000'000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", static_cast<long long>(tenths / 600),
-                  static_cast<long long>(tenths / 10 % 60), static_cast<long long>(tenths % 10));
-    return text;
-}
+std::string moment_text(std::int64_t ns) { return clock_text(ns, ClockDigits::tenths, ClockRounding::nearest); }
 
 }  // namespace treize

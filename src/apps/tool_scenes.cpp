@@ -11,19 +11,12 @@
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"
+#include "platform/clock_text.h"
 #include "platform/output_file.h"
 
 namespace treize {
 
 namespace {
-
-// m:ss.sss
-std::string clock_text(std::int64_t ns) {
-    const long long ms = (ns + 500'000) / 1'000'000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", ms / 60'000, ms / 1000 % 60, ms % 1000);
-    return text;
-}
 
 int run_scenes(const RunOptions& options) {
     const MachineOptions machine = machine_options(options);
@@ -36,8 +29,8 @@ int run_scenes(const RunOptions& options) {
         char line[256];
         if (i <= last)
             std::snprintf(line, sizeof line, "%2d  %-28s %10s  %8.3f s  %s\n", i, demo_scenes[k].name.data(),
-                          clock_text(span.begin_ns).c_str(), static_cast<double>(span.end_ns - span.begin_ns) / 1e9,
-                          demo_scenes[k].description.data());
+                          clock_text(span.begin_ns, ClockDigits::thousandths, ClockRounding::nearest).c_str(),
+                          static_cast<double>(span.end_ns - span.begin_ns) / 1e9, demo_scenes[k].description.data());
         else
             std::snprintf(line, sizeof line, "%2d  %-28s %10s  %10s  %s\n", i, demo_scenes[k].name.data(), "-", "-",
                           demo_scenes[k].description.data());

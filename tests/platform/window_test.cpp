@@ -15,6 +15,7 @@
 
 #include "demo/demo.h"
 #include "machine/dac.h"
+#include "platform/clock_text.h"
 #include "platform/crc.h"
 #include "platform/pacer.h"
 #include "platform/png_writer.h"
@@ -973,7 +974,9 @@ TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
             const std::string head = "treize - run_drifting_diamond ", tail = " (3/11), paused";
             bool within = false;
             for (std::int64_t t = scenes.virtual_ns.at(3) / 100'000'000; t <= scenes.virtual_ns.at(4) / 100'000'000; ++t)
-                within = within || title_while_paused == head + clock_text(t * 100'000'000) + tail;
+                within =
+                    within || title_while_paused ==
+                                  head + clock_text(t * 100'000'000, ClockDigits::tenths, ClockRounding::down) + tail;
             EXPECT_TRUE(within) << title_while_paused << " does not show a time of scene 3";
         }
         return scenes;

@@ -1,6 +1,5 @@
+// The progress line of a long run and its summary.
 #include "platform/record/progress.h"
-
-#include "platform/printable.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -9,6 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <system_error>
+
+#include "platform/clock_text.h"
+#include "platform/printable.h"
 
 namespace treize {
 
@@ -44,14 +46,6 @@ std::uintmax_t bytes_of(const std::filesystem::path& output) {
 }  // namespace
 
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
-
-std::string minutes_text(double seconds) {
-    const double tenths = std::floor(seconds * 10 + 0.5);
-    const long long whole = static_cast<long long>(tenths);
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld.%lld", whole / 600, whole / 10 % 60, whole % 10);
-    return text;
-}
 
 std::string size_text(const std::filesystem::path& output) {
     const auto bytes = static_cast<double>(bytes_of(output));
@@ -106,19 +100,20 @@ void Progress::on_run_end(std::int64_t time_ns, int status) {
     // and it says where the run stopped.
     const bool interrupted = status > 128;
     if ((status == 0 || interrupted) && (shown_ || has_frames) && !settings_.output.empty()) {
-        const double length_s =
-            static_cast<double>(settings_.length_ns ? settings_.length_ns() : time_ns) / 1e9;
+        const std::int64_t length_ns = settings_.length_ns ? settings_.length_ns() : time_ns;
+        const double length_s = static_cast<double>(length_ns) / 1e9;
         const double real_s = real_seconds();
         std::string summary = printable(settings_.output.string()) + ": ";
         if (has_frames) summary += std::to_string(settings_.frames()) + " frames, ";
-        summary += minutes_text(length_s) + " long, " + size_text(settings_.output);
+        summary += clock_text(length_ns, ClockDigits::tenths, ClockRounding::nearest) + " long, " +
+                   size_text(settings_.output);
         if (real_s > 0) {
             char speed[48];
             std::snprintf(speed, sizeof speed, ", made at %.1fx real time", length_s / real_s);
             summary += speed;
         }
         if (interrupted)
-            summary += "; stopped at " + minutes_text(static_cast<double>(time_ns) / 1e9) +
+            summary += "; stopped at " + clock_text(time_ns, ClockDigits::tenths, ClockRounding::nearest) +
                        (scene_.empty() ? std::string{} : " in " + scene_);
         std::fprintf(out_, "%s\n", summary.c_str());
     }
@@ -132,7 +127,7 @@ void Progress::draw(std::int64_t time_ns) {
     const double counted_real_s = counting_ ? std::chrono::duration<double>(now - counting_since_).count() : 0;
     const double counted_s = static_cast<double>(time_ns - counted_from_ns_) / 1e9;
     const double speed = counted_real_s > 0 ? counted_s / counted_real_s : 0.0;
-    std::string line = scene_ + "  " + minutes_text(static_cast<double>(time_ns) / 1e9);
+    std::string line = scene_ + "  " + clock_text(time_ns, ClockDigits::tenths, ClockRounding::nearest);
     char part[96];
     if (settings_.total_ns > 0) {
         const double total_s = static_cast<double>(settings_.total_ns) / 1e9;
@@ -140,7 +135,10 @@ void Progress::draw(std::int64_t time_ns) {
             std::clamp(static_cast<double>(time_ns - settings_.begin_ns) / 1e9, 0.0, total_s);
         std::snprintf(part, sizeof part, "  %3.0f%%", 100.0 * done_s / total_s);
         line += part;
-        if (speed > 0) line += "  " + minutes_text((total_s - done_s) / speed) + " left";
+        if (speed > 0) {
+            const std::int64_t left_ns = std::llround((total_s - done_s) / speed * 1e9);
+            line += "  " + clock_text(left_ns, ClockDigits::tenths, ClockRounding::nearest) + " left";
+        }
     }
     if (settings_.frames) {
         std::snprintf(part, sizeof part, "  %lld frames", static_cast<long long>(settings_.frames()));

@@ -64,9 +64,6 @@ private:
 // True when standard error is a terminal: the only place a progress line belongs.
 bool stderr_is_terminal();
 
-// m:ss.s
-std::string minutes_text(double seconds);
-
 // 12.3 MB, 456 KB, 789 bytes: the size of a file, or of all files in a folder.
 std::string size_text(const std::filesystem::path& output);
 

@@ -1,7 +1,8 @@
 #include "platform/window/window_keys.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "platform/clock_text.h"
 
 #include "demo/demo.h"
 
@@ -70,18 +71,11 @@ std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition&
     }
 }
 
-std::string clock_text(std::int64_t time_ns) {
-    const std::int64_t tenths = std::max<std::int64_t>(0, time_ns) / (second_ns / 10);
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02d.%d", static_cast<long long>(tenths / 600),
-                  static_cast<int>(tenths % 600 / 10), static_cast<int>(tenths % 10));
-    return text;
-}
-
 std::string window_title(int scene, std::string_view scene_name, std::int64_t time_ns, bool paused) {
     std::string title = "treize - ";
     if (scene > 0) title.append(scene_name).append(" ");
-    title += clock_text(time_ns);
+    // Cut, not rounded: the time shown has been reached.
+    title += clock_text(time_ns, ClockDigits::tenths, ClockRounding::down);
     if (scene > 0) title += " (" + std::to_string(scene) + "/" + std::to_string(scene_count) + ")";
     if (paused) title += ", paused";
     return title;

@@ -62,10 +62,6 @@ struct RunPosition {
 // start goes to the start; past the end, the run ends (as the demo does).
 std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition& at);
 
-// Virtual time as the window shows it: minutes, seconds and tenths
-// ("2:03.4"), the tenths cut, not rounded, so the time shown has been reached.
-std::string clock_text(std::int64_t time_ns);
-
 // The window's title: "treize - run_fountain 2:03.4 (11/11)", with ", paused"
 // after it while paused; before the first scene, the time alone.
 std::string window_title(int scene, std::string_view scene_name, std::int64_t time_ns, bool paused);

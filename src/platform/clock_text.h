@@ -1,0 +1,22 @@
+// A time of the run as every program prints it: minutes, two digits of
+// seconds, and tenths or thousandths ("2:03.4", "0:21.300").
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace treize {
+
+// How finely a time is written: tenths (the window's title, the progress line,
+// the messages) or thousandths (the table of scenes).
+enum class ClockDigits { tenths, thousandths };
+
+// How a time between two shown values is written: the nearest one, or the one
+// before it, so that the time shown has been reached (the window's clock).
+enum class ClockRounding { nearest, down };
+
+// `ns` as m:ss.s or m:ss.sss; minutes grow past 59, and a time before the
+// run's start is written as its start.
+std::string clock_text(std::int64_t ns, ClockDigits digits, ClockRounding rounding);
+
+}  // namespace treize
