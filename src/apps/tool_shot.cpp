@@ -14,6 +14,7 @@
 #include "platform/output_file.h"
 #include "platform/output_plan.h"
 #include "platform/png_writer.h"
+#include "platform/shown_screen.h"
 #include "platform/terminal.h"
 
 namespace treize {
@@ -72,11 +73,9 @@ public:
         shot.taken = true;
         shot.refresh = sample.refresh;
         shot.scene = m_.scene;
-        // In text mode the monitor shows black, and so does the shot.
-        if (sample.vga.mode == DisplayMode::graphics) {
-            shot.screen = sample.vga.screen;
-            shot.dac = sample.vga.dac;
-        }
+        const ShownScreen shown = shown_screen(sample.vga);
+        shot.screen = shown.screen;
+        shot.dac = shown.dac;
         if (next_ + 1 == shots_.size()) throw RunStop{0};
         go_to(next_ + 1);
     }

@@ -8,14 +8,11 @@
 #include "machine/file_names.h"
 #include "platform/output_file.h"
 #include "platform/record/gif_plan.h"
+#include "platform/shown_screen.h"
 
 namespace treize {
 
 namespace {
-
-// What a text-mode sample shows: nothing.
-const Frame black_screen{};
-const Palette black_dac{};
 
 bool ends_with_any_case(std::string_view name, std::string_view suffix) {
     return name.size() >= suffix.size() && same_name_any_case(name.substr(name.size() - suffix.size()), suffix);
@@ -53,11 +50,9 @@ TickRate tick_rate_for(const RecordSettings& settings) {
 }
 
 bool same_picture(const VgaState& vga, const Frame& screen, const Palette& dac) {
-    const bool text = vga.mode == DisplayMode::text;
-    const Frame& now_screen = text ? black_screen : vga.screen;
-    const Palette& now_dac = text ? black_dac : vga.dac;
-    if (now_screen != screen) return false;
-    if (now_dac == dac) return true;
+    const ShownScreen shown = shown_screen(vga);
+    if (shown.screen != screen) return false;
+    if (shown.dac == dac) return true;
     // Same pixels, other registers: only the entries in use can show a change
     // (a transition fades entry 1 in over a screen of entry 0).
     std::array<bool, 256> used{};
@@ -66,7 +61,7 @@ bool same_picture(const VgaState& vga, const Frame& screen, const Palette& dac) 
         if (!used[static_cast<std::size_t>(i)]) continue;
         for (int c = 0; c < 3; ++c) {
             const auto k = static_cast<std::size_t>(3 * i + c);
-            if (expand_component(now_dac[k]) != expand_component(dac[k])) return false;
+            if (expand_component(shown.dac[k]) != expand_component(dac[k])) return false;
         }
     }
     return true;
@@ -89,9 +84,9 @@ void Recorder::on_refresh(const MonitorSample& sample) {
     if (tick == end_tick_ || !dirty_) return;
     dirty_ = false;
     if (pictures_ > 0 && same_picture(sample.vga, screen_, dac_)) return;
-    const bool text = sample.vga.mode == DisplayMode::text;
-    screen_ = text ? black_screen : sample.vga.screen;
-    dac_ = text ? black_dac : sample.vga.dac;
+    const ShownScreen shown = shown_screen(sample.vga);
+    screen_ = shown.screen;
+    dac_ = shown.dac;
     sink_->add_picture(screen_, dac_, tick);
     ++pictures_;
 }
