@@ -39,12 +39,6 @@ EM_JS(void, page_gif_image,
                                palette ? HEAPU8.slice(palette, palette + 768) : null, delay_cs, done_ms);
       });
 
-std::array<std::uint8_t, 768> expanded(const Palette& dac) {
-    std::array<std::uint8_t, 768> colours{};
-    for (std::size_t k = 0; k < colours.size(); ++k) colours[k] = expand_component(dac[k]);
-    return colours;
-}
-
 class PageGif : public PictureSink, private GifImages {
 public:
     void add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) override {
@@ -59,7 +53,7 @@ public:
 
 private:
     void start(const Palette& global_dac) override {
-        page_gif_start(size_.width(), size_.height(), expanded(global_dac).data());
+        page_gif_start(size_.width(), size_.height(), expand_palette(global_dac).data());
     }
     void image(const Box& area, const Frame& screen, const Palette& dac, bool own_palette, int delay_cs) override {
         const Box out = output_area(area, size_);
@@ -68,7 +62,7 @@ private:
             page_gif_image(out.x, out.y, out.width, out.height, pixels_.data(), nullptr, delay_cs, done_ms_);
             return;
         }
-        page_gif_image(out.x, out.y, out.width, out.height, pixels_.data(), expanded(dac).data(), delay_cs,
+        page_gif_image(out.x, out.y, out.width, out.height, pixels_.data(), expand_palette(dac).data(), delay_cs,
                        done_ms_);
     }
 
