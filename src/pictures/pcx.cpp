@@ -12,6 +12,7 @@
 #include "machine/clock.h"
 #include "machine/file_names.h"
 #include "machine/machine.h"
+#include "pictures/file_descriptor.h"
 
 namespace treize {
 
@@ -131,13 +132,6 @@ PcxStatus decode(std::uint64_t size, Read&& read, Frame& frame, Palette& palette
     charge(Cost::pcx_byte, static_cast<std::int64_t>(minimum_pcx_bytes) + decoder.consumed);
     return PcxStatus::ok;
 }
-
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 bool read_exactly(int fd, std::uint64_t offset, std::uint8_t* to, std::size_t count) {
     while (count > 0) {

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <vector>
 
+#include "pictures/file_descriptor.h"
 #include "platform/interrupt.h"
 #include "platform/printable.h"
 
@@ -35,17 +36,6 @@ std::string kind_of(mode_t mode) {
     if (S_ISSOCK(mode)) return "a socket";
     return "neither a file nor a character device nor a pipe";
 }
-
-// A descriptor closed on every way out.
-struct Descriptor {
-    int fd;
-    explicit Descriptor(int d) : fd(d) {}
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-};
 
 bool all_names_match(const std::string& folder, bool (*wanted)(const std::string&, mode_t)) {
     DIR* dir = ::opendir(folder.c_str());
@@ -204,7 +194,7 @@ OutputFile::OutputFile(std::filesystem::path target, Durability durability, Exis
     if (name_.empty() || name_ == "." || name_ == "..") throw OutputError(shown + ": is a folder");
     // Open first, then decide by what was opened: a name looked at and then
     // opened can be swapped in between.
-    const Descriptor named(::open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor named(::open(target_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (named.fd < 0) {
         if (errno != ENOENT) throw OutputError(describe_errno(target_));
         open_in_folder();
@@ -215,7 +205,7 @@ OutputFile::OutputFile(std::filesystem::path target, Durability durability, Exis
     if (S_ISLNK(st.st_mode)) {
         // A link is followed once, and written through only to a device or a
         // pipe (/dev/stdout is one).
-        const Descriptor pointed(::open(target_.c_str(), O_PATH | O_CLOEXEC));
+        const FileDescriptor pointed(::open(target_.c_str(), O_PATH | O_CLOEXEC));
         struct stat at {};
         if (pointed.fd < 0 || ::fstat(pointed.fd, &at) != 0) throw OutputError(symlink_refusal(shown));
         if (!written_in_place(at.st_mode)) throw OutputError(link_refusal(shown, at.st_mode));
