@@ -14,6 +14,7 @@
 #include "platform/trace.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
+#include "platform/output_paths.h"
 #include "platform/output_plan.h"
 #include "platform/record/progress.h"
 #include "platform/record/recorder.h"

@@ -1,192 +1,20 @@
+// The output file written whole or not at all.
 #include "platform/output_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <system_error>
-#include <vector>
 
 #include "pictures/file_descriptor.h"
 #include "platform/interrupt.h"
+#include "platform/output_paths.h"
+#include "platform/output_refusals.h"
 #include "platform/printable.h"
 
 namespace treize {
-
-namespace {
-
-// At most `bytes` of `text`, not cut inside a UTF-8 character.
-std::string utf8_prefix(const std::string& text, std::size_t bytes) {
-    if (text.size() <= bytes) return text;
-    std::size_t end = bytes;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
-
-std::string kind_of(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "neither a file nor a character device nor a pipe";
-}
-
-bool all_names_match(const std::string& folder, bool (*wanted)(const std::string&, mode_t)) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return false;
-    bool all = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !wanted(name, st.st_mode)) {
-            all = false;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return all;
-}
-
-bool any_name_matches(const std::string& folder, bool (*wanted)(const std::string&, mode_t)) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return false;
-    bool any = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && wanted(entry->d_name, st.st_mode)) {
-            any = true;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return any;
-}
-
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// What a recording's folder of frames holds: 000123.png and frames.csv.
-bool is_frame_file(const std::string& name, mode_t mode) {
-    if (!S_ISREG(mode)) return false;
-    if (name == "frames.csv") return true;
-    return name.size() > 4 && name.ends_with(".png") && all_digits(std::string_view(name).substr(0, name.size() - 4));
-}
-
-// A snapshot of an earlier run: NN-<routine>.png.
-bool is_snapshot_file(const std::string& name, mode_t mode) {
-    return S_ISREG(mode) && name.size() > 7 && all_digits(std::string_view(name).substr(0, 2)) && name[2] == '-' &&
-           name.ends_with(".png");
-}
-
-}  // namespace
-
-std::string without_trailing_separators(std::string text) {
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
-// What is written where it is, never replaced.
-bool written_in_place(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
-
-// Why something of `mode` cannot take an output's bytes, or nothing when it can
-// (a file is replaced, a character device or a pipe written in place).
-std::optional<std::string> unwritable(mode_t mode) {
-    if (S_ISREG(mode) || written_in_place(mode)) return std::nullopt;
-    if (S_ISDIR(mode)) return std::string("is a folder");
-    return "is " + kind_of(mode) + "; an output is a file, a character device or a pipe";
-}
-
-std::string parent_of(const std::filesystem::path& target) {
-    const auto parent = target.parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
-}
-
-std::string symlink_refusal(const std::string& shown) {
-    return shown + ": is a symbolic link; name the file it points to, or remove the link";
-}
-
-// The refusal of a link that leads to `pointed` (its mode, 0 when it leads nowhere).
-std::string link_refusal(const std::string& shown, mode_t pointed) {
-    if (pointed != 0 && !S_ISREG(pointed))
-        return shown + ": is a symbolic link to " + kind_of(pointed) +
-               "; an output is a file, a character device or a pipe";
-    return symlink_refusal(shown);
-}
-
-std::string appeared_refusal(const std::string& shown) {
-    return shown + ": appeared while this run was writing it, and is left as it is (--overwrite replaces it)";
-}
-
-std::string random_sibling_name(const std::string& name) {
-    static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    static constexpr std::string_view mark = ".part-";
-    unsigned char bytes[12];
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
-        throw OutputError(printable(name) + ": no random numbers for a temporary name: " + std::strerror(errno));
-    // However long the name, the temporary one must still be a name.
-    std::string text = utf8_prefix(name, NAME_MAX - mark.size() - sizeof bytes);
-    text += mark;
-    for (const unsigned char b : bytes) text += letters[b % (sizeof letters - 1)];
-    return text;
-}
-
-bool names_device_or_pipe(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && written_in_place(st.st_mode);
-}
-
-bool holds_only_frames(const std::filesystem::path& folder) { return all_names_match(folder, is_frame_file); }
-
-bool holds_snapshots(const std::filesystem::path& folder) { return any_name_matches(folder, is_snapshot_file); }
-
-void remove_frames_folder(const std::filesystem::path& folder) {
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            struct stat st {};
-            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                is_frame_file(entry->d_name, st.st_mode))
-                ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        }
-        ::closedir(dir);
-    }
-    ::rmdir(folder.c_str());
-}
-
-std::string exists_refusal(const std::string& shown, OutputKind kind) {
-    switch (kind) {
-    case OutputKind::file:
-        break;
-    case OutputKind::new_folder:
-        return shown + ": already exists and is not an empty folder; --overwrite (-y) replaces a folder of frames";
-    case OutputKind::added_to_folder:
-        return shown + ": holds snapshots already; --overwrite (-y) writes the new ones over them";
-    }
-    return shown + ": exists; --overwrite (-y) replaces it";
-}
-
-std::string describe_errno(const std::filesystem::path& path) {
-    if (errno == EPIPE) return "the reader of " + shown_path(path) + " went away";
-    return shown_path(path) + ": " + std::strerror(errno);
-}
-
-void sync_folder(const std::filesystem::path& folder, const std::filesystem::path& shown,
-                 bool whole_file_system) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw OutputError(describe_errno(shown));
-    const int result = whole_file_system ? ::syncfs(fd) : ::fsync(fd);
-    const int saved = errno;
-    ::close(fd);
-    errno = saved;
-    if (result != 0) throw OutputError(describe_errno(shown));
-}
 
 OutputFile::OutputFile(std::filesystem::path target, Durability durability, Existing existing)
     : target_(std::move(target)), durability_(durability), existing_(existing), name_(target_.filename().string()) {
@@ -377,25 +205,6 @@ void OutputFile::link_into_place() {
     }
     forget_scratch_file(folder_);
     temporary_.clear();
-}
-
-std::filesystem::path create_fresh_folder_beside(const std::filesystem::path& target) {
-    const std::filesystem::path folder = parent_of(target);
-    const std::string name = target.filename().string();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path fresh = folder / random_sibling_name(name);
-        if (::mkdir(fresh.c_str(), 0777) == 0) return fresh;
-        if (errno != EEXIST) throw OutputError(describe_errno(target));
-    }
-    throw OutputError(shown_path(target) + ": no free temporary name");
-}
-
-void create_output_folder(const std::filesystem::path& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder))
-        throw OutputError(shown_path(folder) + ": cannot create folder" +
-                          (error ? ": " + error.message() : std::string{}));
 }
 
 }  // namespace treize

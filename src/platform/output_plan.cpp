@@ -10,6 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/folder_contents.h"
+#include "platform/output_error.h"
+#include "platform/output_paths.h"
 #include "platform/printable.h"
 
 namespace treize {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/output_file.h"
+#include "platform/output_refusals.h"
 
 namespace treize {
 

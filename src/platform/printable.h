@@ -3,6 +3,7 @@
 // line or repaint the terminal.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,8 @@ inline std::string printable(std::string_view text) {
     }
     return out;
 }
+
+// What the one-line messages show for a path: control characters escaped.
+inline std::string shown_path(const std::filesystem::path& path) { return printable(path.string()); }
 
 }  // namespace treize

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/output_file.h"
+#include "platform/output_folders.h"
 #include "platform/png_writer.h"
 
 namespace treize {

@@ -13,6 +13,7 @@ extern "C" {
 #include <thread>
 
 #include "platform/output_file.h"
+#include "platform/output_folders.h"
 #include "platform/output_plan.h"
 #include "platform/record/png_frames.h"
 #include "platform/record/recorder.h"

@@ -15,7 +15,7 @@
 #include "machine/clock.h"
 #include "machine/dac.h"
 #include "machine/machine.h"
-#include "platform/output_file.h"
+#include "platform/output_error.h"
 #include "platform/record/gif_plan.h"
 #include "platform/record/recorder.h"
 #include "platform/scene_range.h"

@@ -18,8 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/folder_contents.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
+#include "platform/output_folders.h"
+#include "platform/output_paths.h"
+#include "platform/output_refusals.h"
 #include "platform/png_writer.h"
 
 namespace treize {

@@ -6,7 +6,7 @@
 
 #include "machine/dac.h"
 #include "machine/file_names.h"
-#include "platform/output_file.h"
+#include "platform/output_error.h"
 #include "platform/record/gif_plan.h"
 #include "platform/shown_screen.h"
 
