@@ -8,16 +8,14 @@
 #include <vector>
 
 #include "platform/window/window.h"
-#include "support/shell_command.h"
+#include "support/child_process.h"
 #include "support/test_machine.h"
 
 namespace treize {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::run_shell;
-using testing::shell_quoted;
-using testing::ShellResult;
+using testing::Ran;
 
 const fs::path pictures = fs::path(TREIZE_SOURCE_DIR) / "pictures";
 
@@ -40,25 +38,28 @@ bool any_named(const std::vector<std::string>& files, const std::string& part) {
 
 TEST(Modules, ARunMapsTheLibrariesOfWhatItShowsOrEncodesAndNoOthers) {
     const fs::path folder = testing::fresh_test_folder();
-    const std::string run_options = " record --seed 1 --to 1 --pictures " + shell_quoted(pictures) + " ";
+    const std::vector<std::string> run = {TREIZE_TOOL, "record", "--seed", "1", "--to", "1", "--pictures", pictures};
     const std::vector<std::string> window = {"treize-window.so", "libSDL2"};
     const std::vector<std::string> encoders = {"treize-record.so", "libavcodec", "libavformat", "libgif"};
     const struct {
         const char* what;
-        std::string outputs;
+        std::vector<std::string> outputs;
         bool encodes;
     } cases[] = {
-        {"a trace", "--trace " + shell_quoted(folder / "trace.jsonl"), false},
-        {"snapshots and PNG frames", "--snapshots " + shell_quoted(folder) + " " + shell_quoted(folder / "frames") + "/", false},
-        {"a GIF", shell_quoted(folder / "run.gif"), true},
-        {"a video", shell_quoted(folder / "run.mkv"), true},
+        {"a trace", {"--trace", folder / "trace.jsonl"}, false},
+        {"snapshots and PNG frames", {"--snapshots", folder, (folder / "frames").string() + "/"}, false},
+        {"a GIF", {folder / "run.gif"}, true},
+        {"a video", {folder / "run.mkv"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ShellResult r = run_shell("LD_DEBUG=files " + std::string(TREIZE_TOOL) + run_options + c.outputs, true);
-        ASSERT_EQ(r.status, 0) << r.out;
-        const auto files = loaded_files(r.out);
-        ASSERT_TRUE(any_named(files, "libstdc++")) << "the loader's log is not read: " << r.out;
+        testing::Launch launch{run, folder, std::nullopt, {"LD_DEBUG=files"}};
+        launch.args.insert(launch.args.end(), c.outputs.begin(), c.outputs.end());
+        // The loader writes its log on the standard error.
+        const Ran r = testing::run(launch);
+        ASSERT_EQ(r.status(), 0) << r.out << r.err;
+        const auto files = loaded_files(r.err);
+        ASSERT_TRUE(any_named(files, "libstdc++")) << "the loader's log is not read: " << r.err;
         for (const std::string& part : window) EXPECT_FALSE(any_named(files, part)) << part;
         for (const std::string& part : encoders) EXPECT_EQ(any_named(files, part), c.encodes) << part;
     }
@@ -70,32 +71,38 @@ TEST(Modules, WithoutItsModulesTheToolRunsUnseenAndNamesTheMissingOneInALine) {
     fs::create_directory(folder / "bin");
     const fs::path tool = folder / "bin" / "treize-tool";
     fs::copy_file(TREIZE_TOOL, tool);
-    const std::string run_options = " --seed 1 --to 1 --pictures " + shell_quoted(pictures) + " ";
+    const auto record = [&](const std::vector<std::string>& outputs) {
+        std::vector<std::string> args = {tool, "record", "--seed", "1", "--to", "1", "--pictures", pictures};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        return args;
+    };
     const struct {
         const char* what;
-        std::string command;
+        std::vector<std::string> command;
         int status;
         std::string says;  // in its one line on stderr, or in the help
         fs::path absent;   // not written
     } cases[] = {
-        {"a trace", "record" + run_options + "--trace " + shell_quoted(folder / "trace.jsonl"), 0, "", {}},
-        {"PNG frames", "record" + run_options + shell_quoted(folder / "frames") + "/", 0, "", {}},
-        {"the keys in the help of play", "play --help", 0, window_keys_help, {}},
-        {"a GIF", "record" + run_options + shell_quoted(folder / "run.gif"), 1,
+        {"a trace", record({"--trace", folder / "trace.jsonl"}), 0, "", {}},
+        {"PNG frames", record({(folder / "frames").string() + "/"}), 0, "", {}},
+        {"the keys in the help of play", {tool, "play", "--help"}, 0, window_keys_help, {}},
+        {"a GIF", record({folder / "run.gif"}), 1,
          "cannot load the video and GIF module " + (folder / "lib/games/treize/treize-record.so").string(),
          folder / "run.gif"},
-        {"a window", "play --seed 1", 1,
+        {"a window", {tool, "play", "--seed", "1"}, 1,
          "cannot load the window module " + (folder / "lib/games/treize/treize-window.so").string(), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ShellResult r = run_shell(shell_quoted(tool) + " " + c.command, true);
-        EXPECT_EQ(r.status, c.status) << r.out;
-        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        const Ran r = testing::run({c.command, folder});
+        // Both outputs, as a terminal shows them.
+        const std::string said = r.out + r.err;
+        EXPECT_EQ(r.status(), c.status) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
         if (c.status != 0) {
-            const auto line = r.out.find("treize-tool: cannot load");
-            ASSERT_NE(line, std::string::npos) << r.out;
-            EXPECT_EQ(r.out.find('\n', line), r.out.size() - 1) << "more than one line: " << r.out;
+            const auto line = said.find("treize-tool: cannot load");
+            ASSERT_NE(line, std::string::npos) << said;
+            EXPECT_EQ(said.find('\n', line), said.size() - 1) << "more than one line: " << said;
         }
         if (!c.absent.empty()) {
             EXPECT_FALSE(fs::exists(c.absent));

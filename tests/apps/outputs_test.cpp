@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/source_tree.h"
 #include "support/test_machine.h"
 
@@ -31,88 +32,23 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-// How a run of the tool ended: its raw wait status, and its stderr.
-struct Ran {
-    int raw = 0;
-    std::string err;
-    bool exited_with(int status) const { return WIFEXITED(raw) && WEXITSTATUS(raw) == status; }
-    // The status as a shell shows it: 128 + the signal for a killed process.
-    int status() const { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
-};
+using testing::Child;
+using testing::Ran;
 
-// A run of treize-tool in `folder`, started now; `stdout_fd` (-1: /dev/null)
-// is its standard output.
-class ToolRun {
-public:
-    ToolRun(const fs::path& folder, const std::vector<std::string>& args, int stdout_fd = -1)
-        : err_file_(folder / ("stderr-" + std::to_string(++count_) + ".txt")) {
-        // Everything the child needs is made before the fork: another thread
-        // of the test may hold the allocator's lock at that moment, and the
-        // child would wait for it for ever.
-        std::vector<std::string> all = {TREIZE_TOOL};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (char** e = environ; *e; ++e) {
-            const std::string_view entry = *e;
-            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) envp.push_back(*e);
-        }
-        envp.push_back(nullptr);
-        const std::string where = folder.string();
-        const std::string err_name = err_file_.string();
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(where.c_str()) != 0) _exit(126);
-            const int err = open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 0), dup2(stdout_fd >= 0 ? stdout_fd : null, 1), dup2(err, 2);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-    }
-    ~ToolRun() {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        fs::remove(err_file_, ignored);
-    }
-    ToolRun(const ToolRun&) = delete;
-    ToolRun& operator=(const ToolRun&) = delete;
+// A run of treize-tool in `folder`; `stdout_fd` (-1: kept) is its standard output.
+testing::Launch tool(const fs::path& folder, const std::vector<std::string>& args, int stdout_fd = -1) {
+    testing::Launch launch{{TREIZE_TOOL}, folder};
+    launch.args.insert(launch.args.end(), args.begin(), args.end());
+    launch.stdout_fd = stdout_fd;
+    return launch;
+}
 
-    pid_t pid() const { return pid_; }
-
-    Ran wait() {
-        Ran ran;
-        waitpid(pid_, &ran.raw, 0);
-        pid_ = -1;
-        ran.err = testing::read_whole_file(err_file_);
-        return ran;
-    }
-
-private:
-    static inline int count_ = 0;
-    fs::path err_file_;
-    pid_t pid_ = -1;
-};
-
-Ran run_tool(const fs::path& folder, const std::vector<std::string>& args) { return ToolRun(folder, args).wait(); }
+Ran run_tool(const fs::path& folder, const std::vector<std::string>& args) { return testing::run(tool(folder, args)); }
 
 // A record of a seed-1 run of the free pictures.
 std::vector<std::string> record(std::vector<std::string> args) {
     args.insert(args.begin(), {"record", "--quiet", "--seed", "1", "--pictures", source_pictures.string()});
     return args;
-}
-
-// The names in `folder` that a test did not make for the tool's stderr.
-std::vector<std::string> left_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const std::string& name : testing::names_in(folder))
-        if (name.rfind("stderr-", 0) != 0) names.push_back(name);
-    return names;
 }
 
 void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -157,11 +93,12 @@ TEST(OutputEdges, ALinkSwappedBetweenADeviceAndAFileNeverWritesTheFile) {
     int written = 0, refused = 0;
     constexpr int runs = 200, at_once = 4;
     for (int started = 0; started < runs; started += at_once) {
-        std::vector<std::unique_ptr<ToolRun>> batch;
+        std::vector<std::unique_ptr<Child>> batch;
         for (int i = 0; i < at_once; ++i)
-            batch.push_back(std::make_unique<ToolRun>(folder, record({"--to", "1", "--trace", "trace.jsonl", "out.mkv"})));
+            batch.push_back(
+                std::make_unique<Child>(tool(folder, record({"--to", "1", "--trace", "trace.jsonl", "out.mkv"}))));
         for (auto& run : batch) {
-            const Ran ran = run->wait();
+            const Ran ran = run->finish();
             if (ran.exited_with(0)) {
                 ++written;
                 continue;
@@ -183,7 +120,7 @@ TEST(OutputEdges, ALinkSwappedBetweenADeviceAndAFileNeverWritesTheFile) {
     swapper.join();
     EXPECT_GT(swaps.load(), runs);
     EXPECT_EQ(written + refused, runs);
-    EXPECT_EQ(left_in(folder),
+    EXPECT_EQ(testing::names_in(folder),
               (std::vector<std::string>{"out.mkv", "trace.jsonl", "victim-out.mkv", "victim-trace.jsonl"}));
 }
 
@@ -218,7 +155,7 @@ TEST(OutputEdges, WhatCannotTakeAnOutputIsRefusedInOneLine) {
         {{"-y", "block.mkv"}, "block.mkv: is a symbolic link to a block device", block.has_value()},
         {{"-y", "node.mkv"}, "node.mkv: is a block device", own_block},
     };
-    const auto before = left_in(folder);
+    const auto before = testing::names_in(folder);
     const std::string picture = testing::read_whole_file(pictures / "texte.pcx");
     for (const Case& c : cases) {
         if (!c.runs_here) continue;
@@ -234,7 +171,7 @@ TEST(OutputEdges, WhatCannotTakeAnOutputIsRefusedInOneLine) {
         }
         // Refused before the run, not after it (a whole run takes seconds).
         EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << c.says;
-        EXPECT_EQ(left_in(folder), before) << c.says;
+        EXPECT_EQ(testing::names_in(folder), before) << c.says;
         EXPECT_EQ(testing::read_whole_file(pictures / "texte.pcx"), picture);
     }
     // decode refuses its own input in the same words.
@@ -276,14 +213,14 @@ TEST(OutputEdges, AnExistingOutputIsReplacedOnlyWithOverwrite) {
         EXPECT_EQ(refused.err.rfind("treize-tool: " + c.says, 0), 0u) << refused.err;
         EXPECT_EQ(testing::lines_of(refused.err).size(), 1u) << refused.err;
         EXPECT_EQ(testing::read_whole_file(old_file), "old");
-        EXPECT_EQ(left_in(folder), std::vector<std::string>{c.name});
+        EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{c.name});
 
         std::vector<std::string> again = c.args;
         again.insert(again.begin() + 1, "--overwrite");
         const Ran replaced = run_tool(folder, again);
         EXPECT_TRUE(replaced.exited_with(0)) << replaced.status() << ": " << replaced.err;
         EXPECT_NE(testing::read_whole_file(old_file), "old");
-        EXPECT_EQ(left_in(folder), std::vector<std::string>{c.name});
+        EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{c.name});
         // A snapshot of the run is written over the old one of its name.
         if (c.name == "snaps") {
             EXPECT_GT(fs::file_size(old_file), 3u);
@@ -310,15 +247,15 @@ TEST(OutputEdges, OfTwoRecordsRacingToOneNameTheSecondRefuses) {
     for (const std::string name : {"same.gif", "same/"}) {
         SCOPED_TRACE(name);
         const auto folder = testing::fresh_test_folder();
-        ToolRun first(folder, record({"--to", "2", name}));
-        ToolRun second(folder, record({"--to", "2", name}));
-        std::vector<Ran> ran = {first.wait(), second.wait()};
+        Child first(tool(folder, record({"--to", "2", name})));
+        Child second(tool(folder, record({"--to", "2", name})));
+        std::vector<Ran> ran = {first.finish(), second.finish()};
         std::sort(ran.begin(), ran.end(), [](const Ran& a, const Ran& b) { return a.status() < b.status(); });
         EXPECT_TRUE(ran[0].exited_with(0)) << ran[0].err;
         EXPECT_TRUE(ran[1].exited_with(1)) << ran[1].err;
         EXPECT_EQ(ran[1].err.rfind("treize-tool: " + name, 0), 0u) << ran[1].err;
         EXPECT_EQ(testing::lines_of(ran[1].err).size(), 1u) << ran[1].err;
-        EXPECT_EQ(left_in(folder), std::vector<std::string>{name.substr(0, name.find('/'))});
+        EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{name.substr(0, name.find('/'))});
     }
 }
 
@@ -337,7 +274,7 @@ TEST(OutputEdges, NamesUpToTheLongestAreMadeAndReplaced) {
             const Ran framed = run_tool(folder, record({"-y", "--to", "1", frames + "/"}));
             EXPECT_TRUE(framed.exited_with(0)) << framed.err;
         }
-        EXPECT_EQ(left_in(folder), (std::vector<std::string>{frames, trace, video}));
+        EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{frames, trace, video}));
         EXPECT_FALSE(fs::is_empty(folder / frames));
         fs::remove_all(folder / frames);
         fs::remove(folder / trace);
@@ -366,7 +303,7 @@ TEST(OutputEdges, AReaderThatGoesAwayIsOneLineAndStatus1) {
         int fds[2];
         // Close-on-exec: the tool must not hold the reading end itself.
         ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-        ToolRun run(folder, c.args, fds[1]);
+        Child run(tool(folder, c.args, fds[1]));
         close(fds[1]);
         // A few bytes, then gone (the outputs that are read are far larger
         // than a pipe holds); or gone before the tool writes at all.
@@ -379,11 +316,11 @@ TEST(OutputEdges, AReaderThatGoesAwayIsOneLineAndStatus1) {
         }
         EXPECT_EQ(got, c.reads);
         close(fds[0]);
-        const Ran ran = run.wait();
+        const Ran ran = run.finish();
         EXPECT_TRUE(ran.exited_with(1)) << ran.status() << ": " << ran.err;
         EXPECT_EQ(ran.err, c.says);
     }
-    EXPECT_EQ(left_in(folder), (std::vector<std::string>{"out.gif", "out.mkv"}));
+    EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"out.gif", "out.mkv"}));
 }
 
 // Whether the process has its handler for `signo` (SigCgt in its status).
@@ -413,7 +350,7 @@ TEST(OutputEdges, OneOrTwoCtrlCAtAnyMomentLeaveTheOldOutputsOrWholeOnes) {
             fs::create_directory(folder / "frames");
             write_file(folder / "frames" / "000000.png", "old");
             write_file(folder / "frames" / "frames.csv", "old");
-            ToolRun run(folder, record({"-y", "--to", "4", "--trace", "t.jsonl", "frames/"}));
+            Child run(tool(folder, record({"-y", "--to", "4", "--trace", "t.jsonl", "frames/"})));
             if (first >= 0) {
                 const auto give_up = std::chrono::steady_clock::now() + 20s;
                 while (!catches(run.pid(), SIGINT) && std::chrono::steady_clock::now() < give_up)
@@ -426,14 +363,14 @@ TEST(OutputEdges, OneOrTwoCtrlCAtAnyMomentLeaveTheOldOutputsOrWholeOnes) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(*second));
                 kill(run.pid(), SIGINT);
             }
-            const Ran ran = run.wait();
+            const Ran ran = run.finish();
             if (!second && first >= 0) {
                 // By its own exit, the outputs finished (or a run that was done first).
                 EXPECT_TRUE(ran.exited_with(130) || ran.exited_with(0)) << ran.status() << ": " << ran.err;
             } else {
                 EXPECT_TRUE(ran.status() == 130 || ran.exited_with(0)) << ran.status() << ": " << ran.err;
             }
-            EXPECT_EQ(left_in(folder), (std::vector<std::string>{"frames", "t.jsonl"}));
+            EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"frames", "t.jsonl"}));
             const std::string trace = testing::read_whole_file(folder / "t.jsonl");
             // The old one, or whole: no line cut short (none at all when no scene ended).
             EXPECT_TRUE(trace == "old\n" || trace.empty() || trace.substr(trace.size() - 2) == "}\n") << trace;
@@ -469,15 +406,15 @@ TEST(PictureStopMessage, OnATerminalTheDemosMessageEndsItsLine) {
         for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;)
             shown.append(buffer, static_cast<std::size_t>(n));
     });
-    ToolRun run(folder, {"record", "--pictures", "empty", "--trace", "t.jsonl"}, terminal);
+    Child run(tool(folder, {"record", "--pictures", "empty", "--trace", "t.jsonl"}, terminal));
     close(terminal);
-    const Ran ran = run.wait();
+    const Ran ran = run.finish();
     reader.join();
     close(master);
     EXPECT_TRUE(ran.exited_with(1)) << ran.err;
     EXPECT_TRUE(shown.ends_with(" !\r\n")) << shown;
     EXPECT_EQ(ran.err.rfind("treize-tool: no texte.pcx in empty; ", 0), 0u) << ran.err;
-    EXPECT_EQ(left_in(folder), std::vector<std::string>{"empty"});
+    EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{"empty"});
 }
 
 }  // namespace

@@ -190,13 +190,11 @@ TEST_F(PlayOnX, AtTheLowestSpeedEscAndEachSignalEndTheRunWithinASecond) {
 // where it looked and how to watch the free set.
 TEST_F(PlayOnX, TreizeWithoutItsPicturesSaysWhereItLookedAndEndsWithStatusOne) {
     const fs::path folder = testing::fresh_test_folder();
-    const std::string command = "cd '" + folder.string() + "' && DISPLAY=" + server_->display() +
-                                " LC_ALL=C '" TREIZE_DEMO "' >stdout 2>stderr";
-    const int raw = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(raw));
-    EXPECT_EQ(WEXITSTATUS(raw), 1);
-    EXPECT_EQ(testing::read_whole_file(folder / "stdout"), "Le fichier n'a pas pu \x88tre ouvert !");
-    const std::string message = testing::read_whole_file(folder / "stderr");
+    const testing::Ran ran = testing::run({{TREIZE_DEMO}, folder, server_->display(), {"LC_ALL=C"}});
+    ASSERT_TRUE(WIFEXITED(ran.raw));
+    EXPECT_EQ(ran.status(), 1);
+    EXPECT_EQ(ran.out, "Le fichier n'a pas pu \x88tre ouvert !");
+    const std::string& message = ran.err;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_EQ(message.rfind("treize: no texte.pcx in " + fs::canonical(folder).string() + "; ", 0), 0u) << message;
     EXPECT_NE(message.find("treize-tool play --pictures "), std::string::npos) << message;
@@ -216,26 +214,24 @@ TEST_F(PlayOnX, APictureThatFailsDuringTheRunIsNamedInEnglishOnStderr) {
     fs::create_directory(damaged);
     std::ofstream(damaged / "texte.pcx") << "not a picture";
     struct Case {
-        std::string command;  // run in `folder`
+        std::vector<std::string> args;
+        fs::path folder;
         std::string stdout_text;
         std::string line_starts;
     };
     const std::string eight_bit = "Erreur: le fichier n'est pas une image 8 bits !\n";
     const std::vector<Case> cases = {
-        {"'" TREIZE_TOOL "' play --pictures pics --from 10 --speed 100", eight_bit,
+        {{TREIZE_TOOL, "play", "--pictures", "pics", "--from", "10", "--speed", "100"}, folder, eight_bit,
          "treize-tool: pics/nous.pcx: 13 bytes, too short"},
-        {"cd damaged && '" TREIZE_DEMO "'", eight_bit, "treize: " + (fs::canonical(damaged) / "texte.pcx").string()},
+        {{TREIZE_DEMO}, damaged, eight_bit, "treize: " + (fs::canonical(damaged) / "texte.pcx").string()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        const std::string command = "cd '" + folder.string() + "' && export DISPLAY=" + server_->display() + " && " +
-                                    c.command + " >'" + (folder / "stdout").string() + "' 2>'" +
-                                    (folder / "stderr").string() + "'";
-        const int raw = std::system(command.c_str());
-        ASSERT_TRUE(WIFEXITED(raw));
-        EXPECT_EQ(WEXITSTATUS(raw), 1);
-        EXPECT_EQ(testing::read_whole_file(folder / "stdout"), c.stdout_text);
-        const std::string message = testing::read_whole_file(folder / "stderr");
+        SCOPED_TRACE(c.args[0]);
+        const testing::Ran ran = testing::run({c.args, c.folder, server_->display()});
+        ASSERT_TRUE(WIFEXITED(ran.raw));
+        EXPECT_EQ(ran.status(), 1);
+        EXPECT_EQ(ran.out, c.stdout_text);
+        const std::string& message = ran.err;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         EXPECT_EQ(message.rfind(c.line_starts, 0), 0u) << message;
         // The hint names the free set's own folder, never the one that failed.

@@ -6,18 +6,16 @@
 #include <sstream>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/pcx_fixture.h"
-#include "support/shell_command.h"
 #include "support/test_machine.h"
 
 namespace treize {
 namespace {
 
 using testing::PcxFixture;
+using testing::Ran;
 using testing::write_pcx;
-using testing::run_shell;
-using testing::shell_quoted;
-using testing::ShellResult;
 
 const std::filesystem::path source_dir = TREIZE_SOURCE_DIR;
 const std::string tool = TREIZE_TOOL;
@@ -41,19 +39,21 @@ TEST(PictureMessages, AFailedPictureEndsTheRunWithStatus1InTheConsoleEncoding) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.pictures);
-        const ShellResult r = run_shell("env -u LANGUAGE LC_ALL=" + std::string(c.locale) + " " + tool +
-                             " record --seed 1 --trace " + shell_quoted(folder / "trace.jsonl") +
-                             " --pictures " + shell_quoted(folder / c.pictures));
-        EXPECT_EQ(r.status, 1);
+        const Ran r = testing::run(
+            {{tool, "record", "--seed", "1", "--trace", folder / "trace.jsonl", "--pictures", folder / c.pictures},
+             ".",
+             std::nullopt,
+             {"LANGUAGE", "LC_ALL=" + std::string(c.locale)}});
+        EXPECT_EQ(r.status(), 1);
         EXPECT_EQ(r.out, c.out);
     }
 }
 
 TEST(PictureTools, RecordedRunShowsTheFreePictures) {
     const auto folder = testing::fresh_test_folder();
-    const ShellResult r = run_shell(tool + " record --seed 1 --pictures " + shell_quoted(source_dir / "pictures") +
-                         " --trace " + shell_quoted(folder / "trace.jsonl"));
-    ASSERT_EQ(r.status, 0);
+    const Ran r = testing::run(
+        {{tool, "record", "--seed", "1", "--pictures", source_dir / "pictures", "--trace", folder / "trace.jsonl"}});
+    ASSERT_EQ(r.status(), 0);
     std::ifstream trace(folder / "trace.jsonl");
     std::vector<std::string> lines;
     for (std::string line; std::getline(trace, line);) lines.push_back(line);
@@ -64,8 +64,8 @@ TEST(PictureTools, RecordedRunShowsTheFreePictures) {
 }
 
 TEST(PictureTools, CheckTheFreePictures) {
-    const ShellResult r = run_shell(tool + " check " + shell_quoted(source_dir / "pictures"));
-    EXPECT_EQ(r.status, 0);
+    const Ran r = testing::run({{tool, "check", source_dir / "pictures"}});
+    EXPECT_EQ(r.status(), 0);
     const auto lines = testing::lines_of(r.out);
     ASSERT_EQ(lines.size(), 10u);
     for (const std::string& line : lines)
@@ -87,8 +87,8 @@ TEST(PictureTools, CheckSaysWhatWouldStopOrSpoilTheDemo) {
     write_pcx(folder / "great.pcx", wide);
     testing::write_file(folder / "brelunde.pcx", {10, 5, 1, 8});
 
-    const ShellResult r = run_shell(tool + " check " + shell_quoted(folder));
-    EXPECT_EQ(r.status, 1);
+    const Ran r = testing::run({{tool, "check", folder}});
+    EXPECT_EQ(r.status(), 1);
     const auto lines = testing::lines_of(r.out);
     ASSERT_EQ(lines.size(), 10u);
     const std::vector<std::string> expected = {
@@ -105,33 +105,29 @@ TEST(PictureTools, CheckSaysWhatWouldStopOrSpoilTheDemo) {
     };
     for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
 
-    EXPECT_EQ(run_shell(tool + " check " + shell_quoted(folder / "no-such-folder")).status, 2);
+    EXPECT_EQ(testing::run({{tool, "check", folder / "no-such-folder"}}).status(), 2);
 }
 
 TEST(PictureTools, DecodeStatuses) {
     const auto folder = testing::fresh_test_folder();
-    EXPECT_EQ(run_shell(tool + " decode " + shell_quoted(source_dir / "pictures" / "texte.pcx") + " " +
-                  shell_quoted(folder / "texte.png"))
-                  .status,
+    EXPECT_EQ(testing::run({{tool, "decode", source_dir / "pictures" / "texte.pcx", folder / "texte.png"}}).status(),
               0);
     EXPECT_TRUE(std::filesystem::is_regular_file(folder / "texte.png"));
 
-    const ShellResult missing = run_shell(tool + " decode " + shell_quoted(folder / "missing.pcx") + " " +
-                               shell_quoted(folder / "missing.png"),
-                               true);
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.out.find("missing.pcx"), std::string::npos) << missing.out;
+    const Ran missing = testing::run({{tool, "decode", folder / "missing.pcx", folder / "missing.png"}});
+    EXPECT_EQ(missing.status(), 1);
+    EXPECT_NE((missing.out + missing.err).find("missing.pcx"), std::string::npos) << missing.out << missing.err;
     EXPECT_FALSE(std::filesystem::exists(folder / "missing.png"));
 
     // A missing folder is named as such, not as a bare "No such file or directory".
-    const ShellResult no_folder = run_shell(tool + " decode " + shell_quoted(source_dir / "pictures" / "texte.pcx") + " " +
-                                     shell_quoted(folder / "nodir" / "k.png"),
-                                 true);
-    EXPECT_EQ(no_folder.status, 1);
-    EXPECT_NE(no_folder.out.find("k.png: no folder " + (folder / "nodir").string()), std::string::npos)
-        << no_folder.out;
+    const Ran no_folder =
+        testing::run({{tool, "decode", source_dir / "pictures" / "texte.pcx", folder / "nodir" / "k.png"}});
+    EXPECT_EQ(no_folder.status(), 1);
+    EXPECT_NE((no_folder.out + no_folder.err).find("k.png: no folder " + (folder / "nodir").string()),
+              std::string::npos)
+        << no_folder.out << no_folder.err;
 
-    EXPECT_EQ(run_shell(tool + " decode " + shell_quoted(folder / "texte.png")).status, 2);
+    EXPECT_EQ(testing::run({{tool, "decode", folder / "texte.png"}}).status(), 2);
 }
 
 // Every peer file that Pillow reads as an 8-bit 320 x 200 picture decodes to the
@@ -141,12 +137,10 @@ TEST(PictureTools, PeerFilesDecodeAsPillowDecodesThem) {
     if (peers.empty() || !std::filesystem::is_directory(peers))
         GTEST_SKIP() << "no peer corpus (configure with -DTREIZE_PEER_PCX=DIR)";
     const auto folder = testing::fresh_test_folder();
-    const ShellResult r = run_shell("/usr/bin/python3 " + shell_quoted(source_dir / "tests" / "pictures" / "peer_compare.py") +
-                         " --tool " + shell_quoted(tool) + " --work " + shell_quoted(folder) + " " + shell_quoted(peers) + " " +
-                         shell_quoted(source_dir / "pictures"),
-                         true);
-    if (r.status == 77) GTEST_SKIP() << r.out;
-    EXPECT_EQ(r.status, 0) << r.out;
+    const Ran r = testing::run({{"/usr/bin/python3", source_dir / "tests" / "pictures" / "peer_compare.py", "--tool",
+                                 tool, "--work", folder, peers, source_dir / "pictures"}});
+    if (r.status() == 77) GTEST_SKIP() << r.out << r.err;
+    EXPECT_EQ(r.status(), 0) << r.out << r.err;
 }
 
 }  // namespace
