@@ -8,7 +8,6 @@ extern "C" {
 }
 #include <fcntl.h>
 #include <gif_lib.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +30,7 @@ extern "C" {
 #include "platform/record/recorder.h"
 #include "platform/scene_range.h"
 #include "support/child_process.h"
+#include "support/indexed_png.h"
 #include "support/source_tree.h"
 #include "support/test_machine.h"
 
@@ -183,29 +183,13 @@ VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
 
 // A snapshot PNG through its palette, as 0x00RRGGBB.
 std::vector<std::uint32_t> snapshot_colours(const fs::path& path) {
+    const testing::IndexedPng png = testing::read_indexed_png(path);
+    if (png.width == 0) ADD_FAILURE() << "no snapshot " << path;
     std::vector<std::uint32_t> out;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        ADD_FAILURE() << "no snapshot " << path;
-        return out;
+    for (const std::uint8_t index : png.pixels) {
+        const std::uint8_t* c = &png.palette[3 * std::size_t{index}];
+        out.push_back(std::uint32_t{c[0]} << 16 | std::uint32_t{c[1]} << 8 | c[2]);
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        png_colorp colours = nullptr;
-        int count = 0;
-        png_get_PLTE(png, info, &colours, &count);
-        png_bytepp rows = png_get_rows(png, info);
-        for (int y = 0; y < screen_height; ++y)
-            for (int x = 0; x < screen_width; ++x) {
-                const png_color c = colours[rows[y][x]];
-                out.push_back(std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue);
-            }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     return out;
 }
 

@@ -6,7 +6,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 #include <gif_lib.h>
-#include <png.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -16,7 +15,6 @@ extern "C" {
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +25,7 @@ extern "C" {
 #include "platform/record/png_frames.h"
 #include "platform/record/recorder.h"
 #include "platform/record/video_writer.h"
+#include "support/indexed_png.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -544,49 +543,6 @@ TEST(GifWriter, AHoldLongerThanOneDelayGoesOnInFurtherImages) {
     EXPECT_EQ(p.canvases.front(), p.canvases.back());
 }
 
-struct PngImage {
-    png_uint_32 width = 0, height = 0;
-    int bit_depth = 0, colour_type = 0;
-    std::vector<png_color> palette;
-    std::vector<std::uint8_t> pixels;
-};
-
-PngImage read_png(const fs::path& path) {
-    PngImage image;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        ADD_FAILURE() << "cannot open " << path;
-        return image;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        png_get_IHDR(png, info, &image.width, &image.height, &image.bit_depth, &image.colour_type,
-                     nullptr, nullptr, nullptr);
-        png_colorp colours = nullptr;
-        int count = 0;
-        png_get_PLTE(png, info, &colours, &count);
-        image.palette.assign(colours, colours + count);
-        png_bytepp rows = png_get_rows(png, info);
-        for (png_uint_32 y = 0; y < image.height; ++y)
-            image.pixels.insert(image.pixels.end(), rows[y], rows[y] + image.width);
-    } else {
-        ADD_FAILURE() << "libpng cannot read " << path;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return image;
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(PngFrames, OneIndexedPngPerPictureAndAnIndexWithTheirTimes) {
     const auto folder = testing::fresh_test_folder();
     const auto shown = sample_pictures();
@@ -598,7 +554,7 @@ TEST(PngFrames, OneIndexedPngPerPictureAndAnIndexWithTheirTimes) {
     }
     // Only the finished folder is left.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
-    EXPECT_EQ(read_text(folder / "frames" / "frames.csv"),
+    EXPECT_EQ(testing::read_whole_file(folder / "frames" / "frames.csv"),
               "frame,time_ms,file\n"
               "0,0.000000,000000.png\n"
               "2,28.536246,000002.png\n"
@@ -606,16 +562,15 @@ TEST(PngFrames, OneIndexedPngPerPictureAndAnIndexWithTheirTimes) {
               "10,142.681231,000010.png\n"
               "440,6277.974180,\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "frames"), {}), 5);
-    const PngImage png = read_png(folder / "frames" / "000003.png");
-    EXPECT_EQ(png.width, 320U);
-    EXPECT_EQ(png.height, 200U);
-    EXPECT_EQ(png.bit_depth, 8);
-    EXPECT_EQ(png.colour_type, PNG_COLOR_TYPE_PALETTE);
-    ASSERT_EQ(png.palette.size(), 256U);
+    const testing::IndexedPng png = testing::read_indexed_png(folder / "frames" / "000003.png");
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 200);
+    EXPECT_TRUE(png.indexed) << "8 bits of a palette";
+    ASSERT_EQ(png.palette.size(), 768U);
     const auto rgb = expand_palette(shown[2].dac);
     for (std::size_t i = 0; i < 256; ++i) {
-        EXPECT_EQ(png.palette[i].red, rgb[3 * i]) << i;
-        EXPECT_EQ(png.palette[i].blue, rgb[3 * i + 2]) << i;
+        EXPECT_EQ(png.palette[3 * i], rgb[3 * i]) << i;
+        EXPECT_EQ(png.palette[3 * i + 2], rgb[3 * i + 2]) << i;
     }
     EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), shown[2].screen.begin()));
 }
@@ -673,10 +628,10 @@ TEST(PngFrames, TheFilesAreTheSameHoweverManyThreadsWriteThem) {
     EXPECT_EQ(files_in(folder / "run1"), one_thread);
     EXPECT_EQ(files_in(folder / "run2"), one_thread);
     for (const Shown& s : shown) {
-        const PngImage png = read_png(folder / "run2" / frame_file_name(s.tick));
+        const testing::IndexedPng png = testing::read_indexed_png(folder / "run2" / frame_file_name(s.tick));
         EXPECT_TRUE(std::equal(png.pixels.begin(), png.pixels.end(), s.screen.begin())) << s.tick;
-        ASSERT_EQ(png.palette.size(), 256U);
-        EXPECT_EQ(png.palette[0].red, expand_component(s.dac[0])) << s.tick;
+        ASSERT_EQ(png.palette.size(), 768U);
+        EXPECT_EQ(png.palette[0], expand_component(s.dac[0])) << s.tick;
     }
 }
 
