@@ -19,7 +19,6 @@ extern "C" {
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,19 +43,14 @@ namespace fs = std::filesystem;
 class Recording {
 public:
     Recording(const fs::path& folder, std::vector<std::string> args, const std::string& shell_prefix = "")
-        : stderr_file_(folder / "stderr.txt"), child_(launch(folder, std::move(args), shell_prefix), stderr_file_) {}
+        : child_(launch(folder, std::move(args), shell_prefix)) {}
 
     pid_t pid() const { return child_.pid(); }
 
     // The exit status (128 + signal when killed), or nothing within `limit`.
     std::optional<int> wait(std::chrono::milliseconds limit = 120s) { return child_.wait(limit); }
 
-    std::string error_text() const {
-        std::ifstream in(stderr_file_);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string error_text() const { return child_.err(); }
 
 private:
     static testing::Launch launch(const fs::path& folder, std::vector<std::string> args,
@@ -71,18 +65,8 @@ private:
         return {argv, folder, std::nullopt};
     }
 
-    fs::path stderr_file_;
     testing::Child child_;
 };
-
-// What is in `folder` besides the tool's stderr.
-std::vector<std::string> outputs_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder))
-        if (e.path().filename() != "stderr.txt") names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // What scenes `from` to `to` of a seed-1 period run hold: their refreshes, and the
 // distinct pictures that a recorder finds in them at the monitor's rate, at 10
@@ -209,7 +193,7 @@ TEST(RecordCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
     for (const auto& args : cases) {
         Recording r(folder, args);
         EXPECT_EQ(r.wait(), 2) << args.front() << " " << args.back();
-        EXPECT_TRUE(outputs_in(folder).empty()) << args.front();
+        EXPECT_TRUE(testing::names_in(folder).empty()) << args.front();
     }
 }
 
@@ -222,7 +206,7 @@ TEST(RecordCommand, AnOutputThatCannotBeWrittenIsNamedWithExit1) {
         const std::string text = r.error_text();
         EXPECT_NE(text.find("treize-tool: plain/"), std::string::npos) << text;
     }
-    EXPECT_EQ(outputs_in(folder), std::vector<std::string>{"plain"});
+    EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{"plain"});
 }
 
 TEST(RecordCommand, AFullDiskIsExit1AndLeavesNoFile) {
@@ -233,7 +217,7 @@ TEST(RecordCommand, AFullDiskIsExit1AndLeavesNoFile) {
         EXPECT_EQ(r.wait(), 1) << output;
         EXPECT_NE(r.error_text().find("treize-tool: " + output + ": "), std::string::npos)
             << r.error_text();
-        EXPECT_TRUE(outputs_in(folder).empty()) << output;
+        EXPECT_TRUE(testing::names_in(folder).empty()) << output;
     }
 }
 
@@ -303,7 +287,7 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
     EXPECT_EQ(pictures, counts.pictures);
     EXPECT_EQ(static_cast<std::int64_t>(std::distance(fs::directory_iterator(folder / "frames"), {})),
               counts.pictures + 1);
-    EXPECT_EQ(outputs_in(folder), (std::vector<std::string>{"clip.gif", "demo.mkv", "demo.mp4", "frames"}));
+    EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"clip.gif", "demo.mkv", "demo.mp4", "frames"}));
 }
 
 TEST(RecordCommand, TheArchiveDecodesToTheSnapshotsOfHeldScenes) {
@@ -382,7 +366,7 @@ TEST(RecordCommand, EachEndingSignalFinishesTheOutputsSoFarWith128PlusItsNumber)
         ASSERT_TRUE(wait_until_under_way(r, folder, 300'000)) << r.error_text();
         kill(r.pid(), c.signal);
         ASSERT_EQ(r.wait(), 128 + c.signal) << r.error_text();
-        EXPECT_EQ(outputs_in(folder), (std::vector<std::string>{c.output, "trace.jsonl"}));
+        EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{c.output, "trace.jsonl"}));
         const VideoHeader h = read_video_header(folder / c.output, true);
         EXPECT_EQ(h.width, c.output == "demo.mp4" ? 1600 : 320);
         EXPECT_GT(h.packets, 1);
@@ -414,7 +398,7 @@ TEST(RecordCommand, ARunKilledOnTheWayLeavesNothing) {
         ASSERT_TRUE(status);
         EXPECT_TRUE(std::any_of(signals.begin(), signals.end(), [&](int s) { return *status == 128 + s; }))
             << *status << ": " << r.error_text();
-        EXPECT_TRUE(outputs_in(folder).empty()) << outputs_in(folder).front();
+        EXPECT_TRUE(testing::names_in(folder).empty()) << testing::names_in(folder).front();
     }
 }
 
@@ -445,7 +429,7 @@ TEST(RecordCommand, OutputsThatCannotAllBeWrittenAreRefusedBeforeAnyWork) {
         const std::string text = r.error_text();
         EXPECT_EQ(text.find(c.says), 0u) << text;
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-        EXPECT_EQ(outputs_in(folder), (std::vector<std::string>{"dir.gif", "link.gif", "plain"}));
+        EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"dir.gif", "link.gif", "plain"}));
         EXPECT_TRUE(fs::is_empty(folder / "dir.gif"));
     }
 }

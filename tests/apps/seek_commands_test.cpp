@@ -78,14 +78,10 @@ struct Outcome {
 Outcome run_tool(const fs::path& folder, const std::string& command, std::vector<std::string> args) {
     std::vector<std::string> argv = {TREIZE_TOOL, command, "--seed", "1", "--pictures", source_pictures.string()};
     argv.insert(argv.end(), args.begin(), args.end());
-    const fs::path err = folder / "stderr.txt";
+    testing::Child child({argv, folder, std::nullopt});
     Outcome o;
-    {
-        testing::Child child({argv, folder, std::nullopt}, err);
-        o.status = child.wait(120s);
-    }
-    o.err = testing::read_whole_file(err);
-    fs::remove(err);
+    o.status = child.wait(120s);
+    o.err = child.err();
     return o;
 }
 
