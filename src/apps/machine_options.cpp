@@ -5,7 +5,7 @@
 
 #include "apps/picture_folders.h"
 #include "machine/clock.h"
-#include "platform/output_file.h"
+#include "platform/printable.h"
 
 namespace treize {
 

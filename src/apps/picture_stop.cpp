@@ -6,7 +6,7 @@
 
 #include "apps/picture_folders.h"
 #include "demo/demo.h"
-#include "platform/output_file.h"
+#include "platform/printable.h"
 
 namespace treize {
 

@@ -20,8 +20,8 @@ extern "C" {
 
 #include "display/frame_ops.h"
 #include "machine/dac.h"
+#include "platform/output_error.h"
 #include "platform/record/gif_writer.h"
-#include "platform/output_file.h"
 #include "platform/record/png_frames.h"
 #include "platform/record/recorder.h"
 #include "platform/record/video_writer.h"

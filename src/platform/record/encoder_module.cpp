@@ -1,6 +1,6 @@
 // The entry of the module treize-record: the sinks that encode, made for
 // open_picture_sink in the program that loads the module.
-#include "platform/output_file.h"
+#include "platform/output_error.h"
 #include "platform/record/gif_writer.h"
 #include "platform/record/recorder.h"
 #include "platform/record/video_writer.h"
