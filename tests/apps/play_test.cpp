@@ -41,10 +41,9 @@ TEST(PlayOptions, BadValuesGiveTheUsageAndStatusTwo) {
     for (const auto& extra : cases) {
         Launch launch{{TREIZE_TOOL, "play"}, folder, std::nullopt};
         launch.args.insert(launch.args.end(), extra.begin(), extra.end());
-        Child child(launch, folder / "stderr");
+        Child child(launch);
         EXPECT_EQ(child.wait(10s), 2) << extra[0] << ' ' << extra[1];
-        EXPECT_NE(testing::read_whole_file(folder / "stderr").find(extra[0]), std::string::npos)
-            << "the message names the option: " << testing::read_whole_file(folder / "stderr");
+        EXPECT_NE(child.err().find(extra[0]), std::string::npos) << "the message names the option: " << child.err();
     }
 }
 
@@ -55,9 +54,9 @@ TEST(NoDisplay, BothProgramsSayWhyInOneLineAndExitOne) {
         {TREIZE_TOOL, "play", "--pictures", source_pictures.string()},
     };
     for (const auto& args : programs) {
-        Child child({args, source_pictures, std::nullopt}, folder / "stderr");
+        Child child({args, source_pictures, std::nullopt});
         EXPECT_EQ(child.wait(10s), 1) << args[0];
-        const std::string message = testing::read_whole_file(folder / "stderr");
+        const std::string message = child.err();
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         EXPECT_NE(message.find("cannot open a window: DISPLAY and WAYLAND_DISPLAY are not set"),
                   std::string::npos)
@@ -93,10 +92,10 @@ protected:
 TEST_F(PlayOnX, TreizeShowsTheTitlePictureInItsColoursAcrossAFourThreeArea) {
     const fs::path folder = testing::fresh_test_folder();
     const auto start = std::chrono::steady_clock::now();
-    Child child({{TREIZE_DEMO}, source_pictures, server_->display()}, folder / "stderr");
+    Child child({{TREIZE_DEMO}, source_pictures, server_->display()});
     testing::XConnection x(server_->display());
     const Window w = wait_for_window(x.get(), child);
-    ASSERT_NE(w, 0u) << testing::read_whole_file(folder / "stderr");
+    ASSERT_NE(w, 0u) << child.err();
     std::this_thread::sleep_until(start + 2s);
     const testing::Capture c = testing::capture_window(x.get(), w);
 
@@ -137,11 +136,10 @@ TEST_F(PlayOnX, EscEndsWithZeroAndCtrlCWith130) {
     for (const bool by_key : {true, false}) {
         Child child({{TREIZE_TOOL, "play", "--pictures", source_pictures.string(), "--size", "640x480"},
                      folder,
-                     server_->display()},
-                    folder / "stderr");
+                     server_->display()});
         testing::XConnection x(server_->display());
         const Window w = wait_for_window(x.get(), child);
-        ASSERT_NE(w, 0u) << testing::read_whole_file(folder / "stderr");
+        ASSERT_NE(w, 0u) << child.err();
         std::this_thread::sleep_for(300ms);
         if (by_key)
             testing::send_key(x.get(), w, XK_Escape);
@@ -159,14 +157,13 @@ TEST_F(PlayOnX, AtTheLowestSpeedEscAndEachSignalEndTheRunWithinASecond) {
     const fs::path folder = testing::fresh_test_folder();
     for (const int signal : {0, SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(signal);
-        Child child({{TREIZE_TOOL, "play", "--pictures", source_pictures.string(), "--size", "640x480", "--speed",
-                      "0.01"},
-                     folder,
-                     server_->display()},
-                    folder / "stderr");
+        Child child(
+            {{TREIZE_TOOL, "play", "--pictures", source_pictures.string(), "--size", "640x480", "--speed", "0.01"},
+             folder,
+             server_->display()});
         testing::XConnection x(server_->display());
         const Window w = wait_for_window(x.get(), child);
-        ASSERT_NE(w, 0u) << testing::read_whole_file(folder / "stderr");
+        ASSERT_NE(w, 0u) << child.err();
         std::this_thread::sleep_for(300ms);
         if (signal == 0)
             testing::send_key(x.get(), w, XK_Escape);
@@ -246,10 +243,9 @@ TEST_F(PlayOnX, ASizeLargerThanTheScreenIsAUsageError) {
     const fs::path folder = testing::fresh_test_folder();
     Child child({{TREIZE_TOOL, "play", "--pictures", source_pictures.string(), "--size", "4000x3000"},
                  folder,
-                 server_->display()},
-                folder / "stderr");
+                 server_->display()});
     EXPECT_EQ(child.wait(10s), 2);
-    const std::string message = testing::read_whole_file(folder / "stderr");
+    const std::string message = child.err();
     EXPECT_EQ(message, "treize-tool: --size 4000x3000 is larger than the screen; give 320x240 to 2048x1536\n");
 }
 
@@ -258,10 +254,9 @@ TEST_F(PlayOnX, PlaysTheLastScenesAtHighSpeedFromAnyFolder) {
     const fs::path folder = testing::fresh_test_folder();
     Child child({{TREIZE_TOOL, "play", "--speed", "60", "--from", "run_slide_show", "--size", "640x480"},
                  folder,
-                 server_->display()},
-                folder / "stderr");
-    EXPECT_EQ(child.wait(60s), 0) << testing::read_whole_file(folder / "stderr");
-    const std::string message = testing::read_whole_file(folder / "stderr");
+                 server_->display()});
+    EXPECT_EQ(child.wait(60s), 0) << child.err();
+    const std::string message = child.err();
     EXPECT_EQ(message.rfind("treize-tool: reading pictures from ", 0), 0u) << message;
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
@@ -287,17 +282,16 @@ TEST_F(PlayOnX, AtStartsTheRunAtTheMomentWithItsExactFrames) {
         Child child({{TREIZE_TOOL, "play", "--seed", "1", "--pictures", source_pictures.string(), "--size", "640x480",
                       "--at", c.moment, "--screenshots", shots.string()},
                      folder,
-                     server_->display()},
-                    folder / "stderr");
+                     server_->display()});
         testing::XConnection x(server_->display());
         const Window w = wait_for_window(x.get(), child);
-        ASSERT_NE(w, 0u) << testing::read_whole_file(folder / "stderr");
+        ASSERT_NE(w, 0u) << child.err();
         testing::send_key(x.get(), w, XK_space);
         std::this_thread::sleep_for(300ms);
         testing::send_key(x.get(), w, XK_F12);
         std::this_thread::sleep_for(300ms);
         testing::send_key(x.get(), w, XK_Escape);
-        EXPECT_EQ(child.wait(60s), 0) << testing::read_whole_file(folder / "stderr");
+        EXPECT_EQ(child.wait(60s), 0) << child.err();
 
         std::vector<fs::path> taken;
         for (const auto& e : fs::directory_iterator(shots)) taken.push_back(e.path());
@@ -316,9 +310,8 @@ TEST_F(PlayOnX, AtStartsTheRunAtTheMomentWithItsExactFrames) {
         Child shot({{TREIZE_TOOL, "shot", "--seed", "1", "--pictures", source_pictures.string(), "--at", at,
                      (folder / "shot.png").string(), "-y"},
                     folder,
-                    std::nullopt},
-                   folder / "stderr");
-        ASSERT_EQ(shot.wait(30s), 0) << testing::read_whole_file(folder / "stderr");
+                    std::nullopt});
+        ASSERT_EQ(shot.wait(30s), 0) << shot.err();
         EXPECT_EQ(testing::read_whole_file(taken[0]), testing::read_whole_file(folder / "shot.png")) << name;
     }
 }

@@ -28,12 +28,12 @@ namespace treize::testing {
 struct Launch {
     std::vector<std::string> args;  // the program's path first
     std::filesystem::path folder = ".";
-    std::optional<std::string> display;  // DISPLAY for the child; none: no display at all
+    std::optional<std::string> display{};  // DISPLAY for the child; none: no display at all
     // Changes to the environment after the display's: "NAME=value" sets NAME,
     // "NAME" alone removes it.
-    std::vector<std::string> environment;
-    std::optional<std::string> input;  // the standard input; none: /dev/null
-    int stdout_fd = -1;                // the standard output; -1: kept for out()
+    std::vector<std::string> environment{};
+    std::optional<std::string> input{};  // the standard input; none: /dev/null
+    int stdout_fd = -1;                  // the standard output; -1: kept for out()
 };
 
 // How a run ended, and what it wrote.
