@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 
 namespace treize {
 
@@ -78,50 +79,28 @@ void restore(Machine& m, const Checkpoint& c) {
     if (m.program && m.program->restore_state) m.program->restore_state(c.program_state);
 }
 
-// Acts on a seek asked for: either returns, the run going on unseen from where
-// it is, or throws BackToCheckpoint. A run that has ended always goes back.
-void act_on_seek(Machine& m, bool ended = false) {
-    if (!m.pending_seek) return;
-    const SeekTarget target = *m.pending_seek;
-    m.pending_seek.reset();
-    m.unseen = true;
-    const auto known = m.checkpoints.find(target.scene);
-    if (known == m.checkpoints.end()) {
-        // A scene whose start no run has passed yet: from the latest checkpoint
-        // when it lies ahead, otherwise on from here up to that start. A program
-        // that keeps no checkpoints of its scenes goes back to its start for a
-        // scene it has passed.
-        m.unseen_until_scene = target.scene;
-        m.unseen_offset_ns = target.offset_ns;
-        m.unseen_until_ns = 0;
-        const int latest = m.checkpoints.rbegin()->first;
-        if (latest > m.scene || ended) throw BackToCheckpoint{latest};
-        if (target.scene <= m.scene) throw BackToCheckpoint{0};
-        return;
-    }
-    const std::int64_t time_ns = known->second->now_ns + target.offset_ns;
-    m.unseen_until_scene = 0;
-    m.unseen_until_ns = time_ns;
-    // A checkpoint at the very time sought comes after what the run does at
-    // that time before the scene starts (the previous scene's end): only a
-    // seek to that scene's start may land on it.
-    int nearest = 0;
-    for (const auto& [scene, checkpoint] : m.checkpoints)
-        if (checkpoint->now_ns < time_ns || (scene == target.scene && target.offset_ns == 0)) nearest = scene;
-    if (!ended && nearest <= m.scene && time_ns > m.now_ns) return;
-    throw BackToCheckpoint{nearest};
+// The checkpoints as a seek chooses among them, in scene order.
+std::vector<CheckpointTime> checkpoint_times(const Machine& m) {
+    std::vector<CheckpointTime> times;
+    for (const auto& [scene, checkpoint] : m.checkpoints) times.push_back({scene, checkpoint->now_ns});
+    return times;
 }
 
-// True when what happens at `time_ns` goes to the back ends. The first such
-// thing after a seek lands it.
-bool seen(Machine& m, std::int64_t time_ns) {
-    if (!m.unseen) return true;
-    if (m.unseen_until_scene != 0 || time_ns < m.unseen_until_ns) return false;
-    m.unseen = false;
-    const SeekLanding landing{m.unseen_until_ns, m.next_refresh, m.scene, m.scene_name};
+// Acts on a seek asked for: either returns, the run going on (unseen) from
+// where it is, or throws BackToCheckpoint. A run that has ended always goes back.
+void act_on_seek(Machine& m, bool ended = false) {
+    if (m.seek.step() != SeekStep::asked) return;
+    if (const auto back = m.seek.act(checkpoint_times(m), m.scene, m.now_ns, ended)) throw BackToCheckpoint{*back};
+}
+
+// The landing: when a seek running unseen has reached `time_ns`, what happens
+// there is the first thing the back ends see again, so they learn of the
+// landing first. A seek they ask for then is acted on at once.
+void land_if_reached(Machine& m, std::int64_t time_ns) {
+    if (!m.seek.reached(time_ns)) return;
+    const SeekLanding landing{m.seek.land(), m.next_refresh, m.scene, m.scene_name};
     for (Backend* b : m.backends) b->on_seek(landing);
     act_on_seek(m);
-    return !m.unseen;
 }
 
 }  // namespace
@@ -130,7 +109,8 @@ void machine_detail::sample_refreshes(Machine& m) {
     while (m.next_refresh_ns <= m.now_ns) {
         const bool changed = m.vga.generation != m.sampled_generation;
         m.sampled_generation = m.vga.generation;
-        if (seen(m, m.next_refresh_ns)) {
+        land_if_reached(m, m.next_refresh_ns);
+        if (m.seek.seen()) {
             const MonitorSample sample{m.vga, m.next_refresh, m.next_refresh_ns, changed};
             for (Backend* b : m.backends) b->on_refresh(sample);
         }
@@ -192,7 +172,8 @@ void advance_clock(std::int64_t ns) {
 void report_present(const Frame& frame) {
     Machine& m = machine();
     ++m.presents;
-    if (seen(m, m.now_ns))
+    land_if_reached(m, m.now_ns);
+    if (m.seek.seen())
         for (Backend* b : m.backends) b->on_present(frame);
     act_on_seek(m);
 }
@@ -206,7 +187,8 @@ void write_console(std::string_view text) {
 
 void report_transition_begin(int index, std::string_view scene) {
     Machine& m = machine();
-    if (seen(m, m.now_ns))
+    land_if_reached(m, m.now_ns);
+    if (m.seek.seen())
         for (Backend* b : m.backends) b->on_transition_begin(index, scene, m.now_ns);
     act_on_seek(m);
 }
@@ -215,7 +197,8 @@ void report_scene_begin(int index, std::string_view scene) {
     Machine& m = machine();
     m.scene = index;
     m.scene_name = scene;
-    if (seen(m, m.now_ns))
+    land_if_reached(m, m.now_ns);
+    if (m.seek.seen())
         for (Backend* b : m.backends) b->on_scene_begin(index, scene, m.now_ns);
     m.presents = 0;
     m.rand_draws = 0;
@@ -226,7 +209,8 @@ void report_scene_begin(int index, std::string_view scene) {
 void report_scene_end(int index, std::string_view scene) {
     Machine& m = machine();
     const SceneReport report{index, scene, m.presents, m.rand_draws, m.random_draws, m.now_ns};
-    if (seen(m, m.now_ns))
+    land_if_reached(m, m.now_ns);
+    if (m.seek.seen())
         for (Backend* b : m.backends) b->on_scene_end(report, m.vga);
     act_on_seek(m);
 }
@@ -236,10 +220,7 @@ void mark_scene_start(int index, std::string_view scene) {
     m.scene = index;
     m.scene_name = scene;
     if (m.program && m.program->resume && !m.checkpoints.contains(index)) m.checkpoints[index] = checkpoint_of(m);
-    if (m.unseen && m.unseen_until_scene == index) {
-        m.unseen_until_scene = 0;
-        m.unseen_until_ns = m.now_ns + m.unseen_offset_ns;
-    }
+    m.seek.pass_scene_start(index, m.now_ns);
 }
 
 bool can_seek(Pace pace, SeekTarget target) {
@@ -248,7 +229,7 @@ bool can_seek(Pace pace, SeekTarget target) {
 
 bool request_seek(Machine& m, SeekTarget target) {
     if (!can_seek(m.options.pace, target)) return false;
-    m.pending_seek = target;
+    m.seek.ask(target);
     return true;
 }
 
@@ -272,7 +253,7 @@ int run_on_machine(Machine& m, const Program& program) {
         }
         for (Backend* b : m.backends) b->on_run_end(m.now_ns, status);
         // A seek asked for at the end takes the run back into the program.
-        if (!m.pending_seek) return status;
+        if (m.seek.step() != SeekStep::asked) return status;
         try {
             act_on_seek(m, true);
         } catch (const BackToCheckpoint& back) {

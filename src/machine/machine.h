@@ -15,8 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/vga.h"
 #include "machine/clock.h"
+#include "machine/seek.h"
+#include "machine/vga.h"
 
 namespace treize {
 
@@ -52,23 +53,6 @@ struct SceneReport {
     std::int64_t rand_draws;
     std::int64_t random_draws;
     std::int64_t virtual_ns;
-};
-
-// Where a seek goes: `offset_ns` of virtual time after the start of scene
-// `scene` (as the program marks it with mark_scene_start), or after the run
-// began when `scene` is 0.
-struct SeekTarget {
-    int scene = 0;
-    std::int64_t offset_ns = 0;
-};
-
-// Where a seek landed. Everything the back ends get from here on is what a
-// straight run gives from `time_ns` on: the first sample to come is `refresh`.
-struct SeekLanding {
-    std::int64_t time_ns;
-    std::int64_t refresh;
-    int scene;  // the scene in progress (from its start as marked), 0 before the first
-    std::string_view scene_name;
 };
 
 // Receives the monitor's samples, the presented Frames, the console output and
@@ -171,16 +155,11 @@ struct Machine {
     // gone back to a checkpoint reads what it read the first time.
     std::int64_t time_of_day_at_start = 0;
 
-    // Seeking: the run's checkpoints by scene (0: the run's start), the seek
-    // asked for and not yet acted on, and while a seek runs unseen, what it
-    // waits for.
+    // Seeking: the run's checkpoints by scene (0: the run's start), and the
+    // step the seek is at (machine/seek.h).
     const Program* program = nullptr;
     std::map<int, std::unique_ptr<Checkpoint>> checkpoints;
-    std::optional<SeekTarget> pending_seek;
-    bool unseen = false;
-    int unseen_until_scene = 0;           // the scene whose start comes first; 0 when passed
-    std::int64_t unseen_until_ns = 0;     // then everything before this time stays unseen
-    std::int64_t unseen_offset_ns = 0;    // from the awaited scene's start
+    Seek seek;
 };
 
 // The machine that the device and the services act on. Exactly one is current

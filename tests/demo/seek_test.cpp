@@ -163,7 +163,7 @@ struct SeekTour : EventLog {
             flush();
             go_on();
             // The rest of the run after the last visit is of no interest.
-            if (!m.pending_seek) throw RunStop{0};
+            if (m.seek.step() != SeekStep::asked) throw RunStop{0};
         }
     }
     void on_run_end(std::int64_t time_ns, int status) override {
