@@ -72,7 +72,7 @@ public:
         Shot& shot = shots_[next_];
         shot.taken = true;
         shot.refresh = sample.refresh;
-        shot.scene = m_.scene;
+        shot.scene = sample.scene;
         const ShownScreen shown = shown_screen(sample.vga);
         shot.screen = shown.screen;
         shot.dac = shown.dac;

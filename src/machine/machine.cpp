@@ -111,7 +111,7 @@ void machine_detail::sample_refreshes(Machine& m) {
         m.sampled_generation = m.vga.generation;
         land_if_reached(m, m.next_refresh_ns);
         if (m.seek.seen()) {
-            const MonitorSample sample{m.vga, m.next_refresh, m.next_refresh_ns, changed};
+            const MonitorSample sample{m.vga, m.next_refresh, m.next_refresh_ns, changed, m.scene, m.scene_name};
             for (Backend* b : m.backends) b->on_refresh(sample);
         }
         ++m.next_refresh;

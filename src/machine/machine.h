@@ -42,6 +42,10 @@ struct MonitorSample {
     std::int64_t refresh;  // index of the refresh since the run began
     std::int64_t time_ns;  // its virtual time
     bool changed;          // the VGA state differs from the previous sample's
+    // The scene in progress (from its start as the program marks it), 0 and
+    // empty before the first.
+    int scene = 0;
+    std::string_view scene_name = {};
 };
 
 // What a scene did, told when it returns. What the back ends need beyond it

@@ -1,6 +1,7 @@
 // The seek's named steps, one table of sequences with the state after each
 // step, and seeks through a small program of three scenes on a machine: what
-// the back ends see after a landing is what a straight run shows from there.
+// the back ends see after a landing is what a straight run shows from there,
+// each sample naming the scene it belongs to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -177,7 +178,10 @@ const Program three_scenes{start_scenes, run_scenes_from, save_count, restore_co
 struct Log : Backend {
     std::vector<std::string> lines;
     void add(std::string line) { lines.push_back(std::move(line)); }
-    void on_refresh(const MonitorSample& s) override { add("refresh " + std::to_string(s.refresh)); }
+    void on_refresh(const MonitorSample& s) override {
+        add("refresh " + std::to_string(s.refresh) + " of " + std::to_string(s.scene) + " " +
+            std::string(s.scene_name));
+    }
     void on_present(const Frame& f) override { add("present " + std::to_string(f[0])); }
     void on_message(std::string_view text) override { add("message " + std::string(text)); }
     void on_scene_begin(int index, std::string_view, std::int64_t time_ns) override {
@@ -204,6 +208,23 @@ std::vector<std::string> straight_from(const std::string& first) {
     const auto at = std::find(log.lines.begin(), log.lines.end(), first);
     EXPECT_NE(at, log.lines.end()) << first;
     return {at, log.lines.end()};
+}
+
+// Each sample names the scene in progress from the moment its start is
+// marked, whether or not the program reports the scene's beginning.
+TEST(MonitorSamples, CarryTheSceneInProgress) {
+    Machine m;
+    Log log;
+    m.backends = {&log};
+    run_on_machine(m, [] {
+        advance_clock(20'000'000);
+        mark_scene_start(1, "first");
+        advance_clock(10'000'000);
+        return 0;
+    });
+    const std::vector<std::string> expected = {"refresh 0 of 0 ", "refresh 1 of 0 ", "refresh 2 of 1 first",
+                                               "run end 30000000 0"};
+    EXPECT_EQ(log.lines, expected);
 }
 
 // Asks for its targets in turn: the first before the run, each next one at
@@ -235,7 +256,7 @@ TEST(SeekRun, ALandingIsFollowedByWhatAStraightRunShowsFromThere) {
          {{0, 450 * ms}},
          {"message one\n"},
          "seek 450000000 refresh 32 of 2 second",
-         "refresh 32"},
+         "refresh 32 of 2 second"},
         {"a scene's start: its own beginning follows",
          {{3, 0}},
          {"message one\n"},
@@ -245,12 +266,12 @@ TEST(SeekRun, ALandingIsFollowedByWhatAStraightRunShowsFromThere) {
          {{3, 150 * ms}},
          {"message one\n"},
          "seek 750000000 refresh 53 of 3 third",
-         "refresh 53"},
+         "refresh 53 of 3 third"},
         {"past the end, then back from there into the first scene",
          {{0, 2000 * ms}, {1, 250 * ms}},
          {"message one\n", "run end 900000000 0", "message one\n"},
          "seek 250000000 refresh 18 of 1 first",
-         "refresh 18"},
+         "refresh 18 of 1 first"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
