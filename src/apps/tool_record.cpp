@@ -64,24 +64,12 @@ public:
 // A run that a picture stopped (it changed after the check before the run)
 // leaves nothing under the output's name: the output is never finished, so its
 // temporary file goes with it.
-class UnlessAPictureStops : public Backend {
+class UnlessAPictureStops : public ForwardingBackend {
 public:
-    explicit UnlessAPictureStops(Backend& inner) : inner_(inner) {}
-    void on_refresh(const MonitorSample& sample) override { inner_.on_refresh(sample); }
-    void on_present(const Frame& frame) override { inner_.on_present(frame); }
-    void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override {
-        inner_.on_transition_begin(index, scene, time_ns);
-    }
-    void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override {
-        inner_.on_scene_begin(index, scene, time_ns);
-    }
-    void on_scene_end(const SceneReport& report, const VgaState& vga) override { inner_.on_scene_end(report, vga); }
+    explicit UnlessAPictureStops(Backend& inner) : ForwardingBackend(inner) {}
     void on_run_end(std::int64_t time_ns, int status) override {
-        if (status != picture_stop_status) inner_.on_run_end(time_ns, status);
+        if (status != picture_stop_status) inner().on_run_end(time_ns, status);
     }
-
-private:
-    Backend& inner_;
 };
 
 RecordSettings record_settings(const RecordOptions& options) {

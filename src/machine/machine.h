@@ -89,6 +89,32 @@ public:
     virtual void on_run_end(std::int64_t time_ns, int status) { (void)time_ns, (void)status; }
 };
 
+// A back end in front of another, `inner`: every event is handed on to it as
+// it comes. A wrapper derives from this and overrides only the events it
+// changes, so that none it leaves alone is lost on the way.
+class ForwardingBackend : public Backend {
+public:
+    explicit ForwardingBackend(Backend& inner) : inner_(inner) {}
+    void on_refresh(const MonitorSample& sample) override { inner_.on_refresh(sample); }
+    void on_present(const Frame& frame) override { inner_.on_present(frame); }
+    void on_message(std::string_view text) override { inner_.on_message(text); }
+    void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override {
+        inner_.on_transition_begin(index, scene, time_ns);
+    }
+    void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override {
+        inner_.on_scene_begin(index, scene, time_ns);
+    }
+    void on_scene_end(const SceneReport& report, const VgaState& vga) override { inner_.on_scene_end(report, vga); }
+    void on_seek(const SeekLanding& landing) override { inner_.on_seek(landing); }
+    void on_run_end(std::int64_t time_ns, int status) override { inner_.on_run_end(time_ns, status); }
+
+protected:
+    Backend& inner() const { return inner_; }
+
+private:
+    Backend& inner_;
+};
+
 struct MachineOptions {
     Pace pace = Pace::period;
     std::optional<std::int64_t> seed;        // the time of day reads this for the whole run

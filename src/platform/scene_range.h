@@ -9,19 +9,21 @@
 
 namespace treize {
 
-class SceneRange : public Backend {
+// The demo's messages, landings and the run's end reach the back end behind
+// it whatever the range; what the monitor samples, the presents and the
+// scene boundaries only within it.
+class SceneRange : public ForwardingBackend {
 public:
     SceneRange(int from, int to, Backend& inner);
     void on_refresh(const MonitorSample& sample) override;
+    void on_present(const Frame& frame) override;
     void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_scene_end(const SceneReport& report, const VgaState& vga) override;
-    void on_run_end(std::int64_t time_ns, int status) override;
 
 private:
     int from_;
     int to_;
-    Backend& inner_;
     bool active_ = false;
 };
 
@@ -30,7 +32,8 @@ private:
 // the first refresh at or after it), and the run ends at the first refresh at
 // or after `to_ns` (0: at the run's end), before that refresh is handed on.
 // What comes before runs unseen and free-running, as before a SceneRange.
-class MomentRange : public Backend {
+// The demo's messages and the machine's landings are handed on as they come.
+class MomentRange : public ForwardingBackend {
 public:
     MomentRange(std::int64_t from_ns, std::int64_t to_ns, Backend& inner);
     void on_refresh(const MonitorSample& sample) override;
@@ -48,7 +51,6 @@ private:
 
     std::int64_t from_ns_;
     std::int64_t to_ns_;
-    Backend& inner_;
     bool active_ = false;
     bool ended_ = false;
 };
