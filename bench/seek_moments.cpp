@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "demo/demo.h"
+#include "machine/run_control.h"
 
 namespace treize {
 
@@ -22,10 +23,10 @@ MachineOptions bench_options(const std::filesystem::path& pictures) {
 // run) and stops the run where it lands.
 class SeekStopwatch : public Backend {
 public:
-    SeekStopwatch(Machine& m, std::int64_t time_ns, bool from_checkpoints)
-        : m_(m), time_ns_(time_ns), warming_(from_checkpoints) {
+    SeekStopwatch(RunControl run, std::int64_t time_ns, bool from_checkpoints)
+        : run_(run), time_ns_(time_ns), warming_(from_checkpoints) {
         // The first pass runs unseen to the end: a target past it.
-        if (warming_) request_seek(m_, {0, std::numeric_limits<std::int64_t>::max() / 2});
+        if (warming_) run_.seek({0, std::numeric_limits<std::int64_t>::max() / 2});
         else ask();
     }
     void on_run_end(std::int64_t, int) override {
@@ -44,10 +45,10 @@ public:
 private:
     void ask() {
         asked_ = Clock::now();
-        request_seek(m_, {0, time_ns_});
+        run_.seek({0, time_ns_});
     }
 
-    Machine& m_;
+    RunControl run_;
     std::int64_t time_ns_;
     bool warming_;
     Clock::time_point asked_;
@@ -74,7 +75,7 @@ std::vector<std::int64_t> seek_moments(std::int64_t length_ns) {
 
 double seek_seconds(const std::filesystem::path& pictures, std::int64_t time_ns, bool from_checkpoints) {
     Machine m(bench_options(pictures));
-    SeekStopwatch stopwatch(m, time_ns, from_checkpoints);
+    SeekStopwatch stopwatch(RunControl(m), time_ns, from_checkpoints);
     m.backends = {&stopwatch};
     // The cold seek's clock runs from here: the run's own start is part of it.
     run_on_machine(m, demo_program);

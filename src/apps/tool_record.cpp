@@ -10,6 +10,7 @@
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"
+#include "machine/run_control.h"
 #include "platform/snapshots.h"
 #include "platform/trace.h"
 #include "platform/interrupt.h"
@@ -200,7 +201,7 @@ int run_record(const RecordOptions& options) {
     UnlessAPictureStops gate(recorder ? static_cast<Backend&>(*recorder) : nothing);
     SceneRange scenes(from, to, gate);
     std::optional<MomentRange> moments;
-    if (stretch) moments.emplace(stretch->from_ns, stretch->to_ns, gate);
+    if (stretch) moments.emplace(stretch->from_ns, stretch->to_ns, gate, RunControl(m));
     m.backends.push_back(moments ? static_cast<Backend*>(&*moments) : &scenes);
     FinishTrace finish_trace(trace.get());
     m.backends.push_back(&finish_trace);

@@ -11,6 +11,7 @@
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"
+#include "machine/run_control.h"
 #include "platform/output_file.h"
 #include "platform/output_plan.h"
 #include "platform/png_writer.h"
@@ -53,14 +54,14 @@ std::int64_t refresh_at(std::int64_t time_ns) {
 // run ends when the last is taken.
 class ShotTaker : public Backend {
 public:
-    ShotTaker(Machine& m, std::vector<Shot>& shots) : m_(m), shots_(shots) { go_to(0); }
+    ShotTaker(RunControl run, std::vector<Shot>& shots) : run_(run), shots_(shots) { go_to(0); }
 
     void on_seek(const SeekLanding& landing) override {
         // A scene's start and an offset land where the time is known only now:
         // unless a refresh begins right there, the one on screen is the one before.
-        if (!exact_ && m_.options.pace == Pace::period && refresh_time_ns(landing.refresh) != landing.time_ns) {
+        if (!exact_ && run_.pace() == Pace::period && refresh_time_ns(landing.refresh) != landing.time_ns) {
             exact_ = true;
-            request_seek(m_, {0, refresh_time_ns(landing.refresh - 1)});
+            run_.seek({0, refresh_time_ns(landing.refresh - 1)});
             return;
         }
         waiting_ = true;
@@ -85,10 +86,10 @@ private:
         next_ = index;
         const SeekTarget target = shots_[index].target;
         exact_ = target.scene == 0;
-        request_seek(m_, exact_ ? SeekTarget{0, refresh_time_ns(refresh_at(target.offset_ns))} : target);
+        run_.seek(exact_ ? SeekTarget{0, refresh_time_ns(refresh_at(target.offset_ns))} : target);
     }
 
-    Machine& m_;
+    RunControl run_;
     std::vector<Shot>& shots_;
     std::size_t next_ = 0;
     bool exact_ = false;
@@ -138,7 +139,7 @@ int run_shot(const ShotOptions& options) {
 
     Machine m(machine);
     Terminal terminal;
-    ShotTaker taker(m, shots);
+    ShotTaker taker(RunControl(m), shots);
     std::int64_t run_end_ns = 0;
     struct RunEnd : Backend {
         std::int64_t& end_ns;

@@ -33,14 +33,13 @@ void SceneRange::on_scene_end(const SceneReport& report, const VgaState& vga) {
     }
 }
 
-MomentRange::MomentRange(std::int64_t from_ns, std::int64_t to_ns, Backend& inner)
-    : ForwardingBackend(inner), from_ns_(from_ns), to_ns_(to_ns) {}
+MomentRange::MomentRange(std::int64_t from_ns, std::int64_t to_ns, Backend& inner, RunControl run)
+    : ForwardingBackend(inner), from_ns_(from_ns), to_ns_(to_ns), run_(run) {}
 
 bool MomentRange::reached(std::int64_t time_ns) {
     if (!active_ && !ended_ && time_ns >= from_ns_) {
         active_ = true;
-        const Machine& m = machine();
-        inner().on_seek({from_ns_, m.next_refresh, m.scene, m.scene_name});
+        inner().on_seek(run_.landing_at(from_ns_));
     }
     return active_;
 }
@@ -55,7 +54,7 @@ void MomentRange::on_refresh(const MonitorSample& sample) {
 }
 
 void MomentRange::on_present(const Frame& frame) {
-    if (reached(machine().now_ns)) inner().on_present(frame);
+    if (reached(run_.now_ns())) inner().on_present(frame);
 }
 
 void MomentRange::on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "machine/machine.h"
+#include "machine/run_control.h"
 
 namespace treize {
 
@@ -32,10 +33,11 @@ private:
 // the first refresh at or after it), and the run ends at the first refresh at
 // or after `to_ns` (0: at the run's end), before that refresh is handed on.
 // What comes before runs unseen and free-running, as before a SceneRange.
-// The demo's messages and the machine's landings are handed on as they come.
+// The demo's messages and the machine's landings are handed on as they come;
+// `run` tells when a present happens, and where the stretch's start lands.
 class MomentRange : public ForwardingBackend {
 public:
-    MomentRange(std::int64_t from_ns, std::int64_t to_ns, Backend& inner);
+    MomentRange(std::int64_t from_ns, std::int64_t to_ns, Backend& inner, RunControl run);
     void on_refresh(const MonitorSample& sample) override;
     void on_present(const Frame& frame) override;
     void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override;
@@ -51,6 +53,7 @@ private:
 
     std::int64_t from_ns_;
     std::int64_t to_ns_;
+    RunControl run_;
     bool active_ = false;
     bool ended_ = false;
 };

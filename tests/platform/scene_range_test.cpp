@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "machine/run_control.h"
 #include "platform/scene_range.h"
 
 namespace treize {
@@ -76,17 +77,17 @@ TEST(Ranges, HandOnEveryEventTheyDoNotHoldBack) {
                                               "begin",   "end",     "seek",    "run_end"};
     const struct {
         const char* what;
-        std::function<std::unique_ptr<Backend>(Backend&)> range;
+        std::function<std::unique_ptr<Backend>(Backend&, RunControl)> range;
         std::vector<std::string> got;      // in this order, among the rest
         std::vector<std::string> not_got;  // outside the range
     } cases[] = {
         {"scenes 2 and 3",
-         [](Backend& inner) { return std::make_unique<SceneRange>(2, 3, inner); },
+         [](Backend& inner, RunControl) { return std::make_unique<SceneRange>(2, 3, inner); },
          {"message scene 1", "seek to 1 at 50 ms", "transition 2 at 100 ms", "present 2", "end 3 at 400 ms",
           "run_end 0 at 400 ms"},
          {"present 1", "end 1 at 100 ms", "refresh of 1 at 57 ms"}},
         {"from 200 ms on",
-         [](Backend& inner) { return std::make_unique<MomentRange>(200'000'000, 0, inner); },
+         [](Backend& inner, RunControl run) { return std::make_unique<MomentRange>(200'000'000, 0, inner, run); },
          {"message scene 1", "seek to 1 at 50 ms", "message scene 2", "seek to 2 at 200 ms", "refresh of 2 at 214 ms",
           "present 2", "transition 3 at 250 ms", "run_end 0 at 400 ms"},
          {"present 1", "begin 2 at 150 ms", "refresh of 2 at 185 ms"}},
@@ -94,8 +95,8 @@ TEST(Ranges, HandOnEveryEventTheyDoNotHoldBack) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Log log;
-        const std::unique_ptr<Backend> range = c.range(log);
         Machine m;
+        const std::unique_ptr<Backend> range = c.range(log, RunControl(m));
         m.backends = {range.get()};
         // A seek into the first scene, so that the machine's landing is among the events.
         request_seek(m, {1, 50'000'000});

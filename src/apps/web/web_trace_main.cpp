@@ -16,6 +16,7 @@
 #include "apps/run_options.h"
 #include "demo/demo.h"
 #include "machine/machine.h"
+#include "machine/run_control.h"
 #include "platform/trace.h"
 
 namespace treize {
@@ -43,12 +44,14 @@ public:
 // landed in, so that the trace sees that scene whole.
 class WholeSceneSeek : public Backend {
 public:
+    explicit WholeSceneSeek(RunControl run) : run_(run) {}
     void on_seek(const SeekLanding& landing) override {
-        if (landed_++ == 0 && landing.scene > 0) request_seek(machine(), {landing.scene, 0});
+        if (landed_++ == 0 && landing.scene > 0) run_.seek({landing.scene, 0});
     }
     bool landed() const { return landed_ > 0; }
 
 private:
+    RunControl run_;
     int landed_ = 0;
 };
 
@@ -105,7 +108,7 @@ int main(int argc, char** argv) {
     treize::Machine m(arguments.options);
     treize::StdoutTrace trace;
     treize::StderrConsole console;
-    treize::WholeSceneSeek whole_scene;
+    treize::WholeSceneSeek whole_scene{treize::RunControl(m)};
     m.backends = {&console, &whole_scene, &trace};
     if (arguments.target) treize::request_seek(m, *arguments.target);
     const int status = treize::run_on_machine(m, treize::demo_program);
