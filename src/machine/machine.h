@@ -149,6 +149,9 @@ struct Program {
     void (*restore_state)(const std::any& state) = nullptr;
 };
 
+// The device, the reader and the services act on these fields; a back end
+// takes what it needs from the events and from a RunControl
+// (machine/run_control.h), never from here.
 struct Machine {
     explicit Machine(MachineOptions options = {});
     ~Machine();
