@@ -76,6 +76,8 @@ int run_play(const PlayOptions& options) {
     const MachineOptions machine = machine_options(options.run);
     const std::optional<SeekTarget> start = start_of(options.at, machine);
 
+    Machine m(machine);
+    window_options.run = RunControl(m);
     std::unique_ptr<Backend> window;
     try {
         window = open_window(window_options);
@@ -85,7 +87,6 @@ int run_play(const PlayOptions& options) {
         std::cerr << "treize-tool: " << e.what() << '\n';
         return 1;
     }
-    Machine m(machine);
     Terminal terminal;
     m.backends = {&terminal, window.get()};
     // The scenes before `from` run free and unseen, so the chosen one starts

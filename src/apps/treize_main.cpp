@@ -15,14 +15,16 @@
 
 int main(int, char**) {
     treize::catch_interrupt();
+    treize::Machine m;
+    treize::WindowOptions window_options;
+    window_options.run = treize::RunControl(m);
     std::unique_ptr<treize::Backend> window;
     try {
-        window = treize::open_window(treize::WindowOptions{});
+        window = treize::open_window(window_options);
     } catch (const std::runtime_error& e) {  // no window, or no window module
         std::cerr << "treize: " << e.what() << '\n';
         return 1;
     }
-    treize::Machine m;
     treize::Terminal terminal;
     m.backends = {&terminal, window.get()};
     const int status = treize::run_on_machine(m, treize::demo_program);

@@ -787,8 +787,9 @@ TEST_F(WindowOnX, RunsScenesAtHighSpeedWithoutFallingBehindWallTime) {
     options.width = 640;
     options.height = 480;
     options.speed = 50;
-    WindowBackend w(options);
     Machine m(testing::TestMachine::default_options());
+    options.run = RunControl(m);
+    WindowBackend w(options);
     struct LastScene : Backend {
         void on_scene_end(const SceneReport& report, const VgaState&) override {
             last = report.index;
@@ -949,8 +950,9 @@ TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
         options.width = 640;
         options.height = 480;
         options.speed = 10;
-        WindowBackend w(options);
         Machine m(testing::TestMachine::default_options());
+        options.run = RunControl(m);
+        WindowBackend w(options);
         SceneClock scenes;
         std::vector<std::thread> presses;
         std::string title_while_paused;
@@ -1004,8 +1006,9 @@ TEST_F(KeysOnX, StepsAndScreenshotsWhilePaused) {
     // when a loaded X server hands the key over late.
     options.speed = 1;
     options.screenshot_folder = folder;
-    WindowBackend w(options);
     Machine m(testing::TestMachine::default_options());
+    options.run = RunControl(m);
+    WindowBackend w(options);
     SceneClock scenes;
     std::vector<std::thread> presses;
     scenes.on_begin = [&](int index) {
@@ -1045,8 +1048,9 @@ TEST_F(KeysOnX, NSkipsToTheNextSceneWithTheStateExact) {
     WindowOptions options;
     options.width = 640;
     options.height = 480;
-    WindowBackend w(options);
     Machine m(testing::TestMachine::default_options());
+    options.run = RunControl(m);
+    WindowBackend w(options);
     SceneClock scenes;
     std::vector<std::thread> presses;
     scenes.on_begin = [&](int index) {
@@ -1081,8 +1085,9 @@ TEST_F(KeysOnX, ArrowsGoByFiveSecondsAndTheScreenshotIsTheFrameItNames) {
         options.width = 640;
         options.height = 480;
         options.screenshot_folder = folder;
-        WindowBackend w(options);
         Machine m(testing::TestMachine::default_options());
+        options.run = RunControl(m);
+        WindowBackend w(options);
         SceneClock scenes;
         std::vector<std::thread> presses;
         std::string title;
@@ -1141,8 +1146,9 @@ TEST_F(KeysOnX, PausedTheSceneKeysAndTheCommaShowTheirRefreshAtOnce) {
     options.width = 640;
     options.height = 480;
     options.screenshot_folder = folder;
-    WindowBackend w(options);
     Machine m(testing::TestMachine::default_options());
+    options.run = RunControl(m);
+    WindowBackend w(options);
     SceneClock scenes;
     std::vector<std::thread> presses;
     testing::Capture shown;
@@ -1195,10 +1201,11 @@ TEST_F(KeysOnX, AtTheNativePaceOnlyTheSceneKeysSeek) {
     options.width = 640;
     options.height = 480;
     options.program = "treize-tool";
-    WindowBackend w(options);
     MachineOptions machine_options = testing::TestMachine::default_options();
     machine_options.pace = Pace::native;
     Machine m(machine_options);
+    options.run = RunControl(m);
+    WindowBackend w(options);
     SceneClock scenes;
     std::vector<std::thread> presses;
     scenes.on_begin = [&](int index) {

@@ -89,7 +89,7 @@ std::optional<WebOptions> parse_options(int count, char** arguments, std::string
 
 int run_in_page(const WebOptions& options) {
     Machine m(options.machine);
-    WebPage page(options.speed, page_starts_paused() != 0);
+    WebPage page(RunControl(m), options.speed, page_starts_paused() != 0);
     WebConsole console(page);
     m.backends = {&console, &page};
     // The scenes before the start run unseen, so the moment shows exactly the

@@ -79,8 +79,9 @@ std::string utf8_from_cp437(std::string_view cp437) {
     return text;
 }
 
-WebPage::WebPage(double speed, bool start_paused)
-    : player_({.speed = speed, .unchanged_samples_wait = false, .shortest_wait = std::chrono::milliseconds(1)}),
+WebPage::WebPage(RunControl run, double speed, bool start_paused)
+    : run_(run),
+      player_({.speed = speed, .unchanged_samples_wait = false, .shortest_wait = std::chrono::milliseconds(1)}),
       pause_at_first_picture_(start_paused) {}
 
 bool WebPage::sleep_until(Clock::time_point due) {
@@ -136,7 +137,7 @@ void WebPage::apply(const PlayerCommand& command) {
 
 // The page's one way to the machine: a seek the player decided on.
 void WebPage::ask_machine_to_seek(SeekTarget target) {
-    const PlayerDecision answer = player_.seek_answer(target, request_seek(machine(), target));
+    const PlayerDecision answer = player_.seek_answer(target, run_.seek(target));
     if (answer.verdict == PlayerVerdict::refused) page_seek_refused(answer.message.c_str());
 }
 
@@ -175,7 +176,7 @@ void WebPage::on_refresh(const MonitorSample& sample) {
     if (landed_) shown_generation_ = ~std::uint64_t{0};
     landed_ = false;
     player_.take({sample.refresh, sample.time_ns});
-    if (pause_at_first_picture_ && scene_ >= 1 && machine().presents > 0) {
+    if (pause_at_first_picture_ && scene_ >= 1 && run_.presents() > 0) {
         player_.command({PlayerCommandKind::pause});
         pause_at_first_picture_ = false;
     }
@@ -233,7 +234,7 @@ void WebPage::show(const VgaState& vga) {
 
 void WebPage::show_message(std::string_view cp437) {
     // A message written while a seek runs unseen is shown at once.
-    if (const PlayerDecision wait = player_.wait_for(machine().now_ns, Clock::now());
+    if (const PlayerDecision wait = player_.wait_for(run_.now_ns(), Clock::now());
         wait.verdict == PlayerVerdict::wait_until)
         sleep_until(wait.until);
     std::string text = utf8_from_cp437(cp437);

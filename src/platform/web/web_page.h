@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "machine/machine.h"
+#include "machine/run_control.h"
 #include "platform/player.h"
 
 namespace treize {
@@ -33,8 +34,9 @@ class WebPage : public Backend {
 public:
     // `speed`: virtual time runs this many times faster than wall time.
     // `start_paused`: the run pauses on its first picture (the title), or where
-    // a seek asked before the start lands.
-    WebPage(double speed, bool start_paused);
+    // a seek asked before the start lands. `run`: the run the page's commands
+    // move through.
+    WebPage(RunControl run, double speed, bool start_paused);
 
     // A sample: sleeps until it is due, giving the browser the thread
     // meanwhile and taking the page's commands, and hands the picture to the
@@ -76,6 +78,7 @@ private:
     void tell_time(std::int64_t time_ns, std::int64_t refresh, bool now);
     void scene_began(int index, std::string_view scene, std::int64_t time_ns);
 
+    RunControl run_;
     Player player_;
     bool pause_at_first_picture_ = false;
     bool landed_ = false;  // the next sample is a seek's first

@@ -122,6 +122,7 @@ struct WindowBackend::Impl {
 
     std::string program;
     std::filesystem::path screenshot_folder;
+    std::optional<RunControl> run;
     Player player;
     PresentPlan plan{Clock::duration::zero()};
     std::uint64_t shown_generation = ~std::uint64_t{0};
@@ -138,7 +139,10 @@ struct WindowBackend::Impl {
 };
 
 WindowBackend::Impl::Impl(const WindowOptions& options)
-    : program(options.program), screenshot_folder(options.screenshot_folder), player({.speed = options.speed}) {
+    : program(options.program),
+      screenshot_folder(options.screenshot_folder),
+      run(options.run),
+      player({.speed = options.speed}) {
     Size size{options.width, options.height};
     SDL_Rect screen_bounds{};
     if (size.width > 0 && SDL_GetDisplayBounds(0, &screen_bounds) == 0 &&
@@ -268,9 +272,8 @@ void WindowBackend::Impl::act(const PlayerCommand& command) {
 
 // The window's one way to the machine: a seek the player decided on.
 void WindowBackend::Impl::ask_machine_to_seek(SeekTarget target) {
-    Machine* m = current_machine();
-    if (!m) return;
-    const PlayerDecision answer = player.seek_answer(target, request_seek(*m, target));
+    if (!run) return;
+    const PlayerDecision answer = player.seek_answer(target, run->seek(target));
     if (answer.verdict != PlayerVerdict::refused) return;
     // Said once: a key held down would say it at every repeat.
     if (!said_refusal) std::cerr << program << ": " << answer.message << " (Home, P, N, 1-9, 0)\n";
@@ -481,11 +484,7 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
     if (!w.player.takes_commands()) {
         // A back end in front of this one kept the landing to itself; samples
         // come again only once a seek has landed, so this is the first after it.
-        if (const Machine* m = current_machine()) {
-            w.land({sample.time_ns, sample.refresh, m->scene, m->scene_name});
-        } else {
-            w.player.landed(sample.refresh);
-        }
+        w.land({sample.time_ns, sample.refresh, sample.scene, sample.scene_name});
     }
     w.position.refresh = sample.refresh;
     w.position.time_ns = sample.time_ns;

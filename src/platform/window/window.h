@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/run_control.h"
 #include "platform/geometry.h"
 
 struct SDL_Window;
@@ -24,6 +26,9 @@ struct WindowOptions {
     // Where F12 writes; empty: default_screenshot_folder(), made when first used.
     std::filesystem::path screenshot_folder;
     std::string program = "treize";                 // names the program in its messages on stderr
+    // The run the keys move through; without one (pictures shown with show()),
+    // no key seeks.
+    std::optional<RunControl> run;
 };
 
 // The keys that the window reads, as the programs' help lists them.
