@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "machine/dac.h"
+#include "platform/shown_screen.h"
 
 namespace treize {
 
@@ -224,7 +225,7 @@ void WebPage::tell_time(std::int64_t time_ns, std::int64_t refresh, bool now) {
 
 void WebPage::show(const VgaState& vga) {
     shown_generation_ = vga.generation;
-    if (vga.mode != DisplayMode::graphics) {
+    if (!shows_screen(vga)) {
         page_show(nullptr, nullptr);
         return;
     }

@@ -16,6 +16,7 @@
 #include "platform/output_file.h"
 #include "platform/player.h"
 #include "platform/png_writer.h"
+#include "platform/shown_screen.h"
 #include "platform/window/crisp_canvas.h"
 #include "platform/window/full_screen.h"
 #include "platform/window/screenshot_folder.h"
@@ -342,12 +343,10 @@ void WindowBackend::Impl::save_screenshot() {
         std::filesystem::create_directories(screenshot_folder, error);
     }
     const std::filesystem::path path = screenshot_folder / name;
-    // In text mode the window shows black, and so does the screenshot.
-    static const Frame black_screen{};
-    static const Palette black_dac{};
-    const bool text = current->vga.mode == DisplayMode::text;
+    // The screenshot is what the window shows: black in text mode.
+    const ShownScreen shown = shown_screen(current->vga);
     try {
-        write_indexed_png(path, text ? black_screen : current->vga.screen, text ? black_dac : current->vga.dac);
+        write_indexed_png(path, shown.screen, shown.dac);
         std::cerr << program << ": screenshot " << shown_path(path) << '\n';
     } catch (const OutputError& e) {
         std::cerr << program << ": no screenshot: " << e.what() << '\n';
@@ -382,7 +381,7 @@ void WindowBackend::Impl::render_on_gpu(const VgaState& vga) {
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
-    if (vga.mode == DisplayMode::graphics) {
+    if (shows_screen(vga)) {
         if (uploaded_generation != vga.generation) {
             screen_to_argb(vga.screen, vga.dac, argb.data());
             SDL_UpdateTexture(screen.get(), nullptr, argb.data(), screen_width * 4);
@@ -416,7 +415,7 @@ void WindowBackend::Impl::render_on_cpu(const VgaState& vga) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         canvas.reset();
     }
-    if (vga.mode != DisplayMode::graphics || box.width <= 0 || box.height <= 0) {
+    if (!shows_screen(vga) || box.width <= 0 || box.height <= 0) {
         if (whole) SDL_UpdateWindowSurface(window.get());
         return;
     }
