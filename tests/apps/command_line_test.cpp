@@ -3,7 +3,9 @@
 // without leaving anything under the output's name.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,17 +42,10 @@ struct Outcome {
 
 // treize-tool with `args`, run in `folder` without a display.
 Outcome tool(const fs::path& folder, const std::vector<std::string>& args) {
-    std::string command = "cd '" + folder.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY '" TREIZE_TOOL "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " >stdout.txt 2>stderr.txt </dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = testing::read_whole_file(folder / "stdout.txt");
-    o.err = testing::read_whole_file(folder / "stderr.txt");
-    fs::remove(folder / "stdout.txt");
-    fs::remove(folder / "stderr.txt");
-    return o;
+    std::vector<std::string> argv = {TREIZE_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const testing::Ran ran = testing::run({.args = argv, .folder = folder});
+    return {WIFEXITED(ran.raw) ? WEXITSTATUS(ran.raw) : -1, ran.out, ran.err};
 }
 
 TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
@@ -86,16 +81,16 @@ TEST(ToolCommandLine, AStdoutThatCannotBeWrittenIsOneLineAndStatusOne) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     for (const std::string command : {"scenes", "check", "--help"}) {
         SCOPED_TRACE(command);
-        const fs::path folder = testing::fresh_test_folder();
-        std::string shell = "cd '" + folder.string() + "' && '" TREIZE_TOOL "' " + command;
-        if (command == "scenes") shell += " --quiet --pictures '" + source_pictures.string() + "'";
-        if (command == "check") shell += " '" + source_pictures.string() + "'";
-        shell += " >/dev/full 2>stderr.txt";
-        const int raw = std::system(shell.c_str());
-        ASSERT_TRUE(WIFEXITED(raw));
-        EXPECT_EQ(WEXITSTATUS(raw), 1);
-        EXPECT_EQ(testing::read_whole_file(folder / "stderr.txt"),
-                  "treize-tool: cannot write the standard output: No space left on device\n");
+        std::vector<std::string> argv = {TREIZE_TOOL, command};
+        if (command == "scenes") argv.insert(argv.end(), {"--quiet", "--pictures", source_pictures.string()});
+        if (command == "check") argv.push_back(source_pictures.string());
+        const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(full, 0);
+        const testing::Ran ran =
+            testing::run({.args = argv, .folder = testing::fresh_test_folder(), .stdout_fd = full});
+        ::close(full);
+        EXPECT_TRUE(ran.exited_with(1)) << ran.raw;
+        EXPECT_EQ(ran.err, "treize-tool: cannot write the standard output: No space left on device\n");
     }
 }
 
