@@ -1,7 +1,7 @@
 // Where a run finds its pictures when it was given no folder.
 #include "apps/picture_folders.h"
 
-#include "apps/scene_timing.h"
+#include "apps/picture_check.h"
 #include "pictures/pcx.h"
 #include "platform/program_folder.h"
 

@@ -38,4 +38,13 @@ void explain_picture_stop(std::string_view program, Terminal& terminal, const st
     std::cerr << picture_stop_line(program, folder, problem, sequel) << '\n';
 }
 
+int refuse_picture(const std::filesystem::path& folder, const PictureProblem& problem, std::string_view sequel) {
+    const std::string_view message =
+        problem.status == PcxStatus::cannot_open ? cannot_open_message : not_8_bit_message;
+    Terminal terminal;
+    terminal.on_message(message);
+    explain_picture_stop("treize-tool", terminal, folder, problem, sequel);
+    return picture_stop_status;
+}
+
 }  // namespace treize

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "apps/scene_timing.h"
+#include "apps/picture_check.h"
 #include "platform/terminal.h"
 
 namespace treize {
@@ -27,5 +27,10 @@ std::string picture_stop_line(std::string_view program, const std::filesystem::p
 // then writes picture_stop_line on stderr.
 void explain_picture_stop(std::string_view program, Terminal& terminal, const std::filesystem::path& folder,
                           const std::optional<PictureProblem>& problem, std::string_view sequel);
+
+// The demo's own message for a picture that would stop a run that reads
+// `folder`, as the demo writes it, then the line that names the picture, what is
+// wrong with it and `sequel` ("so nothing was recorded"); returns the exit status.
+int refuse_picture(const std::filesystem::path& folder, const PictureProblem& problem, std::string_view sequel);
 
 }  // namespace treize

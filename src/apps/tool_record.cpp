@@ -6,13 +6,12 @@
 
 #include "apps/command_line.h"
 #include "apps/machine_options.h"
+#include "apps/picture_check.h"
 #include "apps/picture_stop.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"
 #include "machine/run_control.h"
-#include "platform/snapshots.h"
-#include "platform/trace.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
 #include "platform/output_paths.h"
@@ -20,7 +19,9 @@
 #include "platform/record/progress.h"
 #include "platform/record/recorder.h"
 #include "platform/scene_range.h"
+#include "platform/snapshots.h"
 #include "platform/terminal.h"
+#include "platform/trace.h"
 
 namespace treize {
 

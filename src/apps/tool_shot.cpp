@@ -8,6 +8,7 @@
 
 #include "apps/command_line.h"
 #include "apps/machine_options.h"
+#include "apps/picture_check.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"

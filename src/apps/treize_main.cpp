@@ -4,8 +4,8 @@
 #include <iostream>
 #include <memory>
 
+#include "apps/picture_check.h"
 #include "apps/picture_stop.h"
-#include "apps/scene_timing.h"
 #include "apps/stdout_buffer.h"
 #include "demo/demo.h"
 #include "machine/machine.h"
