@@ -32,8 +32,6 @@ import tempfile
 import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
-PICTURES = ['texte.pcx', 'intro.pcx', 'soleil.pcx', 'great.pcx', 'brelunde.pcx',
-            'tarvo.pcx', 'kib.pcx', 'groupes.pcx', 'nous.pcx', 'text1.pcx']
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 192, 256, 512]
 INSTALLED_PICTURES = 'usr/share/games/treize/pictures'
 
@@ -85,7 +83,15 @@ def check_control(failures, package, version):
         failures.check(any(d.startswith(prefix) for d in depends), f'Depends names no {prefix}: {depends}')
 
 
-def check_files(failures, root, version):
+def picture_names(build_tool, source_pictures):
+    """The ten names the demo reads, as the build's `treize-tool check` lists them."""
+    listed = run([build_tool, 'check', source_pictures])
+    if listed.returncode != 0:
+        raise SystemExit(f'treize-tool check {source_pictures} failed: {listed.stderr}')
+    return [line.split(':', 1)[0] for line in listed.stdout.splitlines()]
+
+
+def check_files(failures, root, version, pictures):
     expected = [
         ('usr/games/treize', 'program'), ('usr/bin/treize-tool', 'program'),
         ('usr/lib/games/treize/treize-window.so', 'module'), ('usr/lib/games/treize/treize-record.so', 'module'),
@@ -93,7 +99,7 @@ def check_files(failures, root, version):
         ('usr/share/doc/treize/copyright', 'file'), ('usr/share/doc/treize/changelog.gz', 'gzip'),
         ('usr/share/applications/treize.desktop', 'file'), ('usr/share/metainfo/treize.metainfo.xml', 'file'),
     ]
-    expected += [(f'{INSTALLED_PICTURES}/{name}', 'file') for name in PICTURES]
+    expected += [(f'{INSTALLED_PICTURES}/{name}', 'file') for name in pictures]
     expected += [(f'usr/share/icons/hicolor/{n}x{n}/apps/treize.png', ('icon', n)) for n in ICON_SIZES]
     for relative, kind in expected:
         path = root / relative
@@ -229,7 +235,7 @@ def main(cpack, config, version, build_tool, source_pictures, readme):
         if unpacked.returncode != 0:
             raise SystemExit(f'dpkg-deb -x failed: {unpacked.stderr}')
         check_control(failures, package, version)
-        check_files(failures, root, version)
+        check_files(failures, root, version, picture_names(build_tool, source_pictures))
         check_programs(failures, root, version, Path(build_tool), Path(source_pictures), scratch)
         check_lintian(failures, package, readme_text)
         check_metainfo(failures, root)
