@@ -14,14 +14,19 @@ namespace treize {
 
 namespace {
 
-// Hands each entry of `folder` but "." and ".." to `visit(folder_fd, name,
-// mode)` until it returns false: the mode of the entry itself, never of what a
-// link points to, and 0 when it cannot be read. False when the folder cannot
-// be opened.
+// Hands each entry of the folder open as `folder_fd` but "." and ".." to
+// `visit(folder_fd, name, mode)` until it returns false: the mode of the entry
+// itself, never of what a link points to, and 0 when it cannot be read. False
+// when the folder cannot be read.
 template <class Visit>
-bool walk_folder(const std::filesystem::path& folder, Visit visit) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return false;
+bool walk_folder(int folder_fd, Visit visit) {
+    const int own = ::openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return false;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return false;
+    }
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
         if (name == "." || name == "..") continue;
@@ -31,6 +36,17 @@ bool walk_folder(const std::filesystem::path& folder, Visit visit) {
     }
     ::closedir(dir);
     return true;
+}
+
+// The same, of a folder by its name; a link at the name is followed, which is
+// only for looking.
+template <class Visit>
+bool walk_folder(const std::filesystem::path& folder, Visit visit) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool walked = walk_folder(fd, visit);
+    ::close(fd);
+    return walked;
 }
 
 bool all_digits(std::string_view text) {
@@ -50,9 +66,8 @@ bool is_snapshot_file(std::string_view name, mode_t mode) {
            name.ends_with(".png");
 }
 
-}  // namespace
-
-bool holds_only_frames(const std::filesystem::path& folder) {
+template <class Folder>
+bool holds_only_frames_of(const Folder& folder) {
     bool all = true;
     const bool opened = walk_folder(folder, [&](int, const char* name, mode_t mode) {
         all = is_frame_file(name, mode);
@@ -60,6 +75,12 @@ bool holds_only_frames(const std::filesystem::path& folder) {
     });
     return opened && all;
 }
+
+}  // namespace
+
+bool holds_only_frames(const std::filesystem::path& folder) { return holds_only_frames_of(folder); }
+
+bool holds_only_frames(int folder_fd) { return holds_only_frames_of(folder_fd); }
 
 bool holds_snapshots(const std::filesystem::path& folder) {
     bool any = false;
@@ -70,12 +91,15 @@ bool holds_snapshots(const std::filesystem::path& folder) {
     return any;
 }
 
-void remove_frames_folder(const std::filesystem::path& folder) {
-    walk_folder(folder, [](int folder_fd, const char* name, mode_t mode) {
-        if (is_frame_file(name, mode)) ::unlinkat(folder_fd, name, 0);
+void remove_frames_folder(int folder_fd, const std::filesystem::path& path) {
+    walk_folder(folder_fd, [](int fd, const char* name, mode_t mode) {
+        if (is_frame_file(name, mode)) ::unlinkat(fd, name, 0);
         return true;
     });
-    ::rmdir(folder.c_str());
+    struct stat held {}, named {};
+    if (::fstat(folder_fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+        ::rmdir(path.c_str());
 }
 
 }  // namespace treize

@@ -8,6 +8,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -17,6 +18,7 @@ extern "C" {
 #include "platform/output_plan.h"
 #include "platform/record/png_frames.h"
 #include "platform/record/recorder.h"
+#include "platform/snapshots.h"
 #include "platform/trace.h"
 #include "support/test_machine.h"
 
@@ -175,6 +177,73 @@ TEST(OutputFile, FramesGoOnlyIntoTheFolderBeingBuilt) {
     EXPECT_TRUE(fs::is_empty(folder / "victim"));
     EXPECT_FALSE(fs::exists(folder / "frames"));
     EXPECT_EQ(testing::names_in(folder / "moved"), (std::vector<std::string>{"000000.png", "000005.png", "frames.csv"}));
+}
+
+// Another process that can write the output's folder swaps a link to another
+// folder in and out at a folder output's name, as fast as it can, while a run
+// writes there: for each kind of folder output, hundreds of runs, and the other
+// folder is never touched (each run writes where it was asked or refuses).
+TEST(OutputFile, ALinkSwappedInForAFolderOutputNeverReachesAnotherFolder) {
+    struct Case {
+        const char* what;
+        // One run against `target`; an OutputError is a refusal.
+        void (*run)(const fs::path& target);
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"frames replaced with -y", [](const fs::path& target) {
+            PngFrames frames(target, 1, Existing::replace);
+            Frame screen{};
+            frames.add_picture(screen, Palette{}, 0);
+            frames.finish(3);
+        }},
+        {"snapshots", [](const fs::path& target) {
+            SnapshotWriter snapshots(target, Existing::replace);
+            const VgaState vga{};
+            for (int index = 1; index <= 3; ++index)
+                snapshots.on_scene_end(SceneReport{index, "run_scene", 0, 0, 0, 0}, vga);
+        }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = testing::fresh_test_folder();
+        const fs::path target = folder / "out", held = folder / "held", link = folder / "link";
+        const fs::path victim = folder / "victim";
+        fs::create_directory(victim);
+        const std::vector<std::pair<std::string, std::string>> victims = {
+            {"000000.png", "the other folder's frame"}, {"01-run_scene.png", "the other folder's snapshot"},
+            {"frames.csv", "the other folder's index"}};
+        for (const auto& [name, text] : victims) std::ofstream(victim / name) << text;
+        int runs = 0, refused = 0;
+        for (; runs < 300; ++runs) {
+            for (const auto& name : testing::names_in(folder))
+                if (name != "victim") fs::remove_all(folder / name);
+            fs::create_directory(target);
+            std::ofstream(target / "000000.png") << "old";
+            fs::create_directory_symlink("victim", link);
+            std::atomic<bool> stop{false};
+            std::thread swapper([&] {
+                while (!stop) {
+                    ::rename(target.c_str(), held.c_str());
+                    ::rename(link.c_str(), target.c_str());
+                    ::rename(target.c_str(), link.c_str());
+                    ::rename(held.c_str(), target.c_str());
+                }
+            });
+            try {
+                c.run(target);
+            } catch (const OutputError&) {
+                ++refused;
+            }
+            stop = true;
+            swapper.join();
+            for (const auto& [name, text] : victims)
+                ASSERT_EQ(testing::read_whole_file(victim / name), text) << "run " << runs << ": " << name;
+            ASSERT_EQ(testing::names_in(victim).size(), victims.size()) << "run " << runs;
+        }
+        EXPECT_LT(refused, runs) << "some runs must get through";
+    }
 }
 
 TEST(OutputFile, ALinkAtTheOutputsNameIsRefusedUnlessItLeadsToADevice) {

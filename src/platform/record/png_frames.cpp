@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "pictures/file_descriptor.h"
 #include "platform/folder_contents.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
@@ -184,9 +185,9 @@ PngFrames::~PngFrames() {
     // No thread may still be writing into the folder when it is closed or removed.
     writers_.reset();
     if (!committed_) {
-        // Still noted while it goes, so that a second signal meanwhile finishes the job.
-        std::error_code ignored;
-        std::filesystem::remove_all(built_, ignored);
+        // Still noted while it goes, so that a second signal meanwhile finishes
+        // the job. Emptied through its descriptor: its name may lead elsewhere now.
+        remove_frames_folder(built_fd_, built_);
     }
     forget_scratch_folder(built_fd_);
     ::close(built_fd_);
@@ -249,17 +250,36 @@ void PngFrames::finish(std::int64_t end_tick) {
                                   "(--overwrite replaces it)");
     }
     if (full) {
-        // The old frames and the new swap names in one step; the old ones then go.
-        if (!holds_only_frames(target_) ||
-            ::renameat2(AT_FDCWD, built_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0) {
-            const std::string message = holds_only_frames(target_)
-                                            ? describe_errno(shown)
-                                            : shown + ": holds files that are not a recording's frames; it is left as it is";
+        // The old folder is opened once, never through a link, and judged, then
+        // emptied through that descriptor: someone who can write the parent may
+        // swap a link in at its name at any moment, and a name looked up again
+        // would lead into the folder the link points to.
+        const FileDescriptor old_folder(
+            ::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const auto refuse = [&](const std::string& message) {
             note_scratch_folder(built_fd_, built_);
             throw OutputError(message);
-        }
+        };
+        if (old_folder.fd < 0)
+            refuse(errno == ELOOP || errno == ENOTDIR
+                       ? shown + ": was replaced by a link or a file while this run was writing it; it is left as it is"
+                       : describe_errno(shown));
+        if (!holds_only_frames(old_folder.fd))
+            refuse(shown + ": holds files that are not a recording's frames; it is left as it is");
+        // The old frames and the new swap names in one step; the old ones then go.
+        if (::renameat2(AT_FDCWD, built_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
+            refuse(describe_errno(shown));
         committed_ = true;
-        remove_frames_folder(built_);
+        // What the exchange put at the built folder's name is the folder judged,
+        // unless something was swapped in after the judging: that is left alone
+        // (a link is taken away, which leaves what it points to as it is).
+        struct stat judged {}, exchanged {};
+        const bool same = ::fstat(old_folder.fd, &judged) == 0 && ::lstat(built_.c_str(), &exchanged) == 0 &&
+                          judged.st_dev == exchanged.st_dev && judged.st_ino == exchanged.st_ino;
+        if (same)
+            remove_frames_folder(old_folder.fd, built_);
+        else if (S_ISLNK(exchanged.st_mode))
+            ::unlink(built_.c_str());
     } else {
         if (::rename(built_.c_str(), target_.c_str()) != 0) {
             const std::string message = errno == ENOTEMPTY || errno == EEXIST
