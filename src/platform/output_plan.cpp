@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -18,6 +19,12 @@
 namespace treize {
 
 namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 std::optional<OutputProblem> problem_with(const PlannedOutput& output, Existing existing) {
     const std::string path = without_trailing_separators(output.path);
@@ -121,6 +128,25 @@ std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput>
 
 std::optional<OutputProblem> output_overwrites_input(std::initializer_list<PlannedOutput> outputs,
                                                      const std::vector<PlannedInput>& inputs) {
+    for (const PlannedOutput& output : outputs) {
+        if (output.path.empty()) continue;
+        // Pictures are found without regard to case, the exact name first: an
+        // output named as one in another case would be read in its place.
+        const std::string path = without_trailing_separators(output.path);
+        const std::string name = std::filesystem::path(path).filename().string();
+        struct stat out_folder {};
+        if (::stat(parent_of(path).c_str(), &out_folder) == 0)
+            for (const PlannedInput& input : inputs) {
+                struct stat in_folder {};
+                const std::string input_name = input.path.filename().string();
+                if (same_ignoring_case(name, input_name) && name != input_name &&
+                    ::stat(parent_of(input.path).c_str(), &in_folder) == 0 && in_folder.st_dev == out_folder.st_dev &&
+                    in_folder.st_ino == out_folder.st_ino)
+                    return OutputProblem{printable(output.path) + " (" + output.option + "): is " +
+                                             shown_path(input.path) + " in another case, which this run reads",
+                                         1};
+            }
+    }
     for (const PlannedOutput& output : outputs) {
         struct stat out {};
         if (output.path.empty() || output.kind != OutputKind::file || ::stat(output.path.c_str(), &out) != 0 ||

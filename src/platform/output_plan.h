@@ -42,7 +42,8 @@ struct OutputProblem {
 std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs,
                                             Existing existing = Existing::keep);
 
-// An output that is one of the run's inputs (the same file, by device and inode).
+// An output that is one of the run's inputs (the same file, by device and
+// inode), or named as one in another case in the same folder.
 std::optional<OutputProblem> output_overwrites_input(std::initializer_list<PlannedOutput> outputs,
                                                      const std::vector<PlannedInput>& inputs);
 

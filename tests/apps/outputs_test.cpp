@@ -183,6 +183,49 @@ TEST(OutputEdges, WhatCannotTakeAnOutputIsRefusedInOneLine) {
     EXPECT_EQ(testing::read_whole_file(pictures / "texte.pcx"), picture);
 }
 
+// Pictures from DOS archives come as TEXTE.PCX, and the demo finds them in any
+// case, the exact name first: an output named as one in another case would be
+// read in its place by this run or the next, so it is refused as the picture
+// itself is, whatever the kind of output (those of shot and decode end in .png).
+TEST(OutputEdges, AnOutputNamedAsAPictureInAnotherCaseIsRefused) {
+    const auto folder = testing::fresh_test_folder();
+    const fs::path pictures = folder / "dos";
+    fs::create_directory(pictures);
+    for (const auto& e : fs::directory_iterator(source_pictures))
+        if (e.path().extension() == ".pcx") {
+            std::string name = e.path().filename().string();
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            fs::copy_file(e.path(), pictures / name);
+        }
+    const std::string with = "--pictures=dos";
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {{"record", with, "--trace", "dos/texte.pcx"}, "dos/texte.pcx (--trace): is dos/TEXTE.PCX"},
+        {{"record", with, "-y", "--trace", "dos/Texte.Pcx"}, "dos/Texte.Pcx (--trace): is dos/TEXTE.PCX"},
+        {{"record", with, "--snapshots", "dos/soleil.pcx/"}, "dos/soleil.pcx/ (--snapshots): is dos/SOLEIL.PCX"},
+        {{"record", with, "dos/intro.pcx/"}, "dos/intro.pcx/ (OUTPUT): is dos/INTRO.PCX"},
+    };
+    // clang-format on
+    const auto before = testing::names_in(pictures);
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--quiet", "--seed", "1"});
+        const Ran ran = run_tool(folder, args);
+        EXPECT_TRUE(ran.exited_with(1)) << c.says << ": " << ran.status() << " " << ran.err;
+        EXPECT_EQ(ran.err, "treize-tool: " + c.says + " in another case, which this run reads\n");
+        EXPECT_TRUE(ran.out.empty()) << ran.out;
+        EXPECT_EQ(testing::names_in(pictures), before) << c.says;
+    }
+    // A name that is not a picture's in any case is taken.
+    const Ran ran =
+        run_tool(folder, {"record", "--quiet", "--seed", "1", with, "--to", "1", "--trace", "dos/texte.pcx.jsonl"});
+    EXPECT_TRUE(ran.exited_with(0)) << ran.err;
+}
+
 // An output that exists is refused without --overwrite, naming it and the
 // option, and left as it was; with -y it is replaced.
 TEST(OutputEdges, AnExistingOutputIsReplacedOnlyWithOverwrite) {
