@@ -8,8 +8,9 @@
 #
 # Both programs sit one folder below the prefix, so each finds the pictures
 # from its own folder (../share/games/treize/pictures) under any prefix.
-# TREIZE_INSTALLED_PICTURES, the folder compiled in as the last resort before
-# the source tree's, is where the package puts them.
+# TREIZE_INSTALLED_PICTURES, the folder compiled in as the last resort, is
+# where the package puts them; a build tree holds a copy at the same place
+# under the build folder, so its programs find theirs the same way.
 set(TREIZE_INSTALL_GAMESDIR games)
 set(TREIZE_INSTALL_GAMESDATADIR "${CMAKE_INSTALL_DATADIR}/games/treize")
 set(TREIZE_INSTALL_PICTURESDIR "${TREIZE_INSTALL_GAMESDATADIR}/pictures")

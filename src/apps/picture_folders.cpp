@@ -13,7 +13,6 @@ std::filesystem::path free_picture_folder() {
     const std::filesystem::path candidates[] = {
         program_folder() / TREIZE_PICTURES_FROM_PROGRAMS,
         TREIZE_INSTALLED_PICTURES,
-        TREIZE_SOURCE_PICTURES,
     };
     for (const auto& folder : candidates)
         if (holds_pictures(folder) && !first_stopping_picture(folder)) return folder.lexically_normal();

@@ -231,8 +231,10 @@ TEST_F(PlayOnX, APictureThatFailsDuringTheRunIsNamedInEnglishOnStderr) {
         const std::string& message = ran.err;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
         EXPECT_EQ(message.rfind(c.line_starts, 0), 0u) << message;
-        // The hint names the free set's own folder, never the one that failed.
-        EXPECT_NE(message.find("; treize-tool play --pictures " + fs::canonical(source_pictures).string() +
+        // The hint names the free set's own folder beside the programs, never
+        // the one that failed.
+        const fs::path free_set = fs::path(TREIZE_TOOL).parent_path() / "../share/games/treize/pictures";
+        EXPECT_NE(message.find("; treize-tool play --pictures " + fs::canonical(free_set).string() +
                                " plays the free set\n"),
                   std::string::npos)
             << message;

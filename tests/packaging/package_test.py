@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Debian package, made from this build and unpacked as dpkg would unpack it.
 
-    package_test.py CPACK CPACK_CONFIG VERSION BUILD_TOOL SOURCE_PICTURES INSTALL_PAGE
+    package_test.py CPACK CPACK_CONFIG VERSION BUILD_TOOL SOURCE_PICTURES INSTALL_PAGE SOURCE_DIR BUILD_DIR
 
 - CPack makes the package in a scratch folder (the build's own package file is
   left alone); its control fields name the version and the libraries found by
@@ -16,6 +16,10 @@
   unpacked encoders; run from an empty folder, `treize-tool record` and
   `treize` (whose window comes from the unpacked module) name the unpacked
   pictures folder;
+- no installed file holds the name of the source or the build folder (the
+  programs find their pictures from their own folder and the prefix only, so
+  no one who can make such a folder on the machine chooses what they show);
+  compressed files are looked into;
 - lintian finds no error, and each warning it gives is explained in the
   install page, docs/install.md (skipped, with a line, where lintian is not
   installed).
@@ -150,6 +154,16 @@ def check_files(failures, root, version, pictures):
                    f'the metainfo\'s release is not {version}')
 
 
+def check_no_build_folders(failures, root, folders):
+    needles = sorted({os.fsencode(f) for folder in folders for f in (folder, os.path.realpath(folder))})
+    for path in sorted(p for p in root.rglob('*') if p.is_file() and not p.is_symlink()):
+        data = path.read_bytes()
+        if path.suffix == '.gz':
+            data = gzip.decompress(data)
+        found = [n.decode(errors='replace') for n in needles if n in data]
+        failures.check(not found, f'{path.relative_to(root)} holds the build machine\'s {found}')
+
+
 def check_programs(failures, root, version, build_tool, source_pictures, scratch):
     tool = root / 'usr/bin/treize-tool'
     pictures = root / INSTALLED_PICTURES
@@ -219,7 +233,7 @@ def check_metainfo(failures, root):
     failures.check(not errors, f'appstreamcli: {errors}')
 
 
-def main(cpack, config, version, build_tool, source_pictures, readme):
+def main(cpack, config, version, build_tool, source_pictures, readme, source_dir, build_dir):
     for program in ('dpkg-deb', 'dpkg-shlibdeps'):
         if not shutil.which(program):
             print(f'{program} not installed (Debian package dpkg-dev): no package to check')
@@ -236,6 +250,7 @@ def main(cpack, config, version, build_tool, source_pictures, readme):
             raise SystemExit(f'dpkg-deb -x failed: {unpacked.stderr}')
         check_control(failures, package, version)
         check_files(failures, root, version, picture_names(build_tool, source_pictures))
+        check_no_build_folders(failures, root, [source_dir, build_dir])
         check_programs(failures, root, version, Path(build_tool), Path(source_pictures), scratch)
         check_lintian(failures, package, readme_text)
         check_metainfo(failures, root)
@@ -245,6 +260,6 @@ def main(cpack, config, version, build_tool, source_pictures, readme):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 7:
+    if len(sys.argv) != 9:
         raise SystemExit(__doc__)
     sys.exit(main(*sys.argv[1:]))
