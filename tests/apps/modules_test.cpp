@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,50 @@ TEST(Modules, WithoutItsModulesTheToolRunsUnseenAndNamesTheMissingOneInALine) {
     // Not a single file of the missing encoders' output is left.
     for (const auto& entry : fs::directory_iterator(folder)) {
         EXPECT_EQ(entry.path().string().find("run.gif"), std::string::npos) << entry.path();
+    }
+}
+
+// A module that is there but is not whole or not ours: each is one line naming
+// it and what is wrong, status 1, before the loader maps it (a module cut
+// inside its code used to end the run with SIGBUS and no word).
+TEST(Modules, ACutShortOrForeignModuleIsOneLineAndStatus1) {
+    const fs::path folder = testing::fresh_test_folder();
+    fs::create_directories(folder / "bin");
+    fs::create_directories(folder / "lib/games/treize");
+    const fs::path tool = folder / "bin" / "treize-tool";
+    fs::copy_file(TREIZE_TOOL, tool);
+    const fs::path module = folder / "lib/games/treize/treize-record.so";
+    const std::string whole =
+        testing::read_whole_file(fs::path(TREIZE_TOOL).parent_path() / "../lib/games/treize/treize-record.so");
+    std::string foreign = whole;
+    foreign[18] = static_cast<char>(foreign[18] ^ 0x40);  // e_machine
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string says;
+    } cases[] = {
+        {"cut inside its code", whole.substr(0, whole.size() / 2), "cut short at"},
+        {"cut before its section table", whole.substr(0, whole.size() - 64), "cut short at"},
+        {"empty", "", "an empty file"},
+        {"text", "not a module\n", "not a shared object"},
+        {"another machine's", foreign, "another kind of machine"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::ofstream out(module, std::ios::binary | std::ios::trunc);
+            out << c.bytes;
+        }
+        const Ran r = testing::run({{tool, "record", "--seed", "1", "--to", "1", "--pictures", pictures,
+                                     (folder / "run.gif").string()},
+                                    folder});
+        EXPECT_TRUE(WIFEXITED(r.raw)) << "ended by a signal: " << r.status();
+        EXPECT_EQ(r.status(), 1) << r.err;
+        EXPECT_EQ(r.err.rfind("treize-tool: cannot load the video and GIF module " + module.string() + " (", 0), 0u)
+            << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(testing::lines_of(r.err).size(), 1u) << r.err;
+        EXPECT_FALSE(fs::exists(folder / "run.gif"));
     }
 }
 
