@@ -43,17 +43,20 @@ struct RecordOptions {
     bool overwrite = false;
 };
 
-// The trace takes its name right after the recording, not before it: a second
-// signal while the recording is being finished then leaves neither.
+// The trace and the snapshots take their names right after the recording, not
+// before it: a second signal while the recording is being finished then
+// leaves none of them, and a recording that fails leaves no snapshots.
 class FinishTrace : public Backend {
 public:
-    explicit FinishTrace(TraceWriter* trace) : trace_(trace) {}
+    FinishTrace(TraceWriter* trace, SnapshotWriter* snapshots) : trace_(trace), snapshots_(snapshots) {}
     void on_run_end(std::int64_t, int) override {
         if (trace_) trace_->finish();
+        if (snapshots_) snapshots_->finish();
     }
 
 private:
     TraceWriter* trace_;
+    SnapshotWriter* snapshots_;
 };
 
 // Ctrl+C, SIGTERM or SIGHUP ends the run at the next refresh, so that every
@@ -204,7 +207,7 @@ int run_record(const RecordOptions& options) {
     std::optional<MomentRange> moments;
     if (stretch) moments.emplace(stretch->from_ns, stretch->to_ns, gate, RunControl(m));
     m.backends.push_back(moments ? static_cast<Backend*>(&*moments) : &scenes);
-    FinishTrace finish_trace(trace.get());
+    FinishTrace finish_trace(trace.get(), snapshots.get());
     m.backends.push_back(&finish_trace);
 
     const bool show_progress = !options.run.quiet && stderr_is_terminal();

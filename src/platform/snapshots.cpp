@@ -1,4 +1,5 @@
-// The scene snapshots, written into a folder held by its descriptor.
+// The scene snapshots, kept until the end and written into a folder held by
+// its descriptor.
 #include "platform/snapshots.h"
 
 #include <fcntl.h>
@@ -6,7 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <string>
+#include <memory>
 #include <system_error>
 
 #include "platform/output_file.h"
@@ -18,14 +19,23 @@ namespace treize {
 
 SnapshotWriter::SnapshotWriter(std::filesystem::path folder, Existing existing)
     : folder_(std::move(folder)), existing_(existing) {
-    create_output_folder(folder_);
-    std::string name = folder_.string();
-    while (name.size() > 1 && name.back() == '/') name.pop_back();
-    folder_fd_ = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    std::error_code error;
+    if (std::filesystem::symlink_status(without_trailing_separators(folder_), error).type() !=
+        std::filesystem::file_type::not_found)
+        open_folder();
+}
+
+SnapshotWriter::~SnapshotWriter() {
+    if (folder_fd_ >= 0) ::close(folder_fd_);
+}
+
+void SnapshotWriter::open_folder() {
+    folder_fd_ = ::open(without_trailing_separators(folder_).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folder_fd_ < 0) {
         const std::string shown = shown_path(folder_);
         if (errno == ELOOP)
             throw OutputError(shown + ": is a symbolic link; name the folder it points to, or remove the link");
+        if (errno == ENOTDIR) throw OutputError(shown + ": exists and is not a folder");
         throw OutputError(describe_errno(folder_));
     }
     // Where there is no /proc, the folder is reached by its name.
@@ -34,23 +44,44 @@ SnapshotWriter::SnapshotWriter(std::filesystem::path folder, Existing existing)
     through_ = std::filesystem::is_directory(through, error) ? through : folder_;
 }
 
-SnapshotWriter::~SnapshotWriter() { ::close(folder_fd_); }
-
 void SnapshotWriter::on_scene_end(const SceneReport& report, const VgaState& vga) {
     char name[64];
     std::snprintf(name, sizeof name, "%02d-%.*s.png", report.index,
                   static_cast<int>(report.scene.size()), report.scene.data());
-    try {
-        write_indexed_png(through_ / name, vga.screen, vga.dac, Durability::sync_each, single_picture_compression,
-                          existing_);
-    } catch (const OutputError& e) {
-        // Name the folder the user asked for, not the way in.
+    taken_.push_back({name, encode_indexed_png(vga.screen, vga.dac, single_picture_compression)});
+}
+
+void SnapshotWriter::finish() {
+    const bool made = folder_fd_ < 0;
+    if (made) {
+        create_output_folder(folder_);
+        open_folder();
+    }
+    // Name the folder the user asked for, not the way in.
+    const auto named = [&](const std::string& name) { return folder_ / name; };
+    const auto rethrow = [&](const OutputError& e) {
         std::string message = e.what();
         const std::string way_in = shown_path(through_);
         if (through_ != folder_ && message.compare(0, way_in.size(), way_in) == 0)
             message.replace(0, way_in.size(), shown_path(folder_));
         throw OutputError(message);
+    };
+    try {
+        // Every file is written before any takes its name: a full disk then
+        // leaves none of them.
+        std::vector<std::unique_ptr<OutputFile>> files;
+        for (const Snapshot& snapshot : taken_) {
+            files.push_back(std::make_unique<OutputFile>(through_ / snapshot.name, Durability::sync_each, existing_));
+            files.back()->write(snapshot.png.data(), snapshot.png.size());
+            if (std::fflush(files.back()->stream()) != 0) throw OutputError(describe_errno(named(snapshot.name)));
+        }
+        for (auto& file : files) file->commit();
+    } catch (const OutputError& e) {
+        // A folder made for them goes too (rmdir takes only an empty folder, never a link).
+        if (made) ::rmdir(without_trailing_separators(folder_).c_str());
+        rethrow(e);
     }
+    taken_.clear();
 }
 
 }  // namespace treize

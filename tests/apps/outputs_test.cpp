@@ -431,6 +431,38 @@ TEST(OutputEdges, OneOrTwoCtrlCAtAnyMomentLeaveTheOldOutputsOrWholeOnes) {
     }
 }
 
+// SIGKILL at any moment of a run leaves no snapshot: they are written only
+// after the recording, with the trace, so neither a new folder nor a file in
+// one that was there appears (a run that ended first made all eleven).
+TEST(OutputEdges, SigkillAtAnyMomentLeavesNoSnapshot) {
+    for (const int after_ms : {0, 5, 20, 50, 100}) {
+        SCOPED_TRACE("SIGKILL after " + std::to_string(after_ms) + " ms");
+        const auto folder = testing::fresh_test_folder();
+        fs::create_directory(folder / "kept");
+        Child with_frames(tool(folder, record({"--snapshots", "new/", "--trace", "t.jsonl", "frames/"})));
+        Child alone(tool(folder, record({"--snapshots", "kept/"})));
+        std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+        kill(with_frames.pid(), SIGKILL);
+        kill(alone.pid(), SIGKILL);
+        const struct {
+            Ran ran;
+            fs::path snapshots;
+        } runs[] = {{with_frames.finish(), folder / "new"}, {alone.finish(), folder / "kept"}};
+        for (const auto& r : runs) {
+            if (r.ran.exited_with(0)) {
+                EXPECT_EQ(testing::names_in(r.snapshots).size(), 11u);
+                continue;
+            }
+            EXPECT_EQ(r.ran.status(), 128 + SIGKILL) << r.ran.err;
+            if (r.snapshots == folder / "new")
+                EXPECT_FALSE(fs::exists(r.snapshots));
+            else
+                EXPECT_TRUE(fs::is_empty(r.snapshots));
+        }
+        EXPECT_TRUE(fs::exists(folder / "kept"));
+    }
+}
+
 // On a terminal the demo's own message, which has no line end, gets one before
 // the English line, so that the two do not run together.
 TEST(PictureStopMessage, OnATerminalTheDemosMessageEndsItsLine) {

@@ -5,10 +5,12 @@ extern "C" {
 }
 #include <fcntl.h>
 #include <gif_lib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -202,6 +204,7 @@ TEST(OutputFile, ALinkSwappedInForAFolderOutputNeverReachesAnotherFolder) {
             const VgaState vga{};
             for (int index = 1; index <= 3; ++index)
                 snapshots.on_scene_end(SceneReport{index, "run_scene", 0, 0, 0, 0}, vga);
+            snapshots.finish();
         }},
     };
     // clang-format on
@@ -244,6 +247,48 @@ TEST(OutputFile, ALinkSwappedInForAFolderOutputNeverReachesAnotherFolder) {
         }
         EXPECT_LT(refused, runs) << "some runs must get through";
     }
+}
+
+// Snapshots of a run that is not finished, or whose writing fails, leave
+// nothing: neither a snapshot nor the folder made for them.
+void snapshots_on_a_full_disk(const fs::path& folder) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16 * 1024, 16 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int status = 3;
+    try {
+        SnapshotWriter snapshots(folder);
+        VgaState vga{};
+        snapshots.on_scene_end(SceneReport{1, "run_flat", 0, 0, 0, 0}, vga);
+        std::uint32_t state = 1;
+        for (auto& b : vga.screen) b = static_cast<std::uint8_t>((state = state * 1103515245U + 12345U) >> 24);
+        snapshots.on_scene_end(SceneReport{2, "run_noise", 0, 0, 0, 0}, vga);
+        snapshots.finish();
+        status = 2;  // nothing failed
+    } catch (const OutputError&) {
+        status = fs::exists(folder) ? 1 : 0;
+    }
+    std::_Exit(status);
+}
+
+TEST(SnapshotWriter, AnUnfinishedOrFailedRunLeavesNoSnapshotNorItsFolder) {
+    const auto folder = testing::fresh_test_folder();
+    {
+        SnapshotWriter snapshots(folder / "snaps");
+        snapshots.on_scene_end(SceneReport{1, "run_scene", 0, 0, 0, 0}, VgaState{});
+    }
+    EXPECT_FALSE(fs::exists(folder / "snaps")) << "never finished";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(snapshots_on_a_full_disk(folder / "full"), ::testing::ExitedWithCode(0), "")
+        << "the second snapshot does not fit: the first must not stay";
+    {
+        SnapshotWriter snapshots(folder / "whole");
+        snapshots.on_scene_end(SceneReport{1, "run_scene", 0, 0, 0, 0}, VgaState{});
+        snapshots.on_scene_end(SceneReport{2, "run_other", 0, 0, 0, 0}, VgaState{});
+        EXPECT_FALSE(fs::exists(folder / "whole")) << "before the end";
+        snapshots.finish();
+    }
+    EXPECT_EQ(testing::names_in(folder / "whole"), (std::vector<std::string>{"01-run_scene.png", "02-run_other.png"}));
 }
 
 TEST(OutputFile, ALinkAtTheOutputsNameIsRefusedUnlessItLeadsToADevice) {
