@@ -232,6 +232,11 @@ int run_record(const RecordOptions& options) {
     Progress progress(show_progress, std::move(progress_settings));
     m.backends.push_back(&progress);
     const int status = run_on_machine(m, run_demo);
+    // A first signal before the recording's first refresh (in its first
+    // milliseconds, or in the scenes before --from) leaves no output: say so.
+    if (recorder && recorder->pictures_written() == 0 && status != 0 && status == interrupt_status())
+        std::cerr << "treize-tool: " << shown_path(settings->output)
+                  << ": not written: the run was stopped before its first refresh\n";
     if (status == picture_stop_status)
         explain_picture_stop("treize-tool", terminal, machine.picture_folder,
                              first_stopping_picture(machine.picture_folder, to), "so nothing was recorded");

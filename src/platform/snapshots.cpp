@@ -52,6 +52,8 @@ void SnapshotWriter::on_scene_end(const SceneReport& report, const VgaState& vga
 }
 
 void SnapshotWriter::finish() {
+    // A run stopped before its first scene ended makes no folder.
+    if (taken_.empty()) return;
     const bool made = folder_fd_ < 0;
     if (made) {
         create_output_folder(folder_);

@@ -431,6 +431,49 @@ TEST(OutputEdges, OneOrTwoCtrlCAtAnyMomentLeaveTheOldOutputsOrWholeOnes) {
     }
 }
 
+// A first signal in the first milliseconds of an encoded recording, before its
+// output is open or its first refresh recorded: the run ends by its own exit
+// with 128 + the signal's number, and either the output is whole or there is
+// none and one line says so.
+TEST(OutputEdges, AFirstSignalInTheFirstMillisecondsLeavesAWholeOutputOrSaysSo) {
+    struct Format {
+        std::string name;
+        std::string starts;  // the container's first bytes
+    };
+    const Format formats[] = {{"x.gif", "GIF89a"}, {"x.mkv", "\x1a\x45\xdf\xa3"}, {"x.mp4", ""}};
+    for (const Format& format : formats)
+        for (const int after_ms : {0, 3, 6, 10, 20, 35, 50}) {
+            SCOPED_TRACE(format.name + ", SIGTERM " + std::to_string(after_ms) + " ms after the handlers");
+            const auto folder = testing::fresh_test_folder();
+            Child run(tool(folder, record({format.name})));
+            const auto give_up = std::chrono::steady_clock::now() + 20s;
+            while (!catches(run.pid(), SIGTERM) && std::chrono::steady_clock::now() < give_up)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+            kill(run.pid(), SIGTERM);
+            const Ran ran = run.finish();
+            EXPECT_TRUE(ran.exited_with(143)) << ran.status() << ": " << ran.err;
+            if (fs::exists(folder / format.name)) {
+                const std::string bytes = testing::read_whole_file(folder / format.name);
+                EXPECT_EQ(bytes.rfind(format.starts, 0), 0u);
+                if (format.name == "x.mp4") {
+                    EXPECT_EQ(bytes.substr(4, 4), "ftyp");
+                }
+                if (format.name == "x.gif") {
+                    EXPECT_EQ(bytes.back(), ';') << "the GIF's trailer";
+                }
+                EXPECT_EQ(ran.err, "");
+            } else {
+                EXPECT_EQ(ran.err, "treize-tool: " + format.name +
+                                       ": not written: the run was stopped before its first refresh\n");
+            }
+            const bool written = fs::exists(folder / format.name);
+            EXPECT_EQ(testing::names_in(folder), written ? std::vector<std::string>{format.name}
+                                                         : std::vector<std::string>{})
+                << "no temporary file";
+        }
+}
+
 // SIGKILL at any moment of a run leaves no snapshot: they are written only
 // after the recording, with the trace, so neither a new folder nor a file in
 // one that was there appears (a run that ended first made all eleven).
