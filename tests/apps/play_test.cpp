@@ -63,6 +63,16 @@ TEST(NoDisplay, BothProgramsSayWhyInOneLineAndExitOne) {
             << message;
         EXPECT_NE(message.find("treize-tool record"), std::string::npos) << message;
     }
+    // A DISPLAY that reaches nothing is named, escaped: a line end, a
+    // terminal's escape and a right-to-left override in it stay on one line.
+    for (const auto& args : programs) {
+        Child child({args, source_pictures, std::string(":99\n\x1b[2J\xe2\x80\xae")});
+        EXPECT_EQ(child.wait(10s), 1) << args[0];
+        const std::string message = child.err();
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_NE(message.find("cannot reach the X display :99\\n\\x1b[2J\\xe2\\x80\\xae"), std::string::npos)
+            << message;
+    }
 }
 
 class PlayOnX : public ::testing::Test {

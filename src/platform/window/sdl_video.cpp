@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/printable.h"
 #include "platform/window/window.h"
 
 namespace treize {
@@ -26,9 +27,10 @@ bool is_set(const char* variable) {
 std::string missing_display_cause() {
     if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) return "DISPLAY and WAYLAND_DISPLAY are not set";
     std::string cause = "cannot reach";
-    if (is_set("DISPLAY")) cause += std::string(" the X display ") + std::getenv("DISPLAY");
+    // The values are the environment's, so they are shown escaped.
+    if (is_set("DISPLAY")) cause += " the X display " + printable(std::getenv("DISPLAY"));
     if (is_set("DISPLAY") && is_set("WAYLAND_DISPLAY")) cause += " or";
-    if (is_set("WAYLAND_DISPLAY")) cause += std::string(" the Wayland display ") + std::getenv("WAYLAND_DISPLAY");
+    if (is_set("WAYLAND_DISPLAY")) cause += " the Wayland display " + printable(std::getenv("WAYLAND_DISPLAY"));
     return cause;
 }
 
