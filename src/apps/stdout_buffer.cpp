@@ -2,6 +2,7 @@
 // buffer that keeps why a write failed.
 #include "apps/stdout_buffer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,6 +63,15 @@ StdoutBuffer& stdout_buffer() {
 
 }  // namespace
 
+void hold_closed_standard_streams() {
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(stream, F_GETFD) >= 0 || errno != EBADF) continue;
+        // The lowest free number is the one closed.
+        const int held = ::open("/dev/null", O_RDONLY);
+        if (held >= 0 && held != stream) ::close(held);
+    }
+}
+
 void take_stdout() { std::cout.rdbuf(&stdout_buffer()); }
 
 int status_after_stdout(std::string_view program, int status) {
@@ -70,6 +80,9 @@ int status_after_stdout(std::string_view program, int status) {
     const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
     int cause = std::cout.rdbuf() == &stdout_buffer() ? stdout_buffer().failure() : 0;
     if (cause == 0) cause = errno;
+    // C stdio keeps only that a write failed (the demo's message goes through
+    // it); an empty write asks the descriptor why (a closed one: EBADF).
+    if (cause == 0 && !flushed && ::write(STDOUT_FILENO, "", 0) < 0) cause = errno;
     if (flushed && std::cout.good() && cause == 0) return status;
     std::cerr << program << ": "
               << (cause == EPIPE ? std::string("the reader of the standard output went away")

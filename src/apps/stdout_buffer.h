@@ -6,6 +6,13 @@
 
 namespace treize {
 
+// A standard stream the program was started without (`>&-`) gets a descriptor
+// that refuses writes (/dev/null, opened for reading), before anything else is
+// opened: otherwise the next file opened, the window's connection to the X
+// server say, takes its number and the demo's message is written into it.
+// Writes then fail with EBADF, which status_after_stdout names.
+void hold_closed_standard_streams();
+
 // Sends std::cout to the standard output through a buffer that keeps why a
 // write failed, for status_after_stdout to say.
 void take_stdout();

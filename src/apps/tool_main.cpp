@@ -54,6 +54,7 @@ std::optional<std::vector<std::string>> arguments_for_help(const CLI::App& tool,
 int main(int argc, char** argv) {
     // Before anything else: a Ctrl+C at any moment is the run's to handle.
     treize::catch_interrupt();
+    treize::hold_closed_standard_streams();
     treize::take_stdout();
     CLI::App tool{"Play, record and look into the demo.", "treize-tool"};
     tool.set_version_flag("--version", "treize-tool " + std::string(treize::tool_version()),

@@ -15,6 +15,7 @@
 
 int main(int, char**) {
     treize::catch_interrupt();
+    treize::hold_closed_standard_streams();
     treize::Machine m;
     treize::WindowOptions window_options;
     window_options.run = treize::RunControl(m);

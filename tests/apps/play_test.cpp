@@ -210,6 +210,18 @@ TEST_F(PlayOnX, TreizeWithoutItsPicturesSaysWhereItLookedAndEndsWithStatusOne) {
 // A picture that fails during the run, in the demo or in play: the demo's own
 // message on stdout as the demo writes it, then the English line on stderr
 // with the file, the reason and the real folder of the free set.
+// Started with its standard output closed, treize must not let the window's
+// X connection take that number (the demo's message, written into it, hung
+// the window for ever): the write fails and the last line names the cause.
+TEST_F(PlayOnX, TreizeWithoutAStandardOutputNamesWhyItCannotWrite) {
+    const fs::path folder = testing::fresh_test_folder();
+    Child child({{"/bin/sh", "-c", "exec \"$0\" >&-", TREIZE_DEMO}, folder, server_->display()});
+    EXPECT_EQ(child.wait(20s), 1);
+    const std::vector<std::string> lines = testing::lines_of(child.err());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "treize: cannot write the standard output: Bad file descriptor") << child.err();
+}
+
 TEST_F(PlayOnX, APictureThatFailsDuringTheRunIsNamedInEnglishOnStderr) {
     const fs::path folder = testing::fresh_test_folder();
     const fs::path pictures = folder / "pics";
