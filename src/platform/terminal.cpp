@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace treize {
 
@@ -24,11 +26,14 @@ void Terminal::end_line_on_terminal() {
     line_open_ = false;
 }
 
-std::string console_text(std::string_view cp437, const char* codeset) {
-    const std::string original(cp437);
+namespace {
+
+// `text` from code page 437 to `codeset`, or nothing when it cannot be.
+std::optional<std::string> converted_to(std::string_view text, const char* codeset) {
+    const std::string original(text);
     const iconv_t converter = ::iconv_open(codeset, "CP437");
-    if (converter == reinterpret_cast<iconv_t>(-1)) return original;
-    std::string converted(cp437.size() * 4 + 8, '\0');
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::string converted(text.size() * 4 + 8, '\0');
     char* in = const_cast<char*>(original.data());
     std::size_t in_left = original.size();
     char* out = converted.data();
@@ -36,9 +41,21 @@ std::string console_text(std::string_view cp437, const char* codeset) {
     const bool whole = ::iconv(converter, &in, &in_left, &out, &out_left) != static_cast<std::size_t>(-1) &&
                        ::iconv(converter, nullptr, nullptr, &out, &out_left) != static_cast<std::size_t>(-1);
     ::iconv_close(converter);
-    if (!whole || in_left != 0) return original;
+    if (!whole || in_left != 0) return std::nullopt;
     converted.resize(converted.size() - out_left);
     return converted;
+}
+
+}  // namespace
+
+std::string console_text(std::string_view cp437, const char* codeset) {
+    const std::string original(cp437);
+    // A codeset in which ASCII is not itself (UTF-16 with its NULs, EBCDIC)
+    // is not a terminal's, whatever an uninstalled locale's name says: the
+    // text is then written as stored.
+    constexpr std::string_view ascii = "Le fichier !\n";
+    if (converted_to(ascii, codeset) != std::optional<std::string>(ascii)) return original;
+    return converted_to(cp437, codeset).value_or(original);
 }
 
 std::string environment_codeset() {

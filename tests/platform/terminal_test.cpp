@@ -20,6 +20,11 @@ TEST(Terminal, WritesCodePage437InTheConsoleEncodingWhereItCan) {
         {"ANSI_X3.4-1968", "Le fichier n'a pas pu \x88tre ouvert !"},  // no ê in ASCII: as stored
         {"CP437", "Le fichier n'a pas pu \x88tre ouvert !"},
         {"NO-SUCH-CODESET", "Le fichier n'a pas pu \x88tre ouvert !"},
+        // Named by a locale that is not installed, and no terminal's: as stored, never with NULs.
+        {"UTF-16", "Le fichier n'a pas pu \x88tre ouvert !"},
+        {"UTF-32", "Le fichier n'a pas pu \x88tre ouvert !"},
+        {"UCS-2", "Le fichier n'a pas pu \x88tre ouvert !"},
+        {"EBCDIC-FR", "Le fichier n'a pas pu \x88tre ouvert !"},
     };
     for (const Case& c : cases) EXPECT_EQ(console_text(cannot_open_message, c.codeset), c.expected) << c.codeset;
     EXPECT_EQ(console_text(not_8_bit_message, "UTF-8"), not_8_bit_message);
