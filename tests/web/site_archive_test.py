@@ -10,12 +10,16 @@
   the title picture shows in its exact colours;
 - offline (over DevTools, and with the server stopped too), the page reloads
   and plays the title picture again, from its service worker's cache;
+- the service worker answers only the files the build listed, by their exact
+  addresses, and passes every other request to the network; the page keeps to
+  its Content-Security-Policy;
 - a site served with a wrong type for .wasm, unpacked over another build's
   files, or missing a file, says so in one line on the page.
 """
 
 import functools
 import http.server
+import json
 import os
 import shutil
 import subprocess
@@ -175,6 +179,68 @@ class Checks:
             if host:
                 host.close()
 
+    def worker_keeps_only_its_own(self):
+        """A file the build did not list, in the worker's scope or beside it, is
+        fetched from the network every time (a foreign page's file changed on the
+        host is seen changed), a query is never answered with the file without
+        it, no-store is kept, and the cache holds the listed files only. The page
+        runs under its Content-Security-Policy without a violation, and a
+        foreign image is refused by it."""
+        root, target = self.unpacked('foreign')
+        (target / 'other').mkdir()
+        (target / 'other' / 'page.txt').write_text('first')
+        (root / 'a' / 'next.txt').write_text('first')
+        host = Host(root)
+        try:
+            with Chromium() as browser:
+                browser.send('Page.addScriptToEvaluateOnNewDocument', source=(
+                    "window.violations = [];"
+                    "document.addEventListener('securitypolicyviolation',"
+                    " (e) => window.violations.push(e.violatedDirective + ' ' + e.blockedURI));"))
+                browser.navigate(host.url + 'a/b/')
+                self.check('under its policy, the title picture shows', self.wait_for_title(browser) == 0)
+                browser.wait_for(f"{STATE}.offline === 'ready'", timeout=30)
+                browser.wait_for('navigator.serviceWorker.controller !== null', timeout=30)
+                fetched = "(async (u, o) => (await fetch(u, o)).text())"
+                cases = [
+                    ('a file of another page in the scope', 'other/page.txt', target / 'other' / 'page.txt', '{}'),
+                    ('a file of the host outside the scope', '../next.txt', root / 'a' / 'next.txt', '{}'),
+                    ('a listed file with a query', 'treize.css?v=1', None, '{}'),
+                    ('a file asked for with no-store', 'other/page.txt', target / 'other' / 'page.txt',
+                     "{cache: 'no-store'}"),
+                ]
+                for name, address, file, options in cases:
+                    if file is None:
+                        first = browser.evaluate(f"{fetched}('{address}', {options})")
+                        self.check(f'{name}: the host answers it', first == (target / 'treize.css').read_text())
+                        continue
+                    file.write_text('first')
+                    first = browser.evaluate(f"{fetched}('{address}', {options})")
+                    file.write_text('second')
+                    second = browser.evaluate(f"{fetched}('{address}', {options})")
+                    self.check(f'{name}: never answered stale', (first, second) == ('first', 'second'),
+                               f'{first!r} then {second!r}')
+                cached = browser.evaluate(
+                    "(async () => { const urls = [];"
+                    " for (const name of await caches.keys()) {"
+                    "  const cache = await caches.open(name);"
+                    "  for (const r of await cache.keys()) urls.push(new URL(r.url).pathname + new URL(r.url).search); }"
+                    " return urls; })()")
+                listed = {'/a/b/' + f for f in json.loads((target / 'site-files.json').read_text())['files']}
+                listed.add('/a/b/site-files.json')
+                self.check('the cache holds only the files the build listed', cached and set(cached) <= listed,
+                           f'{sorted(set(cached) - listed)}')
+                violations = browser.evaluate('window.violations')
+                self.check('the page breaks none of its policy', violations == [], str(violations))
+                browser.evaluate(
+                    "new Promise((done) => { const i = new Image(); i.onload = i.onerror = done;"
+                    " i.src = 'https://example.invalid/x.png'; document.body.append(i); })")
+                violations = browser.evaluate('window.violations')
+                self.check('the policy refuses a foreign image', any('img-src' in v for v in violations),
+                           str(violations))
+        finally:
+            host.close()
+
     def bad_hosts(self):
         def wrong_type(target):
             return {'.wasm': 'text/plain'}
@@ -214,7 +280,8 @@ class Checks:
 def main(cmake, site, script, version, pictures):
     with tempfile.TemporaryDirectory(prefix='treize-site-') as scratch:
         checks = Checks(cmake, site, script, version, pictures, Path(scratch))
-        for check in (checks.archives, checks.under_a_path_and_offline, checks.bad_hosts):
+        for check in (checks.archives, checks.under_a_path_and_offline, checks.worker_keeps_only_its_own,
+                      checks.bad_hosts):
             try:
                 check()
             except Exception:
