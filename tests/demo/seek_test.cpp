@@ -1,9 +1,11 @@
 // A seek, then playing on, gives what a straight run gives from the same moment:
 // the same samples, presents, messages and scene reports, whatever came before.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -240,6 +242,46 @@ TEST(Seek, PlaysOnAsAStraightRunFromRandomMomentsInEveryScene) {
 
     const auto visits = tour(targets);
     for (std::size_t i = 0; i < visits.size(); ++i) expect_straight(visits[i], order[i]);
+}
+
+// The resident memory of this process, in bytes.
+std::int64_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Seek after seek, as a player's keys give them: each seek, once landed, asks
+// for the next, anywhere in the run. Once every scene has been passed (and so
+// every checkpoint kept), memory stays flat however many seeks follow.
+TEST(Seek, MemoryStaysFlatOverTwentyThousandSeeks) {
+    struct Seeker : Backend {
+        Machine& m;
+        std::mt19937_64 random{33};
+        int landed = 0;
+        std::int64_t warm = 0, last = 0;
+        explicit Seeker(Machine& machine) : m(machine) {}
+        void on_seek(const SeekLanding&) override {
+            ++landed;
+            if (landed == 2'000) warm = resident_bytes();
+            if (landed == 20'000) {
+                last = resident_bytes();
+                throw RunStop{0};
+            }
+            const int scene = 1 + static_cast<int>(random() % 11);
+            ASSERT_TRUE(request_seek(m, {scene, static_cast<std::int64_t>(random() % 30'000'000)}));
+        }
+    };
+    testing::TestMachine tm;
+    Seeker seeker(tm.machine);
+    tm.machine.backends = {&seeker};
+    // Every scene's start passed once first, so that later seeks make no checkpoint.
+    ASSERT_TRUE(request_seek(tm.machine, {11, 0}));
+    run_on_machine(tm.machine, demo_program);
+    ASSERT_EQ(seeker.landed, 20'000);
+    // 18,000 seeks at the 370 bytes each that a leak once cost would be 6.6 MB.
+    EXPECT_LT(seeker.last - seeker.warm, 1'000'000) << seeker.warm << " then " << seeker.last;
 }
 
 // A scene and an offset go to the same place as the time they add up to, and
