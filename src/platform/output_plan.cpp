@@ -57,7 +57,9 @@ std::optional<OutputProblem> problem_with(const PlannedOutput& output, Existing 
         }
         case OutputKind::added_to_folder:
             // Held by its descriptor for the whole run, never through a link.
-            if (S_ISLNK(st.st_mode)) return OutputProblem{shown + ": is a symbolic link; name the folder it points to, or remove the link", 1};
+            if (S_ISLNK(st.st_mode))
+                return OutputProblem{shown + ": is a symbolic link; name the folder it points to, or remove the link",
+                                     1};
             if (!S_ISDIR(pointed.st_mode)) return OutputProblem{shown + ": exists and is not a folder", 1};
             if (existing == Existing::keep && holds_snapshots(path))
                 return OutputProblem{exists_refusal(shown, output.kind), 1};

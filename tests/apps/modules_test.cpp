@@ -146,9 +146,9 @@ TEST(Modules, ACutShortOrForeignModuleIsOneLineAndStatus1) {
             std::ofstream out(module, std::ios::binary | std::ios::trunc);
             out << c.bytes;
         }
-        const Ran r = testing::run({{tool, "record", "--seed", "1", "--to", "1", "--pictures", pictures,
-                                     (folder / "run.gif").string()},
-                                    folder});
+        const Ran r = testing::run(
+            {{tool, "record", "--seed", "1", "--to", "1", "--pictures", pictures, (folder / "run.gif").string()},
+             folder});
         EXPECT_TRUE(WIFEXITED(r.raw)) << "ended by a signal: " << r.status();
         EXPECT_EQ(r.status(), 1) << r.err;
         EXPECT_EQ(r.err.rfind("treize-tool: cannot load the video and GIF module " + module.string() + " (", 0), 0u)

@@ -468,8 +468,8 @@ TEST(OutputEdges, AFirstSignalInTheFirstMillisecondsLeavesAWholeOutputOrSaysSo) 
                                        ": not written: the run was stopped before its first refresh\n");
             }
             const bool written = fs::exists(folder / format.name);
-            EXPECT_EQ(testing::names_in(folder), written ? std::vector<std::string>{format.name}
-                                                         : std::vector<std::string>{})
+            EXPECT_EQ(testing::names_in(folder),
+                      written ? std::vector<std::string>{format.name} : std::vector<std::string>{})
                 << "no temporary file";
         }
 }

@@ -256,9 +256,9 @@ TEST_F(PlayOnX, APictureThatFailsDuringTheRunIsNamedInEnglishOnStderr) {
         // The hint names the free set's own folder beside the programs, never
         // the one that failed.
         const fs::path free_set = fs::path(TREIZE_TOOL).parent_path() / "../share/games/treize/pictures";
-        EXPECT_NE(message.find("; treize-tool play --pictures " + fs::canonical(free_set).string() +
-                               " plays the free set\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            message.find("; treize-tool play --pictures " + fs::canonical(free_set).string() + " plays the free set\n"),
+            std::string::npos)
             << message;
     }
 }

@@ -215,7 +215,8 @@ TEST(OutputFile, ALinkSwappedInForAFolderOutputNeverReachesAnotherFolder) {
         const fs::path victim = folder / "victim";
         fs::create_directory(victim);
         const std::vector<std::pair<std::string, std::string>> victims = {
-            {"000000.png", "the other folder's frame"}, {"01-run_scene.png", "the other folder's snapshot"},
+            {"000000.png", "the other folder's frame"},
+            {"01-run_scene.png", "the other folder's snapshot"},
             {"frames.csv", "the other folder's index"}};
         for (const auto& [name, text] : victims) std::ofstream(victim / name) << text;
         int runs = 0, refused = 0;

@@ -254,8 +254,7 @@ void PngFrames::finish(std::int64_t end_tick) {
         // emptied through that descriptor: someone who can write the parent may
         // swap a link in at its name at any moment, and a name looked up again
         // would lead into the folder the link points to.
-        const FileDescriptor old_folder(
-            ::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const FileDescriptor old_folder(::open(target_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         const auto refuse = [&](const std::string& message) {
             note_scratch_folder(built_fd_, built_);
             throw OutputError(message);
@@ -273,7 +272,8 @@ void PngFrames::finish(std::int64_t end_tick) {
         // What the exchange put at the built folder's name is the folder judged,
         // unless something was swapped in after the judging: that is left alone
         // (a link is taken away, which leaves what it points to as it is).
-        struct stat judged {}, exchanged {};
+        struct stat judged {
+        }, exchanged{};
         const bool same = ::fstat(old_folder.fd, &judged) == 0 && ::lstat(built_.c_str(), &exchanged) == 0 &&
                           judged.st_dev == exchanged.st_dev && judged.st_ino == exchanged.st_ino;
         if (same)
