@@ -7,7 +7,8 @@
 
 namespace treize {
 
-// The machine options for `options`. Says on stderr which picture folder the run
+// The machine options for `options`, always with a seed: the one given, or
+// the time of day now. Says on stderr which picture folder the run
 // reads when it was not given.
 MachineOptions machine_options(const RunOptions& options);
 

@@ -11,6 +11,7 @@
 
 #include "demo/demo.h"
 #include "machine/clock.h"
+#include "machine/moment.h"
 #include "platform/clock_text.h"
 #include "platform/printable.h"
 
@@ -153,68 +154,115 @@ namespace {
 
 constexpr std::int64_t ns_per_second = 1'000'000'000;
 
-// Whole digits only, at least one.
-std::optional<std::int64_t> digits(std::string_view text) {
-    if (text.empty() || text.size() > 12) return std::nullopt;
-    std::int64_t value = 0;
+// What reading a time gave: its nanoseconds, a text of another form, or a
+// time past what 64-bit nanoseconds hold (every product and sum is checked).
+enum class TimeRead { ok, malformed, too_large };
+
+// Whole digits only, at least one, any number of them.
+TimeRead digits(std::string_view text, std::int64_t& value) {
+    if (text.empty()) return TimeRead::malformed;
+    value = 0;
+    bool too_large = false;
     for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
+        if (c < '0' || c > '9') return TimeRead::malformed;
+        too_large =
+            too_large || __builtin_mul_overflow(value, 10, &value) || __builtin_add_overflow(value, c - '0', &value);
     }
-    return value;
+    return too_large ? TimeRead::too_large : TimeRead::ok;
 }
 
 // "83", "83.2", "83.245...": nanoseconds, the decimals past the ninth rounded.
-std::optional<std::int64_t> plain_seconds(std::string_view text) {
+TimeRead plain_seconds(std::string_view text, std::int64_t& ns) {
     const auto point = text.find('.');
-    const auto whole = digits(text.substr(0, point));
-    if (!whole) return std::nullopt;
-    std::int64_t ns = *whole * ns_per_second;
-    if (point == std::string_view::npos) return ns;
-    const std::string_view decimals = text.substr(point + 1);
-    if (decimals.empty()) return std::nullopt;
-    std::int64_t place = ns_per_second;
-    for (std::size_t i = 0; i < decimals.size(); ++i) {
-        const char c = decimals[i];
-        if (c < '0' || c > '9') return std::nullopt;
-        place /= 10;
-        if (place > 0) ns += (c - '0') * place;
-        else if (i == 9 && c >= '5') ++ns;
+    std::int64_t whole = 0;
+    const TimeRead read = digits(text.substr(0, point), whole);
+    if (read == TimeRead::malformed) return read;
+    std::int64_t fraction = 0;
+    if (point != std::string_view::npos) {
+        const std::string_view decimals = text.substr(point + 1);
+        if (decimals.empty()) return TimeRead::malformed;
+        std::int64_t place = ns_per_second;
+        for (std::size_t i = 0; i < decimals.size(); ++i) {
+            const char c = decimals[i];
+            if (c < '0' || c > '9') return TimeRead::malformed;
+            place /= 10;
+            if (place > 0)
+                fraction += (c - '0') * place;
+            else if (i == 9 && c >= '5')
+                ++fraction;
+        }
     }
-    return ns;
+    if (read == TimeRead::too_large || __builtin_mul_overflow(whole, ns_per_second, &ns) ||
+        __builtin_add_overflow(ns, fraction, &ns))
+        return TimeRead::too_large;
+    return TimeRead::ok;
 }
 
 // Seconds or m:ss.s.
-std::optional<std::int64_t> time_of(std::string_view text) {
+TimeRead time_of(std::string_view text, std::int64_t& ns) {
     const auto colon = text.find(':');
-    if (colon == std::string_view::npos) return plain_seconds(text);
-    const auto minutes = digits(text.substr(0, colon));
+    if (colon == std::string_view::npos) return plain_seconds(text, ns);
+    std::int64_t minutes = 0;
+    const TimeRead read = digits(text.substr(0, colon), minutes);
     const std::string_view rest = text.substr(colon + 1);
     // Two digits of seconds below 60, as a clock shows them.
-    if (!minutes || rest.size() < 2 || (rest.size() > 2 && rest[2] != '.')) return std::nullopt;
-    const auto seconds = plain_seconds(rest);
-    if (!seconds || *seconds >= 60 * ns_per_second) return std::nullopt;
-    return *minutes * 60 * ns_per_second + *seconds;
+    if (read == TimeRead::malformed || rest.size() < 2 || (rest.size() > 2 && rest[2] != '.'))
+        return TimeRead::malformed;
+    std::int64_t seconds = 0;
+    if (plain_seconds(rest, seconds) != TimeRead::ok || seconds >= 60 * ns_per_second) return TimeRead::malformed;
+    if (read == TimeRead::too_large || __builtin_mul_overflow(minutes, 60 * ns_per_second, &ns) ||
+        __builtin_add_overflow(ns, seconds, &ns))
+        return TimeRead::too_large;
+    return TimeRead::ok;
+}
+
+// "r8349": the run's refresh 8349.
+TimeRead refresh_of(std::string_view text, std::int64_t& refresh) {
+    if (text.size() < 2 || (text[0] != 'r' && text[0] != 'R')) return TimeRead::malformed;
+    const TimeRead read = digits(text.substr(1), refresh);
+    if (read == TimeRead::ok && refresh > last_nameable_refresh) return TimeRead::too_large;
+    return read;
 }
 
 std::string moment_forms(std::string_view word) {
-    return "takes a moment: seconds (83.2), m:ss.s (1:23.2) or SCENE+SECONDS (fountain+2.5), not " +
+    return "takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349), "
+           "not " +
            in_quotes(word);
 }
+
+std::string past_any_end(std::string_view word) { return in_quotes(word) + " is past the end of the run"; }
 
 }  // namespace
 
 MomentChoice choose_moment(std::string_view word) {
-    if (!word.empty() && word.front() == '-' && time_of(word.substr(1)))
+    std::int64_t ns = 0;
+    if (!word.empty() && word.front() == '-' &&
+        (time_of(word.substr(1), ns) != TimeRead::malformed || refresh_of(word.substr(1), ns) != TimeRead::malformed))
         return {std::nullopt, in_quotes(word) + " is before the start of the run"};
-    if (const auto ns = time_of(word)) return {SeekTarget{0, *ns}, {}};
+    switch (time_of(word, ns)) {
+    case TimeRead::ok:
+        return {SeekTarget{0, ns}, {}};
+    case TimeRead::too_large:
+        return {std::nullopt, past_any_end(word)};
+    case TimeRead::malformed:
+        break;
+    }
+    std::int64_t refresh = 0;
+    switch (refresh_of(word, refresh)) {
+    case TimeRead::ok:
+        return {SeekTarget{0, refresh_time_ns(refresh)}, {}};
+    case TimeRead::too_large:
+        return {std::nullopt, past_any_end(word)};
+    case TimeRead::malformed:
+        break;
+    }
     const auto plus = word.rfind('+');
     const std::string_view scene = word.substr(0, plus);
     std::int64_t offset = 0;
     if (plus != std::string_view::npos) {
-        const auto ns = time_of(word.substr(plus + 1));
-        if (!ns) return {std::nullopt, moment_forms(word)};
-        offset = *ns;
+        const TimeRead read = time_of(word.substr(plus + 1), offset);
+        if (read == TimeRead::malformed) return {std::nullopt, moment_forms(word)};
+        if (read == TimeRead::too_large) return {std::nullopt, past_any_end(word)};
     }
     if (scene.empty()) return {std::nullopt, moment_forms(word)};
     const SceneChoice choice = choose_scene(scene);
@@ -228,8 +276,8 @@ MomentChoice choose_moment(std::string_view word) {
 }
 
 std::optional<std::int64_t> parse_duration(std::string_view word) {
-    const auto ns = time_of(word);
-    if (!ns || *ns <= 0) return std::nullopt;
+    std::int64_t ns = 0;
+    if (time_of(word, ns) != TimeRead::ok || ns <= 0) return std::nullopt;
     return ns;
 }
 
@@ -237,6 +285,6 @@ std::string duration_error(std::string_view word) {
     return "takes a length of time: seconds (12.5) or m:ss.s (1:02.5), more than 0, not " + in_quotes(word);
 }
 
-std::string moment_text(std::int64_t ns) { return clock_text(ns, ClockDigits::tenths, ClockRounding::nearest); }
+std::string moment_text(std::int64_t ns) { return clock_text(ns, ClockDigits::thousandths, ClockRounding::nearest); }
 
 }  // namespace treize

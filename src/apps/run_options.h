@@ -56,7 +56,9 @@ Pace run_pace(const RunOptions& options);
 // A moment of the run, written one way wherever one is asked for: seconds
 // since the run began with any number of decimals (83.2, 83.245), minutes and
 // seconds (1:23.2), or a scene as --from names it with seconds after its start
-// (fountain+2.5, 11+1:02; a scene alone is its start). A moment that is a
+// (fountain+2.5, 10+0:30; a scene alone is its start), or a refresh of the
+// run (r8349). Every sum and product is checked: a moment past what 64-bit
+// nanoseconds hold is refused as past the end. A moment that is a
 // scene start (scene given, offset 0) is the one form the native pace takes.
 struct MomentChoice {
     std::optional<SeekTarget> target;
@@ -68,7 +70,7 @@ MomentChoice choose_moment(std::string_view word);
 std::optional<std::int64_t> parse_duration(std::string_view word);
 std::string duration_error(std::string_view word);
 
-// m:ss.s (tenths rounded to the nearest).
+// m:ss.sss (thousandths rounded to the nearest).
 std::string moment_text(std::int64_t ns);
 
 }  // namespace treize

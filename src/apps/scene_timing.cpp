@@ -2,6 +2,7 @@
 
 #include "apps/run_options.h"
 #include "demo/demo.h"
+#include "platform/interrupt.h"
 #include "platform/scene_range.h"
 
 namespace treize {
@@ -18,6 +19,8 @@ struct SpanRecorder : Backend {
     void on_scene_end(const SceneReport& report, const VgaState&) override {
         span(report.index).end_ns = report.virtual_ns;
     }
+    // A signal ends the timing run too: the command then stops with its status.
+    void on_refresh(const MonitorSample&) override { stop_if_interrupted(); }
     SceneSpan& span(int index) { return spans[static_cast<std::size_t>(index - 1)]; }
 };
 
@@ -38,8 +41,9 @@ std::int64_t range_length_ns(const std::array<SceneSpan, scene_count>& spans, in
 
 std::optional<std::int64_t> moment_in_run(const SeekTarget& target, const std::array<SceneSpan, scene_count>& spans) {
     const std::int64_t start = target.scene == 0 ? 0 : spans[static_cast<std::size_t>(target.scene - 1)].begin_ns;
-    const std::int64_t time_ns = start + target.offset_ns;
-    if (time_ns >= spans.back().end_ns) return std::nullopt;
+    std::int64_t time_ns = 0;
+    if (__builtin_add_overflow(start, target.offset_ns, &time_ns) || time_ns >= spans.back().end_ns)
+        return std::nullopt;
     return time_ns;
 }
 

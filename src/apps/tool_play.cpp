@@ -10,7 +10,9 @@
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"
+#include "machine/moment.h"
 #include "platform/interrupt.h"
+#include "platform/printable.h"
 #include "platform/terminal.h"
 #include "platform/window/window.h"
 
@@ -52,9 +54,12 @@ std::optional<SeekTarget> start_of(const std::string& at, const MachineOptions& 
     const SeekTarget target = *choose_moment(at).target;
     // A scene's start always lies in the run; a moment may lie past its end. A
     // picture that would stop the run stops it before, with its own message.
+    // Placed in the run, a moment becomes the start of the refresh it means.
     if (target.offset_ns > 0 && !first_stopping_picture(machine.picture_folder)) {
         const auto spans = time_scenes(machine);
-        if (!moment_in_run(target, spans)) throw UsageError("--at " + at + " " + past_the_end(spans.back().end_ns));
+        const auto time_ns = moment_in_run(target, spans);
+        if (!time_ns) throw UsageError("--at " + printable(at) + " " + past_the_end(spans.back().end_ns));
+        return SeekTarget{0, refresh_time_ns(moment_refresh(target, *time_ns))};
     }
     return target;
 }
@@ -117,8 +122,8 @@ void add_play_command(CLI::App& tool, int& status) {
     add_scene_option(*command, "--from", options->from,
                      "start at this scene (1-" + std::to_string(scene_count) + ", a routine name or a unique part of one: see treize-tool scenes)");
     add_moment_option(*command, "--at", options->at,
-                      "start at this moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or "
-                      "SCENE; what comes before runs unseen");
+                      "start at this moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5), "
+                      "SCENE or a refresh (r8349); what comes before runs unseen");
     command->add_option("--size", options->size, "window size in pixels, from 320x240 to the screen's size")
         ->type_name("WxH")
         ->check(CLI::Validator(

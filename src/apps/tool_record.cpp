@@ -11,11 +11,13 @@
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"
+#include "machine/moment.h"
 #include "machine/run_control.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
 #include "platform/output_paths.h"
 #include "platform/output_plan.h"
+#include "platform/printable.h"
 #include "platform/record/progress.h"
 #include "platform/record/recorder.h"
 #include "platform/scene_range.h"
@@ -111,19 +113,28 @@ Stretch stretch_of(const RecordOptions& options, const MachineOptions& machine) 
     const auto spans = time_scenes(machine);
     Stretch stretch;
     stretch.run_end_ns = spans.back().end_ns;
-    const auto from = moment_in_run(*choose_moment(options.at).target, spans);
-    if (!from) throw UsageError("--at " + options.at + " " + past_the_end(spans.back().end_ns));
+    // The recording starts with the refresh the monitor shows at --at and
+    // ends where the one it shows at --until begins.
+    const auto refresh_start = [&spans](const std::string& moment) -> std::optional<std::int64_t> {
+        const SeekTarget target = *choose_moment(moment).target;
+        const auto time_ns = moment_in_run(target, spans);
+        if (!time_ns) return std::nullopt;
+        return refresh_time_ns(moment_refresh(target, *time_ns));
+    };
+    const auto from = refresh_start(options.at);
+    if (!from) throw UsageError("--at " + printable(options.at) + " " + past_the_end(spans.back().end_ns));
     stretch.from_ns = *from;
     if (!options.until.empty()) {
-        const auto to = moment_in_run(*choose_moment(options.until).target, spans);
-        if (!to) throw UsageError("--until " + options.until + " " + past_the_end(spans.back().end_ns));
-        if (*to <= *from) throw UsageError("--until " + options.until + " is not after --at " + options.at);
+        const auto to = refresh_start(options.until);
+        if (!to) throw UsageError("--until " + printable(options.until) + " " + past_the_end(spans.back().end_ns));
+        if (*to <= *from)
+            throw UsageError("--until " + printable(options.until) + " is not after --at " + printable(options.at));
         stretch.to_ns = *to;
     } else if (!options.for_length.empty()) {
-        stretch.to_ns = *from + *parse_duration(options.for_length);
-        if (stretch.to_ns > spans.back().end_ns)
-            throw UsageError("--at " + options.at + " --for " + options.for_length + " goes past the end of the run (" +
-                             moment_text(spans.back().end_ns) + " long)");
+        if (__builtin_add_overflow(*from, *parse_duration(options.for_length), &stretch.to_ns) ||
+            stretch.to_ns > spans.back().end_ns)
+            throw UsageError("--at " + printable(options.at) + " --for " + printable(options.for_length) +
+                             " goes past the end of the run (" + moment_text(spans.back().end_ns) + " long)");
     }
     return stretch;
 }
@@ -269,7 +280,8 @@ void add_record_command(CLI::App& tool, int& status) {
                      "run unrecorded");
     add_scene_option(*command, "--to", options->to, "last scene to record; the run ends after it");
     add_moment_option(*command, "--at", options->at,
-                      "record from this moment: seconds (83.2), m:ss.s (1:23.2) or SCENE+SECONDS (fountain+2.5); "
+                      "record from this moment (from the refresh shown at it): seconds (83.2), m:ss.s (1:23.2), "
+                      "SCENE+SECONDS (fountain+2.5), SCENE or a refresh (r8349); "
                       "not with --from/--to, at the period pace only");
     command->add_option("--for", options->for_length, "with --at: record this long (seconds or m:ss.s)")
         ->type_name("DURATION")

@@ -12,10 +12,14 @@
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"
+#include "machine/moment.h"
 #include "machine/run_control.h"
+#include "platform/clock_text.h"
+#include "platform/interrupt.h"
 #include "platform/output_file.h"
 #include "platform/output_plan.h"
 #include "platform/png_writer.h"
+#include "platform/printable.h"
 #include "platform/shown_screen.h"
 #include "platform/terminal.h"
 
@@ -31,47 +35,37 @@ struct ShotOptions {
     bool overwrite = false;
 };
 
-// The picture on the monitor at a moment: the refresh that began at or before it.
+// The picture on the monitor at a moment: the refresh that the moment means.
 struct Shot {
     std::string moment;  // as the user wrote it
     SeekTarget target;
+    std::optional<std::int64_t> refresh;  // known before the run at the period pace
     std::filesystem::path path;
     bool taken = false;
-    std::int64_t refresh = 0;
     int scene = 0;
     Frame screen{};
     Palette dac{};
 };
 
-// The last refresh that begins at or before `time_ns`.
-std::int64_t refresh_at(std::int64_t time_ns) {
-    std::int64_t k = time_ns / refresh_time_ns(1);
-    while (refresh_time_ns(k + 1) <= time_ns) ++k;
-    while (k > 0 && refresh_time_ns(k) > time_ns) --k;
-    return k;
-}
-
-// Goes to each moment in turn and keeps the sample on the monitor there; the
-// run ends when the last is taken.
+// Takes each shot in turn: runs on to a refresh ahead, seeks to one behind
+// (or, at the native pace, to a scene's start, its first refresh), and keeps
+// the sample on the monitor there; the run ends when the last is taken. A
+// signal ends it at the next refresh.
 class ShotTaker : public Backend {
 public:
     ShotTaker(RunControl run, std::vector<Shot>& shots) : run_(run), shots_(shots) { go_to(0); }
 
     void on_seek(const SeekLanding& landing) override {
-        // A scene's start and an offset land where the time is known only now:
-        // unless a refresh begins right there, the one on screen is the one before.
-        if (!exact_ && run_.pace() == Pace::period && refresh_time_ns(landing.refresh) != landing.time_ns) {
-            exact_ = true;
-            run_.seek({0, refresh_time_ns(landing.refresh - 1)});
-            return;
-        }
-        waiting_ = true;
+        Shot& shot = shots_[next_];
+        if (!shot.refresh) shot.refresh = moment_refresh(shot.target, landing.time_ns);
+        if (const auto again = moment_seek_again(shot.target, landing)) run_.seek(*again);
     }
 
     void on_refresh(const MonitorSample& sample) override {
-        if (!waiting_) return;
-        waiting_ = false;
+        stop_if_interrupted();
+        last_seen_ = sample.refresh;
         Shot& shot = shots_[next_];
+        if (!shot.refresh || sample.refresh < *shot.refresh) return;
         shot.taken = true;
         shot.refresh = sample.refresh;
         shot.scene = sample.scene;
@@ -85,16 +79,17 @@ public:
 private:
     void go_to(std::size_t index) {
         next_ = index;
-        const SeekTarget target = shots_[index].target;
-        exact_ = target.scene == 0;
-        run_.seek(exact_ ? SeekTarget{0, refresh_time_ns(refresh_at(target.offset_ns))} : target);
+        const Shot& shot = shots_[index];
+        if (!shot.refresh)
+            run_.seek(shot.target);
+        else if (*shot.refresh <= last_seen_)
+            run_.seek({0, refresh_time_ns(*shot.refresh)});
     }
 
     RunControl run_;
     std::vector<Shot>& shots_;
     std::size_t next_ = 0;
-    bool exact_ = false;
-    bool waiting_ = false;
+    std::int64_t last_seen_ = -1;
 };
 
 // OUT.png for one moment; OUT-01.png, OUT-02.png ... for several, in the order given.
@@ -137,6 +132,21 @@ int run_shot(const ShotOptions& options) {
     }
     if (const auto problem = first_stopping_picture(machine.picture_folder))
         return refuse_picture(machine.picture_folder, *problem, "so no shot was taken");
+    // At the period pace every moment is placed before anything runs, so one
+    // past the end writes nothing and costs no run up to it.
+    if (machine.pace == Pace::period) {
+        const auto spans = time_scenes(machine);
+        if (const int status = interrupt_status()) return status;
+        for (Shot& shot : shots) {
+            const auto time_ns = moment_in_run(shot.target, spans);
+            if (!time_ns) {
+                std::cerr << "treize-tool: --at " << printable(shot.moment) << " " << past_the_end(spans.back().end_ns)
+                          << "; no shot was written\n";
+                return usage_status;
+            }
+            shot.refresh = moment_refresh(shot.target, *time_ns);
+        }
+    }
 
     Machine m(machine);
     Terminal terminal;
@@ -152,7 +162,7 @@ int run_shot(const ShotOptions& options) {
     if (status != 0) return status;
     for (const Shot& shot : shots) {
         if (!shot.taken) {
-            std::cerr << "treize-tool: --at " << shot.moment << " " << past_the_end(run_end_ns)
+            std::cerr << "treize-tool: --at " << printable(shot.moment) << " " << past_the_end(run_end_ns)
                       << "; no shot was written\n";
             return usage_status;
         }
@@ -164,10 +174,9 @@ int run_shot(const ShotOptions& options) {
             write_indexed_png(shot.path, shot.screen, shot.dac, Durability::sync_each, single_picture_compression,
                               existing);
         if (options.run.quiet) continue;
-        std::cerr << "treize-tool: " << shown_path(shot.path) << ": refresh " << shot.refresh << " at "
-                  << moment_text(refresh_time_ns(shot.refresh)) << ", "
+        std::cerr << "treize-tool: " << shown_path(shot.path) << ": " << refresh_clock_text(*shot.refresh) << ", "
                   << (shot.scene > 0 ? demo_scenes[static_cast<std::size_t>(shot.scene - 1)].name : "before the title")
-                  << '\n';
+                  << ", seed " << *machine.seed << '\n';
     }
     return 0;
 }
@@ -178,14 +187,16 @@ void add_shot_command(CLI::App& tool, int& status) {
     auto options = std::make_shared<ShotOptions>();
     CLI::App* command = tool.add_subcommand("shot", "write the exact frame shown at a moment as a PNG");
     command->footer(
-        "The frame is the monitor's refresh that began at or before the moment, an indexed 320x200 PNG in the\n"
-        "snapshot format (--scale: 1600x1200, each pixel a block of 5x6, the 4:3 of the monitor). What comes\n"
-        "before the moment runs unseen. Several --at write OUT-01.png, OUT-02.png ... in the order given; a\n"
+        "The frame is the monitor's refresh shown at the moment (the last that began at or before it; a\n"
+        "scene alone is its first refresh), an indexed 320x200 PNG in the snapshot format (--scale:\n"
+        "1600x1200, each pixel a block of 5x6, the 4:3 of the monitor). Several --at write OUT-01.png, OUT-02.png ... "
+        "in the order given; a\n"
         "moment past the end of the run writes nothing (exit 2). At the native pace, where virtual time\n"
         "follows this host's clock, a moment is a scene's start (--at fountain); an offset is refused.");
     add_run_options(*command, options->run);
     add_moment_option(*command, "--at", options->at,
-                      "the moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or SCENE; "
+                      "the moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5), SCENE or a "
+                      "refresh (r8349); "
                       "may be given several times");
     command->add_flag("--scale", options->scale, "1600x1200 (blocks of 5x6 pixels) instead of 320x200");
     command->add_flag("-y,--overwrite", options->overwrite, "replace OUT if it exists; without it, it is refused");

@@ -27,8 +27,10 @@ inline constexpr std::int64_t dots_per_refresh = 800 * 449;
 
 // Virtual time of refresh k, in nanoseconds since the run began (exact, floored).
 constexpr std::int64_t refresh_time_ns(std::int64_t k) {
-    // dots_per_refresh * 1e9 / dot_clock_hz reduced by 25: 14368000000 / 1007.
-    return k * 14'368'000'000 / 1007;
+    // dots_per_refresh * 1e9 / dot_clock_hz reduced by 25: 14368000000 / 1007,
+    // taken in whole periods of 1007 refreshes so that no product overflows
+    // for any refresh whose time 64 bits hold.
+    return k / 1007 * 14'368'000'000 + k % 1007 * 14'368'000'000 / 1007;
 }
 
 // Ends the run from anywhere below the scenes (a failed picture, Esc in the window,

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "machine/machine.h"
+
 namespace treize {
 
 std::string clock_text(std::int64_t ns, ClockDigits digits, ClockRounding rounding) {
@@ -16,6 +18,11 @@ std::string clock_text(std::int64_t ns, ClockDigits digits, ClockRounding roundi
     std::snprintf(text, sizeof text, "%lld:%02lld.%0*lld", units / (60 * per_second), units / per_second % 60,
                   tenths ? 1 : 3, units % per_second);
     return text;
+}
+
+std::string refresh_clock_text(std::int64_t refresh) {
+    return clock_text(refresh_time_ns(refresh), ClockDigits::thousandths, ClockRounding::down) + " \u00b7 r" +
+           std::to_string(refresh);
 }
 
 }  // namespace treize

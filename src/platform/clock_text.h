@@ -19,4 +19,9 @@ enum class ClockRounding { nearest, down };
 // run's start is written as its start.
 std::string clock_text(std::int64_t ns, ClockDigits digits, ClockRounding rounding);
 
+// Refresh `refresh` as messages, the window's title and the page name it:
+// its start to the millisecond, cut so that the time maps back to it, and its
+// number as a moment names it ("1:59.116 · r8349").
+std::string refresh_clock_text(std::int64_t refresh);
+
 }  // namespace treize

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "machine/moment.h"
+
 namespace treize {
 
 Player::Player(const PlayerOptions& options) : options_(options), speed_(options.speed), pacer_(options.speed) {}
@@ -37,7 +39,7 @@ PlayerDecision Player::command(const PlayerCommand& command) {
         return {.verdict = PlayerVerdict::seek,
                 .target = {0, refresh_time_ns(std::max<std::int64_t>(0, sample_.refresh - command.count))}};
     case PlayerCommandKind::seek:
-        return {.verdict = PlayerVerdict::seek, .target = command.target};
+        return {.verdict = PlayerVerdict::seek, .target = moment_seek(command.target)};
     case PlayerCommandKind::set_speed:
         if (command.speed > 0) set_speed(command.speed);
         break;
@@ -58,20 +60,28 @@ PlayerDecision Player::command(const PlayerCommand& command) {
 PlayerDecision Player::seek_answer(SeekTarget target, bool taken) {
     if (!taken) return {.verdict = PlayerVerdict::refused, .message = seek_refusal(target)};
     seeking_ = true;
+    sought_ = target;
     steps_ = 0;
     return {};
 }
 
-void Player::landed(std::int64_t refresh) {
+PlayerDecision Player::landed(const SeekLanding& landing) {
+    if (const std::optional<SeekTarget> again = sought_ ? moment_seek_again(*sought_, landing) : std::nullopt) {
+        sought_ = again;
+        return {.verdict = PlayerVerdict::seek, .target = *again};
+    }
+    sought_.reset();
     seeking_ = false;
     steps_ = 0;
     passing_over_ = false;
-    sample_.refresh = refresh;
+    sample_.refresh = landing.refresh;
     restart_ = true;
+    return {};
 }
 
 void Player::run_ended() {
     seeking_ = false;
+    sought_.reset();
     steps_ = 0;
 }
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "machine/machine.h"
@@ -99,11 +100,15 @@ public:
     // The machine's answer to a seek decision: refused, the one line that says
     // why; taken, the samples until it lands are skipped.
     PlayerDecision seek_answer(SeekTarget target, bool taken);
-    // A seek asked of the machine before the run, not by a command.
-    void seek_asked() { seeking_ = true; }
-    // A seek landed; its first sample, `refresh`, comes next, and the clock
-    // goes on from it.
-    void landed(std::int64_t refresh);
+    // A seek to `target` asked of the machine before the run, not by a command.
+    void seek_asked(SeekTarget target) {
+        seeking_ = true;
+        sought_ = target;
+    }
+    // A seek landed; its first sample, `landing.refresh`, comes next, and the
+    // clock goes on from it. Or, when the moment sought is shown by the refresh
+    // before (a scene and an offset inside a refresh), a seek to that one.
+    PlayerDecision landed(const SeekLanding& landing);
     // The run ended: no seek is on its way any more, no step goes on.
     void run_ended();
 
@@ -142,6 +147,7 @@ private:
     bool paused_ = false;
     bool restart_ = false;       // the clock starts again at the next decision
     bool seeking_ = false;       // a seek is on its way
+    std::optional<SeekTarget> sought_;  // the moment it goes to, when the player knows it
     bool passing_over_ = false;  // a step goes over the sample in hand unseen
     std::int64_t steps_ = 0;     // samples to go on while paused
     Clock::time_point last_shown_{};

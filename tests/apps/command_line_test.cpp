@@ -151,7 +151,9 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"record", "--fps", "0", "demo.mkv"}, "--fps takes a whole number from 1 to 70, not '0'"},
         {{"record", "--fps", "30", "clip.gif"}, "--fps applies to .mkv and .mp4 outputs only"},
         {{"record", "--from", "5", "--to", "4", "demo.mkv"}, "--from 5 comes after --to 4"},
-        {{"play", "--at", "1:75"}, "--at takes a moment: seconds (83.2), m:ss.s (1:23.2) or SCENE+SECONDS (fountain+2.5), not '1:75'"},
+        {{"play", "--at", "1:75"},
+         "--at takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349), not "
+         "'1:75'"},
         {{"play", "--at", "-2.5"}, "--at '-2.5' is before the start of the run"},
         {{"play", "--at", "5", "--from", "3"}, "--at and --from both say where to start"},
         {{"play", "--pictures", source_pictures.string(), "--at", "20:00"}, "--at 20:00 is past the end of the run ("},

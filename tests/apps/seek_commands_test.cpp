@@ -9,6 +9,8 @@
 
 #include "apps/run_options.h"
 #include "apps/scene_timing.h"
+#include "machine/moment.h"
+#include "platform/clock_text.h"
 #include "support/child_process.h"
 #include "support/indexed_png.h"
 #include "support/source_tree.h"
@@ -38,6 +40,12 @@ TEST(Moments, SecondsMinutesOrASceneWithAnOffset) {
         {"fountain", 11, 0},
         {"3+0.5", 3, 500'000'000},
         {"heart_stamps+1", 6, 1'000'000'000},
+        {"r0", 0, 0},
+        {"r8349", 0, refresh_time_ns(8349)},
+        {"R1", 0, refresh_time_ns(1)},
+        {"0000000000000000000000005", 0, 5'000'000'000},  // any number of digits, checked, not cut
+        {"9223372036.854775807", 0, INT64_MAX},
+        {"153722867:00", 0, 153'722'867LL * 60 * 1'000'000'000},
     };
     for (const auto& c : good) {
         const MomentChoice choice = choose_moment(c.word);
@@ -45,27 +53,55 @@ TEST(Moments, SecondsMinutesOrASceneWithAnOffset) {
         EXPECT_EQ(choice.target->scene, c.scene) << c.word;
         EXPECT_EQ(choice.target->offset_ns, c.offset_ns) << c.word;
     }
-    const std::string forms = "takes a moment: seconds (83.2), m:ss.s (1:23.2) or SCENE+SECONDS (fountain+2.5)";
+    const std::string forms =
+        "takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349)";
+    const std::string past = "is past the end of the run";
     const struct {
         const char* word;
         std::string error;
     } bad[] = {
-        {"", forms}, {"abc", forms}, {"1:5", forms}, {"1:60", forms}, {"1:05:00", forms}, {"83.", forms},
-        {".5", forms}, {"8e1", forms}, {"+5", forms}, {"fountain+", forms}, {"fountain+x", forms},
-        {"fountain-2", forms}, {"0x10", forms}, {" 5", forms},
+        {"", forms},
+        {"abc", forms},
+        {"1:5", forms},
+        {"1:60", forms},
+        {"1:05:00", forms},
+        {"83.", forms},
+        {".5", forms},
+        {"8e1", forms},
+        {"+5", forms},
+        {"fountain+", forms},
+        {"fountain+x", forms},
+        {"fountain-2", forms},
+        {"0x10", forms},
+        {" 5", forms},
         {"-1", "'-1' is before the start of the run"},
         {"-0:01.5", "'-0:01.5' is before the start of the run"},
         {"nope+2", "'nope' is no scene; give 1-11"},
         {"12+1", "'12' is no scene: they are numbered 1 to 11"},
         {"heart", "'heart' could be run_heart_stamps or run_heart_and_arrow_stamps"},
+        {"r-5", forms},
+        {"r5.5", forms},
+        {"fountain+r5", forms},
+        {"r8349x", forms},
+        {"-r5", "'-r5' is before the start of the run"},
+        // Past what 64-bit nanoseconds hold: refused, never wrapped round to a
+        // moment inside the run.
+        {"18446744083.709551616", past},
+        {"9223372036.854775808", past},
+        {"99999999999", past},
+        {"153722868:00", past},
+        {"99999999999999999999:00", past},
+        {"fountain+9223372037", past},
+        {"r646432046292", past},
+        {"r99999999999999999999999", past},
     };
     for (const auto& c : bad) {
         const MomentChoice choice = choose_moment(c.word);
         EXPECT_FALSE(choice.target) << c.word;
         EXPECT_NE(choice.error.find(c.error), std::string::npos) << c.word << " gave: " << choice.error;
     }
-    EXPECT_EQ(moment_text(123'449'999'999), "2:03.4");
-    EXPECT_EQ(moment_text(123'450'000'000), "2:03.5");
+    EXPECT_EQ(moment_text(123'449'499'999), "2:03.449");
+    EXPECT_EQ(moment_text(123'449'500'000), "2:03.450");
 }
 
 
@@ -135,7 +171,7 @@ TEST(ShotCommand, IsTheRecordedFrameOfItsRefreshInEveryScene) {
         EXPECT_TRUE(taken.indexed);
         EXPECT_EQ(taken.pixels, recorded.pixels) << "scene " << i + 1 << " at " << moments[i];
         EXPECT_EQ(taken.palette, recorded.palette) << "scene " << i + 1;
-        EXPECT_NE(shot.err.find("refresh " + std::to_string(refreshes[i]) + " "), std::string::npos) << shot.err;
+        EXPECT_NE(shot.err.find(refresh_clock_text(refreshes[i]) + ","), std::string::npos) << shot.err;
 
         std::snprintf(number, sizeof number, "-%02zu", moments.size() - i);
         const auto big = testing::read_indexed_png(folder / ("big" + std::string(number) + ".png"));
@@ -155,7 +191,9 @@ TEST(ShotCommand, IsTheRecordedFrameOfItsRefreshInEveryScene) {
 // the recording holds the refreshes that begin within it.
 TEST(RecordCommand, AStretchBetweenMomentsHoldsTheRefreshesThatBeginInIt) {
     const auto folder = testing::fresh_test_folder();
-    const std::int64_t from = 61'000'000'000;
+    // Both ends are moments: the recording starts with the refresh shown at
+    // --at and ends where the one shown at --until begins.
+    const std::int64_t from = refresh_time_ns(refresh_shown_at(61'000'000'000));
     const auto refreshes_in = [](std::int64_t begin, std::int64_t end) {
         std::int64_t n = 0;
         for (std::int64_t r = 0; refresh_time_ns(r) < end; ++r) n += refresh_time_ns(r) >= begin;
@@ -166,7 +204,7 @@ TEST(RecordCommand, AStretchBetweenMomentsHoldsTheRefreshesThatBeginInIt) {
         std::int64_t refreshes;
     } cases[] = {
         {{"--at", "1:01", "--for", "2.5"}, refreshes_in(from, from + 2'500'000'000)},
-        {{"--at", "61", "--until", "1:03.5"}, refreshes_in(from, 63'500'000'000)},
+        {{"--at", "61", "--until", "1:03.5"}, refreshes_in(from, refresh_time_ns(refresh_shown_at(63'500'000'000)))},
     };
     for (const auto& c : cases) {
         fs::remove_all(folder / "frames");

@@ -38,7 +38,7 @@ PLATFORM_HEADERS = re.compile(r"(zlib|png|gif_lib|SDL2?/.*|SDL.*|libav\w*/.*|lib
 ROOMS = ["record", "web", "window"]
 # The player at platform's top, and what it may include besides the C++ library.
 PLAYER = {"platform/player.h", "platform/player.cpp", "platform/pacer.h", "platform/pacer.cpp"}
-PLAYER_INCLUDES = {"machine/machine.h", "platform/pacer.h", "platform/player.h"}
+PLAYER_INCLUDES = {"machine/machine.h", "machine/moment.h", "platform/pacer.h", "platform/player.h"}
 # Where the files outside src/ stand: tests of a floor on that floor, the
 # fuzzing harness with the picture reader, support below the platform floor.
 TEST_FLOORS = {"fuzz": "pictures", "support": "demo"}

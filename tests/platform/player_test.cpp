@@ -114,7 +114,7 @@ std::vector<std::string> play_through(const PlayerOptions& options, const std::v
             log.push_back(text_of(player.seek_answer(asked, s.taken)));
             break;
         case Step::landed:
-            player.landed(s.refresh);
+            player.landed({refresh_time_ns(s.refresh), s.refresh, 0, {}});
             break;
         case Step::ended:
             player.run_ended();
@@ -200,11 +200,11 @@ TEST(Player, AnswersCommandsAndSamplesAsTheTableSays) {
           takes_commands(), sample(500), at(1000), sample(501), at(1001)},
          {"show at once", "seek 3+0", "-", "waits for the landing", "skip", "skip", "takes commands", "show at once",
           "wait 1014.268"}},
-        {"a seek refused: one line that says why, and commands go on",
+        {"a seek refused: one line that says why, and commands go on; a time goes to the refresh shown at it",
          window,
          {sample(0), seek({0, 5'000'000'000}), machine_says(false), seek({-1, 0}), machine_says(false),
           takes_commands()},
-         {"seek 0+5000000000", native, "seek -1+0", "refused: there is no such scene", "takes commands"}},
+         {"seek 0+4993843098", native, "seek -1+0", "refused: there is no such scene", "takes commands"}},
         {"paused, a seek lands paused on its first sample",
          window,
          {sample(0), at(0), pause(), seek({7, 0}), machine_says(true), lands(4000), sample(4000), at(10)},

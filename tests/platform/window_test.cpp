@@ -1117,8 +1117,9 @@ TEST_F(KeysOnX, ArrowsGoByFiveSecondsAndTheScreenshotIsTheFrameItNames) {
             EXPECT_EQ(shot.bytes, headless_snapshot(shot.refresh)) << "refresh " << shot.refresh;
         const Screenshot& after = shots[1];
         const std::int64_t moved_ns = refresh_time_ns(after.refresh) - refresh_time_ns(shots[0].refresh);
-        // Each seek lands on the first refresh at or after its moment.
-        EXPECT_GE(moved_ns, 15 * s_ns);
+        // Each of the nine seeks lands on the refresh shown at its moment,
+        // which began at most a refresh before it.
+        EXPECT_GT(moved_ns, 15 * s_ns - refresh_time_ns(9));
         if (pause)
             EXPECT_LT(moved_ns, 15 * s_ns + refresh_time_ns(9));
         else

@@ -12,6 +12,7 @@
 #include "apps/run_options.h"
 #include "demo/demo.h"
 #include "machine/machine.h"
+#include "machine/moment.h"
 #include "platform/web/web_page.h"
 
 namespace treize {
@@ -95,8 +96,9 @@ int run_in_page(const WebOptions& options) {
     // The scenes before the start run unseen, so the moment shows exactly the
     // state it has in a whole run.
     if (options.start) {
-        page.start_at_moment();
-        request_seek(m, *options.start);
+        const SeekTarget target = moment_seek(*options.start);
+        page.start_at_moment(target);
+        request_seek(m, target);
     }
     const int status = run_on_machine(m, demo_program);
     if (page.ended_before_start()) {

@@ -142,13 +142,14 @@ void WebPage::ask_machine_to_seek(SeekTarget target) {
     if (answer.verdict == PlayerVerdict::refused) page_seek_refused(answer.message.c_str());
 }
 
-void WebPage::start_at_moment() { player_.seek_asked(); }
+void WebPage::start_at_moment(SeekTarget target) { player_.seek_asked(target); }
 
 void WebPage::on_seek(const SeekLanding& landing) {
     landed_ = true;
     scene_ = landing.scene;
     scene_name_ = std::string(landing.scene_name);
-    player_.landed(landing.refresh);
+    if (const PlayerDecision again = player_.landed(landing); again.verdict == PlayerVerdict::seek)
+        return ask_machine_to_seek(again.target);
     // A run that starts paused stops where a seek before its start lands.
     if (pause_at_first_picture_) player_.command({PlayerCommandKind::pause});
     pause_at_first_picture_ = false;

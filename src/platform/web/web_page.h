@@ -59,7 +59,7 @@ public:
 
     // The run starts with a seek, asked before it: until it lands, nothing is
     // shown, and a run that ends first (a moment past its end) ends silently.
-    void start_at_moment();
+    void start_at_moment(SeekTarget target);
     // The start's seek never landed: the moment was past the end.
     bool ended_before_start() const { return ended_before_start_; }
 

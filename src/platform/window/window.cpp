@@ -285,7 +285,8 @@ void WindowBackend::Impl::land(const SeekLanding& landing) {
     position = {landing.refresh, landing.time_ns, landing.scene};
     scene_name = landing.scene_name;
     // The clock goes on from the moment sought; paused, it stays stopped there.
-    player.landed(landing.refresh);
+    const PlayerDecision decision = player.landed(landing);
+    if (decision.verdict == PlayerVerdict::seek) return ask_machine_to_seek(decision.target);
     redraw = true;
 }
 
