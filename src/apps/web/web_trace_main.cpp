@@ -5,9 +5,8 @@
 //   node --no-experimental-fetch treize-trace.js [--seed N] [--pictures DIR] [--pace period|native]
 //                                                 [--at MOMENT]
 //
-// --at seeks to the moment, then back to the start of the scene it lies in:
-// the lines are the native trace's from that scene on.
-#include <charconv>
+// --at seeks to the moment, then back to the start of the scene in progress
+// at the refresh it means: the lines are the native trace's from that scene on.
 #include <optional>
 #include <cstdio>
 #include <string>
@@ -16,7 +15,9 @@
 #include "apps/run_options.h"
 #include "demo/demo.h"
 #include "machine/machine.h"
+#include "machine/moment.h"
 #include "machine/run_control.h"
+#include "platform/printable.h"
 #include "platform/trace.h"
 
 namespace treize {
@@ -40,18 +41,31 @@ public:
     }
 };
 
-// After the seek to the moment, the run goes back to the start of the scene it
-// landed in, so that the trace sees that scene whole.
+// After the seek to the moment, landed on the refresh it means, the run goes
+// back to the start of the scene in progress there, so that the trace sees
+// that scene whole.
 class WholeSceneSeek : public Backend {
 public:
     explicit WholeSceneSeek(RunControl run) : run_(run) {}
+    void seek(SeekTarget target) {
+        sought_ = target;
+        run_.seek(moment_seek(target));
+    }
     void on_seek(const SeekLanding& landing) override {
-        if (landed_++ == 0 && landing.scene > 0) run_.seek({landing.scene, 0});
+        if (landed_ > 0) return;
+        if (const auto again = moment_seek_again(sought_, landing)) {
+            sought_ = *again;
+            run_.seek(*again);
+            return;
+        }
+        ++landed_;
+        if (landing.scene > 0) run_.seek({landing.scene, 0});
     }
     bool landed() const { return landed_ > 0; }
 
 private:
     RunControl run_;
+    SeekTarget sought_;
     int landed_ = 0;
 };
 
@@ -72,10 +86,8 @@ std::string parse_arguments(int argc, char** argv, Arguments& arguments) {
         const std::string_view option = argv[i];
         const std::string_view value = argv[i + 1];
         if (option == "--seed") {
-            std::int64_t seed = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
-            if (error != std::errc{} || end != value.data() + value.size()) return usage;
-            options.seed = seed;
+            options.seed = parse_seed(value);
+            if (!options.seed) return "treize-trace.js: --seed " + seed_error(value);
         } else if (option == "--pictures") {
             options.picture_folder = std::string(value);
         } else if (option == "--pace") {
@@ -90,7 +102,7 @@ std::string parse_arguments(int argc, char** argv, Arguments& arguments) {
         }
     }
     if (arguments.target && !can_seek(options.pace, *arguments.target))
-        return "treize-trace.js: --at " + arguments.at +
+        return "treize-trace.js: --at " + printable(arguments.at) +
                " is not a scene's start: at the native pace a seek goes to a scene (--at fountain)";
     return {};
 }
@@ -110,11 +122,11 @@ int main(int argc, char** argv) {
     treize::StderrConsole console;
     treize::WholeSceneSeek whole_scene{treize::RunControl(m)};
     m.backends = {&console, &whole_scene, &trace};
-    if (arguments.target) treize::request_seek(m, *arguments.target);
+    if (arguments.target) whole_scene.seek(*arguments.target);
     const int status = treize::run_on_machine(m, treize::demo_program);
     if (arguments.target && !whole_scene.landed() && status == 0) {
-        std::fprintf(stderr, "treize-trace.js: --at %s is past the end of the run (%s long)\n", arguments.at.c_str(),
-                     treize::moment_text(m.now_ns).c_str());
+        std::fprintf(stderr, "treize-trace.js: --at %s is past the end of the run (%s long)\n",
+                     treize::printable(arguments.at).c_str(), treize::moment_text(m.now_ns).c_str());
         return 2;
     }
     return status;
