@@ -2,7 +2,6 @@
 
 #include "apps/run_options.h"
 #include "demo/demo.h"
-#include "platform/interrupt.h"
 #include "platform/scene_range.h"
 
 namespace treize {
@@ -19,8 +18,6 @@ struct SpanRecorder : Backend {
     void on_scene_end(const SceneReport& report, const VgaState&) override {
         span(report.index).end_ns = report.virtual_ns;
     }
-    // A signal ends the timing run too: the command then stops with its status.
-    void on_refresh(const MonitorSample&) override { stop_if_interrupted(); }
     SceneSpan& span(int index) { return spans[static_cast<std::size_t>(index - 1)]; }
 };
 

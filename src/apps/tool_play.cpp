@@ -9,6 +9,7 @@
 #include "apps/picture_stop.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
+#include "apps/tool_version.h"
 #include "demo/demo.h"
 #include "machine/moment.h"
 #include "platform/interrupt.h"
@@ -81,6 +82,9 @@ int run_play(const PlayOptions& options) {
     check_start(options.at, run_pace(options.run));
     const MachineOptions machine = machine_options(options.run);
     const std::optional<SeekTarget> start = start_of(options.at, machine);
+    window_options.seed = machine.seed;
+    window_options.pace = machine.pace;
+    window_options.version = std::string(tool_version());
 
     Machine m(machine);
     window_options.run = RunControl(m);
@@ -88,7 +92,7 @@ int run_play(const PlayOptions& options) {
     try {
         window = open_window(window_options);
     } catch (const WindowSizeError& e) {
-        throw UsageError("--size " + options.size + " " + e.what());
+        throw UsageError("--size " + printable(options.size) + " " + e.what());
     } catch (const WindowError& e) {
         std::cerr << "treize-tool: " << e.what() << '\n';
         return 1;

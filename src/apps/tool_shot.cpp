@@ -11,6 +11,7 @@
 #include "apps/picture_check.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
+#include "apps/tool_version.h"
 #include "demo/demo.h"
 #include "machine/moment.h"
 #include "machine/run_control.h"
@@ -168,11 +169,12 @@ int run_shot(const ShotOptions& options) {
         }
     }
     for (const Shot& shot : shots) {
+        const auto text = frame_text(*machine.seed, *shot.refresh, pace_name(machine.pace), tool_version());
         if (options.scale)
-            write_enlarged_indexed_png(shot.path, shot.screen, shot.dac, 5, 6, existing);
+            write_enlarged_indexed_png(shot.path, shot.screen, shot.dac, 5, 6, existing, text);
         else
             write_indexed_png(shot.path, shot.screen, shot.dac, Durability::sync_each, single_picture_compression,
-                              existing);
+                              existing, text);
         if (options.run.quiet) continue;
         std::cerr << "treize-tool: " << shown_path(shot.path) << ": " << refresh_clock_text(*shot.refresh) << ", "
                   << (shot.scene > 0 ? demo_scenes[static_cast<std::size_t>(shot.scene - 1)].name : "before the title")

@@ -14,4 +14,6 @@ bool parse_pace(std::string_view text, Pace& pace) {
     return false;
 }
 
+std::string_view pace_name(Pace pace) { return pace == Pace::period ? "period" : "native"; }
+
 }  // namespace treize

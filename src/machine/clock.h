@@ -14,6 +14,8 @@ enum class Pace : std::uint8_t {
 };
 
 bool parse_pace(std::string_view text, Pace& pace);
+// The word parse_pace takes for `pace`.
+std::string_view pace_name(Pace pace);
 
 // Every kind of work the clock can be charged for.
 enum class Cost : std::uint8_t {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/vga.h"
@@ -25,19 +27,34 @@ extern const PngCompression single_picture_compression;
 // measures every level on the demo's own pictures).
 extern const PngCompression frame_sequence_compression;
 
+// A tEXt chunk: what a picture says of the frame it holds.
+struct PngText {
+    std::string key;
+    std::string value;
+};
+
+// The chunks that let a frame of the demo be made again: the run's seed, the
+// refresh as a moment names it (r8349), its time (1:59.124), the pace and
+// the version that made it.
+std::vector<PngText> frame_text(std::int64_t seed, std::int64_t refresh, std::string_view pace,
+                                std::string_view version);
+
 // Writes the PNG whole or not at all; throws OutputError naming the file.
+// The text chunks, when there are any, come before the pixels.
 void write_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,
                        Durability durability = Durability::sync_each,
                        const PngCompression& compression = single_picture_compression,
-                       Existing existing = Existing::keep);
+                       Existing existing = Existing::keep, const std::vector<PngText>& text = {});
 
 // The same picture enlarged into blocks of `x_factor` x `y_factor` pixels
 // (5 x 6 makes the 1600 x 1200 of a 4:3 monitor), written whole or not at all.
 void write_enlarged_indexed_png(const std::filesystem::path& path, const Frame& screen, const Palette& dac,
-                                int x_factor, int y_factor, Existing existing = Existing::keep);
+                                int x_factor, int y_factor, Existing existing = Existing::keep,
+                                const std::vector<PngText>& text = {});
 
 // The same PNG, in memory.
 std::vector<std::uint8_t> encode_indexed_png(const Frame& screen, const Palette& dac,
-                                             const PngCompression& compression = single_picture_compression);
+                                             const PngCompression& compression = single_picture_compression,
+                                             const std::vector<PngText>& text = {});
 
 }  // namespace treize

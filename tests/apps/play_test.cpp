@@ -286,27 +286,30 @@ TEST_F(PlayOnX, PlaysTheLastScenesAtHighSpeedFromAnyFolder) {
 }
 
 // play --at starts the run at the moment: paused there at once, the screenshot
-// is of a refresh from the moment on, and it is byte for byte what shot takes
-// at that refresh.
-TEST_F(PlayOnX, AtStartsTheRunAtTheMomentWithItsExactFrames) {
+// is of a refresh from the moment on, and its name alone (seed and refresh)
+// is enough for shot to make it again byte for byte, text chunks and all; an
+// unseeded run names the seed it took from the time of day.
+TEST_F(PlayOnX, AtStartsTheRunAtTheMomentAndItsScreenshotIsMadeAgainFromItsName) {
     const fs::path folder = testing::fresh_test_folder();
     const auto spans = time_scenes(testing::TestMachine::default_options());
     const struct {
         std::string moment;
         std::int64_t time_ns;
+        bool seeded;
     } cases[] = {
-        {"fountain+3", spans[scene_count - 1].begin_ns + 3'000'000'000},
-        {"1:25.5", 85'500'000'000},
+        {"fountain+3", spans[scene_count - 1].begin_ns + 3'000'000'000, true},
+        {"1:25.5", 85'500'000'000, true},
+        {"r1200", refresh_time_ns(1200), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moment);
         const fs::path shots = folder / "shots";
         fs::remove_all(shots);
         fs::create_directories(shots);
-        Child child({{TREIZE_TOOL, "play", "--seed", "1", "--pictures", source_pictures.string(), "--size", "640x480",
-                      "--at", c.moment, "--screenshots", shots.string()},
-                     folder,
-                     server_->display()});
+        std::vector<std::string> args = {TREIZE_TOOL, "play", "--pictures", source_pictures.string(), "--size",
+                                         "640x480",   "--at", c.moment,     "--screenshots",          shots.string()};
+        if (c.seeded) args.insert(args.end(), {"--seed", "1"});
+        Child child({args, folder, server_->display()});
         testing::XConnection x(server_->display());
         const Window w = wait_for_window(x.get(), child);
         ASSERT_NE(w, 0u) << child.err();
@@ -320,19 +323,19 @@ TEST_F(PlayOnX, AtStartsTheRunAtTheMomentWithItsExactFrames) {
         std::vector<fs::path> taken;
         for (const auto& e : fs::directory_iterator(shots)) taken.push_back(e.path());
         ASSERT_EQ(taken.size(), 1u);
-        // treize-NN-SCENE-REFRESH.png
+        // treize-NN-SCENE-seedS-rREFRESH.png
         const std::string name = taken[0].stem().string();
-        const std::int64_t refresh = std::stoll(name.substr(name.rfind('-') + 1));
+        const auto seed_at = name.find("-seed"), refresh_at = name.rfind("-r");
+        ASSERT_NE(seed_at, std::string::npos) << name;
+        ASSERT_NE(refresh_at, std::string::npos) << name;
+        const std::string seed = name.substr(seed_at + 5, refresh_at - seed_at - 5);
+        const std::int64_t refresh = std::stoll(name.substr(refresh_at + 2));
+        if (c.seeded) EXPECT_EQ(seed, "1");
         EXPECT_GE(refresh_time_ns(refresh), c.time_ns - refresh_time_ns(1)) << name;
         EXPECT_LT(refresh_time_ns(refresh), c.time_ns + 10'000'000'000) << name << ": long after the moment";
 
-        const std::int64_t at_ns = refresh_time_ns(refresh);
-        const std::string at = std::to_string(at_ns / 1'000'000'000) + "." + [&] {
-            std::string decimals = std::to_string(at_ns % 1'000'000'000);
-            return std::string(9 - decimals.size(), '0') + decimals;
-        }();
-        Child shot({{TREIZE_TOOL, "shot", "--seed", "1", "--pictures", source_pictures.string(), "--at", at,
-                     (folder / "shot.png").string(), "-y"},
+        Child shot({{TREIZE_TOOL, "shot", "--seed", seed, "--pictures", source_pictures.string(), "--at",
+                     "r" + std::to_string(refresh), (folder / "shot.png").string(), "-y"},
                     folder,
                     std::nullopt});
         ASSERT_EQ(shot.wait(30s), 0) << shot.err();

@@ -15,6 +15,7 @@
 
 #include "demo/demo.h"
 #include "machine/dac.h"
+#include "machine/moment.h"
 #include "platform/clock_text.h"
 #include "platform/crc.h"
 #include "platform/pacer.h"
@@ -161,25 +162,27 @@ TEST(WindowKeys, SeeksGoWhereTheKeySays) {
     }
 }
 
-TEST(WindowTitle, NamesTheSceneAndTheTimeInTenthsCut) {
+TEST(WindowTitle, NamesTheSceneTheRefreshAndTheSeed) {
     const struct {
         int scene;
         const char* name;
-        std::int64_t time_ns;
+        std::int64_t refresh;
+        std::optional<std::int64_t> seed;
         bool paused;
         const char* expected;
     } cases[] = {
-        {11, "run_fountain", 123'499'999'999, false, "treize - run_fountain 2:03.4 (11/11)"},
-        {11, "run_fountain", 123'400'000'000, true, "treize - run_fountain 2:03.4 (11/11), paused"},
-        {3, "run_drifting_diamond", 59'999'000'000, false, "treize - run_drifting_diamond 0:59.9 (3/11)"},
-        {10, "run_slide_show", 60'000'000'000, false, "treize - run_slide_show 1:00.0 (10/11)"},
-        {10, "run_slide_show", 600'050'000'000, true, "treize - run_slide_show 10:00.0 (10/11), paused"},
-        {1, "show_title_card", 99'999'999, false, "treize - show_title_card 0:00.0 (1/11)"},
-        {0, "", 0, false, "treize - 0:00.0"},
-        {0, "", 0, true, "treize - 0:00.0, paused"},
+        // A refresh's start (1:59.1245...) is cut to the millisecond, never
+        // rounded up past it, so the time shown maps back to the refresh.
+        {11, "run_fountain", 8349, 1, false, "treize - run_fountain 1:59.124 \u00b7 r8349 (11/11), seed 1"},
+        {11, "run_fountain", 8349, -7, true, "treize - run_fountain 1:59.124 \u00b7 r8349 (11/11), seed -7, paused"},
+        {3, "run_drifting_diamond", 4205, 1767225600, false,
+         "treize - run_drifting_diamond 0:59.997 \u00b7 r4205 (3/11), seed 1767225600"},
+        {10, "run_slide_show", 42052, std::nullopt, true,
+         "treize - run_slide_show 10:00.003 \u00b7 r42052 (10/11), paused"},
+        {0, "", 0, 1, false, "treize - 0:00.000 \u00b7 r0, seed 1"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(window_title(c.scene, c.name, c.time_ns, c.paused), c.expected) << c.time_ns;
+        EXPECT_EQ(window_title(c.scene, c.name, c.refresh, c.seed, c.paused), c.expected) << c.refresh;
 }
 
 std::uint32_t shown_colour(const VgaState& vga, int x, int y);
@@ -935,7 +938,7 @@ std::vector<Screenshot> screenshots_in(const std::filesystem::path& folder) {
         if (name.rfind("treize-", 0) != 0 || last_dash == std::string::npos || last_dash < 10) continue;
         shot.scene = std::stoi(name.substr(7, 2));
         shot.scene_name = name.substr(10, last_dash - 10);
-        shot.refresh = std::stoll(name.substr(last_dash + 1));
+        shot.refresh = std::stoll(name.substr(last_dash + 2));  // -r001234
         std::ifstream in(e.path(), std::ios::binary);
         shot.bytes.assign(std::istreambuf_iterator<char>(in), {});
         shots.push_back(std::move(shot));
@@ -972,13 +975,11 @@ TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
         for (auto& t : presses) t.join();
         EXPECT_FALSE(w.paused());
         if (pause) {
-            // "treize - run_drifting_diamond 0:21.3 (3/11), paused", at a time within the scene.
-            const std::string head = "treize - run_drifting_diamond ", tail = " (3/11), paused";
+            // "treize - run_drifting_diamond 0:21.300 · r1519 (3/11), paused", at a refresh within the scene.
             bool within = false;
-            for (std::int64_t t = scenes.virtual_ns.at(3) / 100'000'000; t <= scenes.virtual_ns.at(4) / 100'000'000; ++t)
-                within =
-                    within || title_while_paused ==
-                                  head + clock_text(t * 100'000'000, ClockDigits::tenths, ClockRounding::down) + tail;
+            for (std::int64_t r = refresh_shown_at(scenes.virtual_ns.at(3));
+                 r <= refresh_shown_at(scenes.virtual_ns.at(4)); ++r)
+                within = within || title_while_paused == window_title(3, "run_drifting_diamond", r, std::nullopt, true);
             EXPECT_TRUE(within) << title_while_paused << " does not show a time of scene 3";
         }
         return scenes;
@@ -1028,7 +1029,7 @@ TEST_F(KeysOnX, StepsAndScreenshotsWhilePaused) {
     std::vector<std::int64_t> refreshes;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
         const std::string name = e.path().filename().string();
-        const std::string prefix = "treize-04-run_diamond_stamps-";
+        const std::string prefix = "treize-04-run_diamond_stamps-r";
         ASSERT_EQ(name.rfind(prefix, 0), 0u) << name;
         const std::int64_t refresh = std::stoll(name.substr(prefix.size(), 6));
         refreshes.push_back(refresh);
@@ -1125,15 +1126,14 @@ TEST_F(KeysOnX, ArrowsGoByFiveSecondsAndTheScreenshotIsTheFrameItNames) {
         else
             EXPECT_LT(moved_ns, 25 * s_ns) << "fifteen seconds and the time played";
         if (pause) {
-            EXPECT_EQ(title, window_title(after.scene, after.scene_name, refresh_time_ns(after.refresh), true));
+            EXPECT_EQ(title, window_title(after.scene, after.scene_name, after.refresh, std::nullopt, true));
         } else {
             // Playing, the title has gone on a little since F12.
             const std::string head = "treize - " + after.scene_name + " ";
             ASSERT_EQ(title.rfind(head, 0), 0u) << title;
             bool within = false;
-            for (std::int64_t t = refresh_time_ns(after.refresh); t < refresh_time_ns(after.refresh) + 3 * s_ns;
-                 t += 100'000'000)
-                within = within || title == window_title(after.scene, after.scene_name, t, false);
+            for (std::int64_t r = after.refresh; r < after.refresh + 3 * 71; ++r)
+                within = within || title == window_title(after.scene, after.scene_name, r, std::nullopt, false);
             EXPECT_TRUE(within) << title << " is not a time shortly after refresh " << after.refresh;
         }
     }
@@ -1188,7 +1188,7 @@ TEST_F(KeysOnX, PausedTheSceneKeysAndTheCommaShowTheirRefreshAtOnce) {
     EXPECT_EQ(shots[0].scene, 6) << "one refresh back is the end of the scene before";
     for (const Screenshot& shot : shots)
         EXPECT_EQ(shot.bytes, headless_snapshot(shot.refresh)) << "refresh " << shot.refresh;
-    EXPECT_EQ(title, window_title(6, shots[0].scene_name, refresh_time_ns(first - 1), true));
+    EXPECT_EQ(title, window_title(6, shots[0].scene_name, first - 1, std::nullopt, true));
     ASSERT_EQ(shown.width, 640);
     ASSERT_EQ(shown.height, 480);
     EXPECT_EQ(wrong_pixels(shown, letterbox({640, 480}), headless_vga(first), 3), 0)

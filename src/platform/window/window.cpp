@@ -124,6 +124,9 @@ struct WindowBackend::Impl {
     std::string program;
     std::filesystem::path screenshot_folder;
     std::optional<RunControl> run;
+    std::optional<std::int64_t> seed;
+    Pace pace;
+    std::string version;
     Player player;
     PresentPlan plan{Clock::duration::zero()};
     std::uint64_t shown_generation = ~std::uint64_t{0};
@@ -143,6 +146,9 @@ WindowBackend::Impl::Impl(const WindowOptions& options)
     : program(options.program),
       screenshot_folder(options.screenshot_folder),
       run(options.run),
+      seed(options.seed),
+      pace(options.pace),
+      version(options.version),
       player({.speed = options.speed}) {
     Size size{options.width, options.height};
     SDL_Rect screen_bounds{};
@@ -325,7 +331,7 @@ void WindowBackend::Impl::enter_scene(int index, std::string_view name, std::int
 }
 
 void WindowBackend::Impl::show_title() {
-    std::string text = window_title(position.scene, scene_name, position.time_ns, player.paused());
+    std::string text = window_title(position.scene, scene_name, position.refresh, seed, player.paused());
     if (text == title) return;
     title = std::move(text);
     SDL_SetWindowTitle(window.get(), title.c_str());
@@ -333,11 +339,14 @@ void WindowBackend::Impl::show_title() {
 
 void WindowBackend::Impl::save_screenshot() {
     if (!current) return;
-    char name[96];
+    char name[160];
     const int scene = position.scene;
     const std::string_view routine = scene > 0 ? std::string_view(scene_name) : "none";
-    std::snprintf(name, sizeof name, "treize-%02d-%.*s-%06lld.png", scene, static_cast<int>(routine.size()),
-                  routine.data(), static_cast<long long>(current->refresh));
+    // The seed and the refresh name the frame: two runs never share a name,
+    // and `shot --seed S --at rN` makes it again.
+    const std::string seed_part = seed ? "-seed" + std::to_string(*seed) : "";
+    std::snprintf(name, sizeof name, "treize-%02d-%.*s%s-r%06lld.png", scene, static_cast<int>(routine.size()),
+                  routine.data(), seed_part.c_str(), static_cast<long long>(current->refresh));
     if (screenshot_folder.empty()) {
         screenshot_folder = default_screenshot_folder();
         std::error_code error;
@@ -347,7 +356,9 @@ void WindowBackend::Impl::save_screenshot() {
     // The screenshot is what the window shows: black in text mode.
     const ShownScreen shown = shown_screen(current->vga);
     try {
-        write_indexed_png(path, shown.screen, shown.dac);
+        write_indexed_png(path, shown.screen, shown.dac, Durability::sync_each, single_picture_compression,
+                          Existing::keep,
+                          seed ? frame_text(*seed, current->refresh, pace_name(pace), version) : std::vector<PngText>{});
         std::cerr << program << ": screenshot " << shown_path(path) << '\n';
     } catch (const OutputError& e) {
         std::cerr << program << ": no screenshot: " << e.what() << '\n';

@@ -29,6 +29,12 @@ struct WindowOptions {
     // The run the keys move through; without one (pictures shown with show()),
     // no key seeks.
     std::optional<RunControl> run;
+    // The run's seed, pace and the program's version: the title shows the
+    // seed, and a screenshot is named by its seed and refresh and keeps all
+    // three, so that `shot` makes it again from its name.
+    std::optional<std::int64_t> seed;
+    Pace pace = Pace::period;
+    std::string version;
 };
 
 // The keys that the window reads, as the programs' help lists them.

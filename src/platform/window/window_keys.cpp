@@ -71,12 +71,13 @@ std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition&
     }
 }
 
-std::string window_title(int scene, std::string_view scene_name, std::int64_t time_ns, bool paused) {
+std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh, std::optional<std::int64_t> seed,
+                         bool paused) {
     std::string title = "treize - ";
     if (scene > 0) title.append(scene_name).append(" ");
-    // Cut, not rounded: the time shown has been reached.
-    title += clock_text(time_ns, ClockDigits::tenths, ClockRounding::down);
+    title += refresh_clock_text(refresh);
     if (scene > 0) title += " (" + std::to_string(scene) + "/" + std::to_string(scene_count) + ")";
+    if (seed) title += ", seed " + std::to_string(*seed);
     if (paused) title += ", paused";
     return title;
 }

@@ -62,8 +62,10 @@ struct RunPosition {
 // start goes to the start; past the end, the run ends (as the demo does).
 std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition& at);
 
-// The window's title: "treize - run_fountain 2:03.4 (11/11)", with ", paused"
-// after it while paused; before the first scene, the time alone.
-std::string window_title(int scene, std::string_view scene_name, std::int64_t time_ns, bool paused);
+// The window's title: "treize - run_fountain 1:59.124 · r8349 (11/11), seed 1",
+// the refresh on screen as a moment names it, with ", paused" after it while
+// paused; before the first scene, the refresh alone.
+std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh, std::optional<std::int64_t> seed,
+                         bool paused);
 
 }  // namespace treize
