@@ -9,6 +9,7 @@
 
 #include "apps/run_options.h"
 #include "apps/scene_timing.h"
+#include "demo/demo.h"
 #include "machine/moment.h"
 #include "platform/clock_text.h"
 #include "support/child_process.h"
@@ -110,9 +111,10 @@ struct Outcome {
     std::string err;
 };
 
-// treize-tool with `args` (seed 1, the free pictures), in `folder`, without a display.
-Outcome run_tool(const fs::path& folder, const std::string& command, std::vector<std::string> args) {
-    std::vector<std::string> argv = {TREIZE_TOOL, command, "--seed", "1", "--pictures", source_pictures.string()};
+// treize-tool with `args` (seed 1 unless told, the free pictures), in `folder`, without a display.
+Outcome run_tool(const fs::path& folder, const std::string& command, std::vector<std::string> args,
+                 const std::string& seed = "1") {
+    std::vector<std::string> argv = {TREIZE_TOOL, command, "--seed", seed, "--pictures", source_pictures.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     testing::Child child({argv, folder, std::nullopt});
     Outcome o;
@@ -184,6 +186,82 @@ TEST(ShotCommand, IsTheRecordedFrameOfItsRefreshInEveryScene) {
                 blocks = big.pixels[static_cast<std::size_t>(y * 1600 + x)] ==
                          taken.pixels[static_cast<std::size_t>(y / 6 * 320 + x / 5)];
         EXPECT_TRUE(blocks) << "scene " << i + 1;
+    }
+}
+
+// The refresh on the monitor at `t`, found by walking the refreshes' own
+// times: the last to begin at or before it.
+std::int64_t reference_shown_at(std::int64_t t) {
+    std::int64_t r = t / refresh_time_ns(1);
+    while (refresh_time_ns(r + 1) <= t) ++r;
+    while (r > 0 && refresh_time_ns(r) > t) --r;
+    return r;
+}
+
+// The refresh that shot reports for the moment it took ("1:59.124 · r8349,").
+std::vector<std::int64_t> refreshes_reported(const std::string& err) {
+    std::vector<std::int64_t> refreshes;
+    for (const std::string& line : testing::lines_of(err)) {
+        const auto at = line.find("\u00b7 r");
+        if (at != std::string::npos) refreshes.push_back(std::stoll(line.substr(at + 4)));
+    }
+    return refreshes;
+}
+
+// One moment, one refresh: for every scene start (by name, and as SCENE+0),
+// moments inside a refresh, exactly at a refresh's start and a nanosecond
+// before it, the last refresh, and rN, shot names the refresh the rule gives
+// and a recording from the same moment starts with the same picture; with
+// two seeds, whose scenes start at different times.
+TEST(MomentRule, ShotAndRecordLandEveryMomentOnTheSameRefresh) {
+    const auto folder = testing::fresh_test_folder();
+    for (const char* seed : {"1", "4242"}) {
+        SCOPED_TRACE(std::string("seed ") + seed);
+        MachineOptions options = testing::TestMachine::default_options();
+        options.seed = std::stoll(seed);
+        const auto spans = time_scenes(options);
+        struct Case {
+            std::string moment;
+            std::int64_t refresh;
+        };
+        std::vector<Case> cases;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            // A scene alone is its first refresh: the first to begin at or after its start.
+            std::int64_t first = reference_shown_at(spans[i].begin_ns);
+            if (refresh_time_ns(first) < spans[i].begin_ns) ++first;
+            if (i % 3 == 0) cases.push_back({std::string(demo_scenes[i].name), first});
+            if (i % 3 == 1) cases.push_back({std::to_string(i + 1) + "+0", first});
+            // A millisecond in, the monitor may still show the refresh before the scene's first.
+            if (i % 3 == 2)
+                cases.push_back({std::to_string(i + 1) + "+0.001", reference_shown_at(spans[i].begin_ns + 1'000'000)});
+        }
+        const std::int64_t k = 5000;
+        cases.push_back({seconds_text(refresh_time_ns(k)), k});
+        cases.push_back({seconds_text(refresh_time_ns(k) - 1), k - 1});
+        cases.push_back({seconds_text(refresh_time_ns(k) + 7'000'000), k});
+        cases.push_back({"r" + std::to_string(k + 1), k + 1});
+        cases.push_back({seconds_text(spans.back().end_ns - 1), reference_shown_at(spans.back().end_ns - 1)});
+
+        std::vector<std::string> args;
+        for (const Case& c : cases) args.insert(args.end(), {"--at", c.moment});
+        args.insert(args.end(), {"shot.png", "-y"});
+        const Outcome shot = run_tool(folder, "shot", args, seed);
+        ASSERT_EQ(shot.status, 0) << shot.err;
+        const std::vector<std::int64_t> reported = refreshes_reported(shot.err);
+        ASSERT_EQ(reported.size(), cases.size()) << shot.err;
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            EXPECT_EQ(reported[i], c.refresh) << c.moment;
+            char number[24];
+            std::snprintf(number, sizeof number, "-%02zu", i + 1);
+            fs::remove_all(folder / "frames");
+            const Outcome record = run_tool(folder, "record", {"--at", c.moment, "--for", "0.001", "frames/"}, seed);
+            ASSERT_EQ(record.status, 0) << c.moment << ": " << record.err;
+            const auto recorded = testing::read_indexed_png(folder / "frames" / "000000.png");
+            const auto taken = testing::read_indexed_png(folder / ("shot" + std::string(number) + ".png"));
+            EXPECT_EQ(taken.pixels, recorded.pixels) << c.moment;
+            EXPECT_EQ(taken.palette, recorded.palette) << c.moment;
+        }
     }
 }
 
