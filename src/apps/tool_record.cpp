@@ -223,6 +223,7 @@ int run_record(const RecordOptions& options) {
 
     const bool show_progress = !options.run.quiet && stderr_is_terminal();
     ProgressSettings progress_settings;
+    progress_settings.seed = machine.seed;
     if (recorder) {
         progress_settings.output = settings->output;
         progress_settings.frames = [&recorder] { return recorder->pictures_written(); };

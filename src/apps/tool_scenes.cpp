@@ -38,6 +38,10 @@ int run_scenes(const RunOptions& options) {
         std::cout << line;
     }
     std::cout.flush();
+    // The times are those of one seed's run: an unseeded one says which.
+    if (!options.seed && !options.quiet)
+        std::cerr << "treize-tool: seed " << *machine.seed << " (from the time of day; --seed " << *machine.seed
+                  << " gives these times again)\n";
     if (!problem) return 0;
     std::cerr << "treize-tool: " << shown_path(problem->path) << ": " << problem->reason
               << "; the demo would stop there, so the later scenes have no times\n";

@@ -299,7 +299,7 @@ TEST(ScenesCommand, APictureThatWouldStopTheDemoEndsTheTimes) {
     for (const auto& e : fs::directory_iterator(source_pictures))
         if (e.path().extension() == ".pcx" && e.path().filename() != "great.pcx")
             fs::copy_file(e.path(), pictures / e.path().filename());
-    const Outcome o = tool(folder, {"scenes", "--pictures", pictures.string()});
+    const Outcome o = tool(folder, {"scenes", "--seed", "1", "--pictures", pictures.string()});
     EXPECT_EQ(o.status, 1);
     const auto lines = testing::lines_of(o.out);
     ASSERT_EQ(lines.size(), 11u) << o.out;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "machine/machine.h"
@@ -20,6 +21,7 @@ struct ProgressSettings {
     std::function<std::int64_t()> length_ns;      // virtual length of what the output holds
     std::int64_t begin_ns = 0;                    // where the part that counts starts in the run
     std::int64_t total_ns = 0;                    // and how long it is; 0 when not known
+    std::optional<std::int64_t> seed;             // the run's, which the summary names
 };
 
 // Sees every sample and scene of the run (including scenes run unrecorded). Its
