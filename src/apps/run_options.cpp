@@ -117,6 +117,13 @@ SceneChoice choose_scene(std::string_view word) {
     return {0, in_quotes(word) + " could be " + list_of(names)};
 }
 
+std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64_t low, std::int64_t high) {
+    if (text.starts_with('-') && low >= 0) return std::nullopt;
+    const auto value = whole_number<std::int64_t>(text);
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return value;
+}
+
 std::optional<std::int64_t> parse_seed(std::string_view text) {
     if (const auto value = whole_number<std::int64_t>(text)) return value;
     if (const auto value = whole_number<std::uint64_t>(text)) return static_cast<std::int64_t>(*value);

@@ -37,6 +37,11 @@ struct SceneChoice {
 };
 SceneChoice choose_scene(std::string_view word);
 
+// The one reader of whole numbers: digits alone (a minus in front when `low`
+// is below 0), no plus, no spaces, no other base, and a value from `low` to
+// `high` that is checked as it is read, never wrapped round; nothing otherwise.
+std::optional<std::int64_t> parse_whole_number(std::string_view text, std::int64_t low, std::int64_t high);
+
 // A seed: any whole number that a 64-bit integer holds, signed or not, as the
 // signed 64 bits that the generators take modulo 2^32; nothing otherwise.
 std::optional<std::int64_t> parse_seed(std::string_view text);

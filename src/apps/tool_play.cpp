@@ -31,14 +31,15 @@ struct PlayOptions {
     bool fullscreen = false;
 };
 
-// "WxH" with both sides positive, or nothing.
+// "WxH" with both sides whole numbers in digits alone from 1 to 65535, or
+// nothing: no sign, no spaces, nothing that wraps round.
 std::optional<Size> parse_size(const std::string& text) {
-    int width = 0, height = 0;
-    char x = 0, rest = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) != 3 || (x != 'x' && x != 'X') ||
-        width <= 0 || height <= 0)
-        return std::nullopt;
-    return Size{width, height};
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return std::nullopt;
+    const auto width = parse_whole_number(std::string_view(text).substr(0, x), 1, 65535);
+    const auto height = parse_whole_number(std::string_view(text).substr(x + 1), 1, 65535);
+    if (!width || !height) return std::nullopt;
+    return Size{static_cast<int>(*width), static_cast<int>(*height)};
 }
 
 // At the native pace a run can start at a scene's start only.
@@ -133,9 +134,9 @@ void add_play_command(CLI::App& tool, int& status) {
         ->check(CLI::Validator(
             [](const std::string& text) -> std::string {
                 const auto size = parse_size(text);
-                if (!size) return "takes a size such as 1280x960, not '" + text + "'";
+                if (!size) return "takes a size such as 1280x960, not " + in_quotes(text);
                 if (size->width < 320 || size->height < 240)
-                    return text + " is smaller than the smallest window, 320x240";
+                    return printable(text) + " is smaller than the smallest window, 320x240";
                 return {};
             },
             ""));

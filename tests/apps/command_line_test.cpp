@@ -140,6 +140,13 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"play", "--speed", "1e9"}, "--speed takes a number from 0.01 to 1000"},
         {{"play", "--size", "200x150"}, "--size 200x150 is smaller than the smallest window, 320x240"},
         {{"play", "--size", "640"}, "--size takes a size such as 1280x960"},
+        // One strict reader of numbers: nothing wraps round, no sign or space
+        // is skipped, and the refusal escapes what it quotes.
+        {{"play", "--size", "4294967616x240"}, "--size takes a size such as 1280x960, not '4294967616x240'"},
+        {{"play", "--size", "+320x+240"}, "--size takes a size such as 1280x960, not '+320x+240'"},
+        {{"play", "--size", " 320x240"}, "--size takes a size such as 1280x960, not ' 320x240'"},
+        {{"play", "--size", "320x240x2"}, "--size takes a size such as 1280x960, not '320x240x2'"},
+        {{"play", "--size", "320\nx\x1b[2J240"}, "--size takes a size such as 1280x960, not '320\\nx\\x1b[2J240'"},
         {{"play", "--from", "heart"}, "--from 'heart' could be run_heart_stamps or run_heart_and_arrow_stamps"},
         {{"play", "--from", "sparkles"}, "--from 'sparkles' is no scene; give 1-11 or a part of a name: show_title_card"},
         {{"play", "--from", "12"}, "--from '12' is no scene"},
