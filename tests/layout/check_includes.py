@@ -40,8 +40,9 @@ ROOMS = ["record", "web", "window"]
 PLAYER = {"platform/player.h", "platform/player.cpp", "platform/pacer.h", "platform/pacer.cpp"}
 PLAYER_INCLUDES = {"machine/machine.h", "machine/moment.h", "platform/pacer.h", "platform/player.h"}
 # Where the files outside src/ stand: tests of a floor on that floor, the
-# fuzzing harness with the picture reader, support below the platform floor.
-TEST_FLOORS = {"fuzz": "pictures", "support": "demo"}
+# fuzzing harnesses with what they fuzz (the picture reader, and the moment
+# grammar of the run options in apps/), support below the platform floor.
+TEST_FLOORS = {"fuzz": "apps", "support": "demo"}
 
 
 def floor_of(folder):
