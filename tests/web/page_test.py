@@ -197,7 +197,7 @@ class Checks:
             ('?t=nope', "?t takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349), not 'nope'"),
             ('?t=1:75', "?t takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349), not '1:75'"),
             ('?t=-1', "?t '-1' is before the start of the run"),
-            ('?seed=1&t=9:00', "?t '9:00' is past the end of the run, which ends at 2:25.5"),
+            ('?seed=1&t=9:00', "?t '9:00' is past the end of the run, which ends at 2:25.522"),
             ('?t=30&from=2', '?t and ?from both say where to start: give one of them'),
             ('?pace=native&t=30', "?t at the native pace takes a scene's start only (fountain, 11), not a time within it"),
         ]

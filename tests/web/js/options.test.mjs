@@ -43,13 +43,14 @@ test('a run\'s options: a seed named when none is given, a start in place of t a
   assert.deepEqual(commandLine([['seed', '5'], ['t', 'fountain+2']]), ['seed=5', 't=fountain+2']);
 });
 
-test('the address of a moment keeps the options, names the page\'s seed, and stays readable', () => {
+test('the address of a moment names its refresh, keeps the options and the seed, and stays readable', () => {
   const table = [
-    ['?from=3&speed=2', '42', 61500, 'http://h/a/?speed=2&seed=42&t=61.500'],
-    ['?seed=1&t=fountain+2', null, 1234.5, 'http://h/a/?seed=1&t=1.234'],
-    ['?t=1:01&x=a b', null, 0, 'http://h/a/?x=a%20b&t=0.000'],
+    ['?from=3&speed=2', '42', 8349, 'http://h/a/?speed=2&seed=42&t=r8349'],
+    ['?seed=1&t=fountain+2', null, 86, 'http://h/a/?seed=1&t=r86'],
+    ['?seed=1&pace=native', '42', 86, 'http://h/a/?seed=1&pace=native&t=r86'],  // the run's own seed wins
+    ['?t=1:01&x=a b', null, 0, 'http://h/a/?x=a%20b&t=r0'],
   ];
-  for (const [search, seed, ms, address] of table)
-    assert.equal(momentAddress(`http://h/a/${search}#x`, parseOptions(search), seed, ms).replace(/#x$/, ''), address, search);
-  assert.equal(momentAddress('http://h/', parseOptions('?t=fountain+2'), null, 0), 'http://h/?t=0.000');
+  for (const [search, seed, refresh, address] of table)
+    assert.equal(momentAddress(`http://h/a/${search}#x`, parseOptions(search), seed, refresh).replace(/#x$/, ''), address, search);
+  assert.equal(momentAddress('http://h/', parseOptions('?t=fountain+2'), null, 0), 'http://h/?t=r0');
 });

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { checkVerdict, clock, frameFileName, gifFileName, isPictureName, sceneLabel, stopReason } from
+import { checkVerdict, clock, frameFileName, gifFileName, isPictureName, refreshClock, sceneLabel, stopReason } from
   '../../../src/apps/web/page/words.js';
 
 test('clock writes m:ss, or m:ss.d with decimals, from 0:00', () => {
@@ -14,6 +14,13 @@ test('clock writes m:ss, or m:ss.d with decimals, from 0:00', () => {
     [83200, 1, '1:23.2'], [5000, 3, '0:05.000'], [59999, 1, '0:60.0'], [61050, 2, '1:01.05'],
   ];
   for (const [ms, decimals, words] of table) assert.equal(clock(ms, decimals), words, `${ms} ms, ${decimals} decimals`);
+});
+
+test('a refresh is named by its start cut to the millisecond and its number, as the native programs name it', () => {
+  // 8349 begins at 1:59.1245...: cut, never rounded up past its start.
+  const table = [[0, '0:00.000 · r0'], [1, '0:00.014 · r1'], [8349, '1:59.124 · r8349'], [4205, '0:59.997 · r4205'],
+                 [42052, '10:00.003 · r42052']];
+  for (const [refresh, words] of table) assert.equal(refreshClock(refresh), words, `refresh ${refresh}`);
 });
 
 test('a scene routine reads without its verb and underscores', () => {

@@ -4,7 +4,7 @@
 // and the time it last told.
 import { lookOf } from './store.js';
 import { sceneAt } from './timeline.js';
-import { clock, sceneLabel } from './words.js';
+import { clock, refreshClock, sceneLabel } from './words.js';
 
 const barDelay = 2500;  // ms without input before the bar hides during play
 
@@ -89,7 +89,7 @@ export function installBar(p) {
     const { timeline, now } = store.get();
     const total = timeline ? timeline.total_ms : 0;
     const shownMs = drag !== null ? drag : now.ms;
-    el.time.textContent = `${clock(shownMs)} / ${clock(total)}`;
+    el.time.textContent = drag !== null ? `${clock(shownMs)} / ${clock(total)}` : `${refreshClock(now.refresh)} / ${clock(total)}`;
     const fraction = total ? Math.min(1, shownMs / total) : 0;
     el.played.style.transform = `scaleX(${fraction})`;
     el.thumb.style.left = `${100 * fraction}%`;

@@ -2,6 +2,7 @@
 // and taps on the picture, full screen and the help; and the page's own
 // comings and goings: a hidden or frozen page pauses.
 import { keyAction } from './keys.js';
+import { optionValue } from './options.js';
 
 export function installInput(p) {
   const { store, el } = p;
@@ -13,8 +14,12 @@ export function installInput(p) {
 
   function openHelp() {
     if (el.help.open) return;
-    if (globalThis.treizeVersion) {
-      el.version.textContent = `version ${globalThis.treizeVersion}`;
+    // The version, and the run's seed, which makes any of its frames again.
+    const seed = optionValue(p.store.get().runOptions, 'seed');
+    const words = [globalThis.treizeVersion ? `version ${globalThis.treizeVersion}` : '', seed ? `seed ${seed}` : '']
+      .filter(Boolean).join(' · ');
+    if (words) {
+      el.version.textContent = words;
       el.version.hidden = false;
     }
     el.help.showModal();

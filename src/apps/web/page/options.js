@@ -57,12 +57,14 @@ export function runOptions(address, { start = null, now, speed = null }) {
 // The run's options as its command line takes them.
 export const commandLine = (options) => options.map(([key, value]) => `${key}=${value}`);
 
-// The address of the moment `ms` of a run: the address's options, its seed
-// when the page chose it, and `t` in seconds; ":" and "+" left readable.
-export function momentAddress(href, address, seed, ms) {
+// The address of refresh `refresh` of a run: the run's options (its pace, its
+// speed), its seed when the page chose it, and `t` as the refresh itself
+// (t=r8349), which reopens exactly that frame where a time rounded to the
+// millisecond could land on the next; ":" and "+" left readable.
+export function momentAddress(href, address, seed, refresh) {
   const options = withoutOptions(address, 't', 'from');
-  if (seed) options.push(['seed', seed]);
-  options.push(['t', (ms / 1000).toFixed(3)]);
+  if (seed && optionValue(options, 'seed') === undefined) options.push(['seed', seed]);
+  options.push(['t', `r${refresh}`]);
   const encode = (text) => encodeURIComponent(text).replaceAll('%3A', ':').replaceAll('%2B', '+');
   const url = new URL(href);
   url.search = options.map(([key, value]) => `${encode(key)}=${encode(value)}`).join('&');

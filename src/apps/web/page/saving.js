@@ -81,13 +81,15 @@ export function installSaving(p) {
   }
 
   async function copyLink() {
-    const { runSeed, now } = store.get();
-    const address = momentAddress(location.href, p.address, runSeed, now.ms);
+    const { runOptions, runSeed, now, pictures } = store.get();
+    const address = momentAddress(location.href, runOptions, runSeed, now.refresh);
+    // A link cannot carry the visitor's pictures: it says so.
+    const whose = pictures ? ' (it plays the built-in pictures, not yours)' : '';
     try {
       await navigator.clipboard.writeText(address);
-      p.toast(`link copied: ${address}`);
+      p.toast(`link copied: ${address}${whose}`);
     } catch {
-      p.toast(`link to this moment: ${address}`);
+      p.toast(`link to this moment: ${address}${whose}`);
     }
   }
 
