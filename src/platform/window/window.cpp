@@ -355,6 +355,12 @@ void WindowBackend::Impl::save_screenshot() {
     const std::filesystem::path path = screenshot_folder / name;
     // The screenshot is what the window shows: black in text mode.
     const ShownScreen shown = shown_screen(current->vga);
+    // A name is a seed and a refresh: a file of that name holds this frame
+    // already (taken before in this run or another of the same seed).
+    if (std::error_code error; std::filesystem::exists(path, error)) {
+        std::cerr << program << ": screenshot " << shown_path(path) << " is there already\n";
+        return;
+    }
     try {
         write_indexed_png(path, shown.screen, shown.dac, Durability::sync_each, single_picture_compression,
                           Existing::keep,
