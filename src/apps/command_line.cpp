@@ -152,6 +152,10 @@ std::string usage_error_text(const CLI::App& tool, const CLI::Error& error) {
         if (const auto what = between(text, "", " is required"))
             return (command.empty() ? "treize-tool" : command) + " needs " + *what + "; " + see;
     }
+    if (const auto option = between(text, "", " was given a disallowed flag override")) {
+        // A yes/no option given a value (--overwrite=0).
+        return "--" + *option + " is a yes/no switch and takes no value; give it alone; " + see;
+    }
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
         // An option that takes one value, given more than once.
         if (const auto option = between(text, "", ": At Most "); option && option->find(' ') == std::string::npos)

@@ -60,6 +60,9 @@ int main(int argc, char** argv) {
     tool.set_version_flag("--version", "treize-tool " + std::string(treize::tool_version()),
                           "print the version and exit");
     tool.set_help_flag("-h,--help", "print this help and exit");
+    // A yes/no option takes no value: --overwrite=0 and --scale=3 are refused,
+    // not read as a yes.
+    tool.option_defaults()->disable_flag_override();
     tool.get_formatter()->column_width(24);
     tool.get_formatter()->label("REQUIRED", "");
     tool.get_formatter()->label("SUBCOMMAND", "COMMAND");

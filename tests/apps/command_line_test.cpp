@@ -140,6 +140,9 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"play", "--speed", "1e9"}, "--speed takes a number from 0.01 to 1000"},
         {{"play", "--size", "200x150"}, "--size 200x150 is smaller than the smallest window, 320x240"},
         {{"play", "--size", "640"}, "--size takes a size such as 1280x960"},
+        {{"shot", "--at", "5", "--scale=3", "a.png"}, "--scale is a yes/no switch and takes no value"},
+        {{"shot", "--at", "5", "--overwrite=0", "a.png"}, "--overwrite is a yes/no switch and takes no value"},
+        {{"play", "--fullscreen=no"}, "--fullscreen is a yes/no switch and takes no value"},
         // One strict reader of numbers: nothing wraps round, no sign or space
         // is skipped, and the refusal escapes what it quotes.
         {{"play", "--size", "4294967616x240"}, "--size takes a size such as 1280x960, not '4294967616x240'"},
