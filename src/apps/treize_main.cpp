@@ -1,5 +1,6 @@
 // treize: the demo itself. Reads no options; its pictures come from the
 // current folder; its exit status is the demo's.
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -7,6 +8,7 @@
 #include "apps/picture_check.h"
 #include "apps/picture_stop.h"
 #include "apps/stdout_buffer.h"
+#include "apps/tool_version.h"
 #include "demo/demo.h"
 #include "machine/machine.h"
 #include "platform/interrupt.h"
@@ -16,9 +18,15 @@
 int main(int, char**) {
     treize::catch_interrupt();
     treize::hold_closed_standard_streams();
-    treize::Machine m;
+    // The seed is the time of day, read once as the run starts, so that the
+    // title and the screenshots can name it and any frame be made again.
+    treize::MachineOptions machine_options;
+    machine_options.seed = static_cast<std::int64_t>(std::time(nullptr));
+    treize::Machine m(machine_options);
     treize::WindowOptions window_options;
     window_options.run = treize::RunControl(m);
+    window_options.seed = machine_options.seed;
+    window_options.version = std::string(treize::tool_version());
     std::unique_ptr<treize::Backend> window;
     try {
         window = treize::open_window(window_options);
