@@ -631,6 +631,52 @@ class Checks:
             browser.wait_for(f"{STATE}.run === 'ended'", timeout=30)
             self.check('a late ?t= reaches the end panel', (self.panel(browser) or '').startswith('the end'))
 
+    def moments_and_links(self):
+        """?t= lands each moment on the refresh shot takes for it (scene starts,
+        a millisecond into a scene, times, rN), showing its exact frame; the link
+        to this moment reopens that very frame. Reduced motion starts each page
+        paused where its seek lands."""
+        moments = ['fountain', 'sun_intro', 'title_card', 'fountain+0.001', '1:01.005', 'r8349', 'r4000', '83.2',
+                   'heart_stamps+1', '10+0:30']
+        shot_dir = Path(tempfile.mkdtemp(prefix='treize-moment-shots-'))
+        try:
+            args = [self.native_tool, 'shot', '--seed', '1', '--pictures', str(self.pictures)]
+            for moment in moments:
+                args += ['--at', moment]
+            said = subprocess.run(args + [str(shot_dir / 'm.png')], check=True, capture_output=True, text=True).stderr
+        finally:
+            shutil.rmtree(shot_dir)
+        expected = [int(line.split('\u00b7 r')[1].split(',')[0]) for line in said.splitlines() if '\u00b7 r' in line]
+        self.check('shot names a refresh for every moment', len(expected) == len(moments), said)
+        with Chromium(1000, 600) as browser:
+            browser.send('Emulation.setEmulatedMedia', features=[{'name': 'prefers-reduced-motion', 'value': 'reduce'}])
+            for moment, refresh in zip(moments, expected):
+                self.open(browser, f'?seed=1&t={moment}')
+                browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.refresh", timeout=30)
+                self.settled(browser)
+                landed = int(browser.evaluate(f'{STATE}.refresh'))
+                self.check(f'?t={moment} lands on refresh {refresh}, as shot does', landed == refresh, f'landed on {landed}')
+                self.hide_play_button(browser)
+                self.shows_frame(browser, f'?t={moment}')
+                browser.evaluate("document.getElementById('link').click()")
+                browser.wait_for("!document.getElementById('toast').hidden", timeout=5)
+                toast = browser.evaluate("document.getElementById('toast').textContent")
+                address = toast.split(': ', 1)[1]
+                self.check(f'the link at {moment} names refresh {landed}', f't=r{landed}' in address, address)
+                browser.navigate(address)
+                browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.refresh", timeout=30)
+                self.settled(browser)
+                again = int(browser.evaluate(f'{STATE}.refresh'))
+                self.check(f'the link at {moment} reopens refresh {landed}', again == landed, f'reopened {again}')
+                self.hide_play_button(browser)
+                self.shows_frame(browser, f'the link at {moment}')
+
+    @staticmethod
+    def hide_play_button(browser):
+        """Takes away the play button that a page started paused shows over the picture."""
+        browser.evaluate("document.getElementById('big-play').hidden = true")
+        browser.evaluate('new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))')
+
     def page_basics(self):
         """A title line, a favicon that loads, a description; "loading…" when the
         code is slow to come."""
@@ -723,6 +769,7 @@ class Checks:
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
+            checks.moments_and_links,
             checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif)
 
 
