@@ -165,6 +165,18 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
          "--at takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349), not "
          "'1:75'"},
         {{"play", "--at", "-2.5"}, "--at '-2.5' is before the start of the run"},
+        // Past what 64-bit nanoseconds hold, in every command: past the end,
+        // never wrapped round to a moment inside the run.
+        {{"play", "--at", "18446744083.709551616"}, "--at '18446744083.709551616' is past the end of the run"},
+        {{"record", "--at", "153722868:00", "a.gif"}, "--at '153722868:00' is past the end of the run"},
+        {{"record", "--at", "5", "--until", "r646432046292", "a.gif"}, "--until 'r646432046292' is past the end"},
+        {{"record", "--pictures", source_pictures.string(), "--at", "5", "--for", "9223372036", "a.gif"},
+         "--at 5 --for 9223372036 goes past the end of the run"},
+        {{"shot", "--at", "99999999999", "a.png"}, "--at '99999999999' is past the end of the run"},
+        {{"shot", "--pictures", source_pictures.string(), "--at", "9200000", "a.png"},
+         "--at 9200000 is past the end of the run ("},
+        {{"shot", "--pictures", source_pictures.string(), "--at", "r99999", "a.png"},
+         "--at r99999 is past the end of the run ("},
         {{"play", "--at", "5", "--from", "3"}, "--at and --from both say where to start"},
         {{"play", "--pictures", source_pictures.string(), "--at", "20:00"}, "--at 20:00 is past the end of the run ("},
         {{"play", "--pace", "native", "--at", "fountain+2"}, "--at fountain+2 is not a scene's start"},

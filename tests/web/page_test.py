@@ -198,6 +198,10 @@ class Checks:
             ('?t=1:75', "?t takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349), not '1:75'"),
             ('?t=-1', "?t '-1' is before the start of the run"),
             ('?seed=1&t=9:00', "?t '9:00' is past the end of the run, which ends at 2:25.522"),
+            ('?seed=1&t=r99999', "?t 'r99999' is past the end of the run, which ends at 2:25.522"),
+            # Past what 64-bit nanoseconds hold: refused, never wrapped round to 10 s.
+            ('?t=18446744083.709551616', "?t '18446744083.709551616' is past the end of the run"),
+            ('?t=r646432046292', "?t 'r646432046292' is past the end of the run"),
             ('?t=30&from=2', '?t and ?from both say where to start: give one of them'),
             ('?pace=native&t=30', "?t at the native pace takes a scene's start only (fountain, 11), not a time within it"),
         ]
