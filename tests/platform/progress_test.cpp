@@ -75,6 +75,7 @@ TEST(Progress, ShowsPercentAndTimeLeftWithinTheTerminalWidthThenASummary) {
     settings.frames = [&r] { return r.frames; };
     settings.length_ns = [] { return std::int64_t{20'000'000'000}; };
     settings.total_ns = 20'000'000'000;
+    settings.seed = 1767225600;
     // 20 s of virtual time in 4 s of real time: five times real time.
     const std::string text = r.run(settings, 50, 160, 25ms, 125'000'000);
     const std::vector<std::string> lines = drawn_lines(text);
@@ -92,7 +93,8 @@ TEST(Progress, ShowsPercentAndTimeLeftWithinTheTerminalWidthThenASummary) {
     const std::string& summary = lines.back();
     EXPECT_EQ(text.back(), '\n');
     for (const std::string& part : {(folder / "clip.gif").string() + ": ", std::string("160 frames"),
-                                   std::string("0:20.0 long"), std::string("3 KB"), std::string("5.0x real time")})
+                                   std::string("0:20.0 long"), std::string("3 KB"), std::string("5.0x real time"),
+                                   std::string("seed 1767225600")})
         EXPECT_NE(summary.find(part), std::string::npos) << part << " in " << summary;
 }
 
