@@ -2,9 +2,12 @@
 // of a stretch between moments, against what a recording of the same refreshes holds.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/run_options.h"
@@ -262,6 +265,39 @@ TEST(MomentRule, ShotAndRecordLandEveryMomentOnTheSameRefresh) {
             EXPECT_EQ(taken.pixels, recorded.pixels) << c.moment;
             EXPECT_EQ(taken.palette, recorded.palette) << c.moment;
         }
+    }
+}
+
+// Whether process `pid` has a handler of its own for `signo`.
+bool catches_signal(pid_t pid, int signo) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (signo - 1)) & 1;
+    return false;
+}
+
+// Ctrl+C while shot runs (in its timing run, running on to a moment, or
+// seeking back to the next) ends it at once with status 130 and no PNG, or,
+// once the run is done, with both PNGs whole. The moments are the end of the
+// run and then its start, so that the run plays through and seeks back.
+TEST(ShotCommand, ACtrlCStopsItWhereverItIs) {
+    for (const int after_ms : {0, 15, 40, 80, 120}) {
+        SCOPED_TRACE(std::to_string(after_ms) + " ms");
+        const auto folder = testing::fresh_test_folder();
+        testing::Child run({{TREIZE_TOOL, "shot", "--seed", "1", "--pictures", source_pictures.string(), "--at", "2:25",
+                             "--at", "1", "shot.png"},
+                            folder,
+                            std::nullopt});
+        const auto give_up = std::chrono::steady_clock::now() + 20s;
+        while (!catches_signal(run.pid(), SIGINT) && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
+        kill(run.pid(), SIGINT);
+        const auto status = run.wait(30s);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 130) << run.err();
+        const auto names = testing::names_in(folder);
+        EXPECT_TRUE(names.empty() || names == (std::vector<std::string>{"shot-01.png", "shot-02.png"})) << run.err();
     }
 }
 
