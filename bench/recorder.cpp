@@ -72,7 +72,7 @@ void new_pictures(benchmark::State& state, RecordFormat format, const char* name
     fs::remove_all(folder);
     fs::create_directories(folder);
     {
-        const RecordSettings settings{folder / name, format, 0, 1};
+        const RecordSettings settings{.output = folder / name, .format = format};
         auto sink = open_picture_sink(settings);
         VgaState slides[2] = {slide("nous.pcx"), slide("great.pcx")};
         std::int64_t tick = 0;

@@ -1,18 +1,23 @@
 // treize-tool record: the demo rendered offline, never sleeping.
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "apps/command_line.h"
 #include "apps/machine_options.h"
 #include "apps/picture_check.h"
+#include "apps/picture_folders.h"
 #include "apps/picture_stop.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
+#include "apps/tool_version.h"
 #include "demo/demo.h"
 #include "machine/moment.h"
 #include "machine/run_control.h"
+#include "platform/crc.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
 #include "platform/output_paths.h"
@@ -39,7 +44,9 @@ struct RecordOptions {
     std::string at;
     std::string for_length;
     std::string until;
-    int fps = 0;
+    std::string fps;
+    int quality = default_mp4_quality;
+    std::string preset{default_mp4_preset};
     int scale = 1;
     bool square_pixels = false;
     bool overwrite = false;
@@ -79,6 +86,29 @@ public:
     }
 };
 
+// The word for the monitor's own rate, which --fps also takes as its number.
+constexpr std::string_view monitor_rate_word = "monitor";
+
+// --fps: a whole number of frames a second, or the monitor's own rate.
+std::optional<TickRate> constant_rate_of(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    if (text == monitor_rate_word || text == "70.086") return refresh_rate;
+    return TickRate{std::stoi(text), 1};
+}
+
+std::string fps_error(const std::string& text) {
+    if (text == monitor_rate_word || text == "70.086" || number_error(text, 1, 70, true).empty()) return {};
+    return "takes a whole number from 1 to 70, or monitor (70.086, the monitor's own rate), not " + in_quotes(text);
+}
+
+std::string preset_error(const std::string& text) {
+    for (const std::string_view preset : mp4_presets)
+        if (text == preset) return {};
+    std::string names;
+    for (const std::string_view preset : mp4_presets) names += (names.empty() ? "" : ", ") + std::string(preset);
+    return "takes one of " + names + ", not " + in_quotes(text);
+}
+
 RecordSettings record_settings(const RecordOptions& options) {
     RecordSettings settings;
     settings.output = options.output;
@@ -88,16 +118,41 @@ RecordSettings record_settings(const RecordOptions& options) {
                          " names no format: give a .mkv, .mp4 or .gif file, or a folder ending in /");
     settings.format = *format;
     const bool video = settings.format == RecordFormat::mkv || settings.format == RecordFormat::mp4;
-    if (options.fps != 0 && !video) throw UsageError("--fps applies to .mkv and .mp4 outputs only");
+    if (!options.fps.empty() && !video) throw UsageError("--fps applies to .mkv and .mp4 outputs only");
+    const bool mp4 = settings.format == RecordFormat::mp4;
+    if (options.quality != default_mp4_quality && !mp4)
+        throw UsageError("--quality applies to .mp4 outputs only (.mkv is lossless)");
+    if (options.preset != default_mp4_preset && !mp4)
+        throw UsageError("--preset applies to .mp4 outputs only (.mkv is lossless)");
     if (options.scale != 1 && settings.format != RecordFormat::gif)
         throw UsageError("--scale applies to .gif outputs only");
     if (options.square_pixels && settings.format != RecordFormat::gif)
         throw UsageError("--square-pixels applies to .gif outputs only");
-    settings.fps = options.fps;
+    settings.constant_rate = constant_rate_of(options.fps);
+    settings.quality = options.quality;
+    for (const std::string_view preset : mp4_presets)
+        if (options.preset == preset) settings.preset = preset;
     settings.scale = options.scale;
     settings.square_pixels = options.square_pixels;
     settings.existing = options.overwrite ? Existing::replace : Existing::keep;
     return settings;
+}
+
+// "free set" for the pictures this build ships, else the CRC-32 of the ten
+// pictures' bytes in the order the demo first reads them.
+std::string pictures_fact(const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto free_set = free_picture_folder();
+    if (!free_set.empty() && std::filesystem::equivalent(folder, free_set, error)) return "free set";
+    std::uint32_t crc = 0;
+    for (const PlannedInput& picture : pictures_read(folder)) {
+        std::ifstream in(picture.path, std::ios::binary);
+        const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        crc = crc32_of(crc, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "crc32 %08x", crc);
+    return text;
 }
 
 // A stretch between two moments, in virtual time since the run began.
@@ -137,6 +192,22 @@ Stretch stretch_of(const RecordOptions& options, const MachineOptions& machine) 
                              " goes past the end of the run (" + moment_text(spans.back().end_ns) + " long)");
     }
     return stretch;
+}
+
+// The part of the run recorded, in the options' words, and the rate.
+std::string stretch_fact(const RecordOptions& options) {
+    std::string text;
+    if (!options.at.empty()) {
+        text = "--at " + options.at;
+        if (!options.for_length.empty()) text += " --for " + options.for_length;
+        if (!options.until.empty()) text += " --until " + options.until;
+    } else if (!options.from.empty() || !options.to.empty()) {
+        text = "--from " + (options.from.empty() ? std::string("1") : options.from) + " --to " +
+               (options.to.empty() ? std::to_string(scene_count) : options.to);
+    } else {
+        text = "the whole run";
+    }
+    return text + (options.fps.empty() ? ", every refresh (70.086 Hz)" : ", --fps " + options.fps);
 }
 
 // The options that say which part of the run to record, as given together.
@@ -210,9 +281,23 @@ int run_record(const RecordOptions& options) {
     // The output sees only the chosen scenes; the run ends after the last of them.
     Backend nothing;
     std::unique_ptr<Recorder> recorder;
-    if (settings)
+    if (settings) {
+        RecordingFacts& facts = settings->facts;
+        facts.title = "treize";
+        facts.version = std::string(tool_version());
+        facts.pace = machine.pace == Pace::period ? "period" : "native";
+        facts.seed = std::to_string(machine.seed ? *machine.seed : m.time_of_day_at_start);
+        facts.stretch = stretch_fact(options);
+        facts.pictures = pictures_fact(machine.picture_folder);
         recorder = std::make_unique<Recorder>(open_picture_sink(*settings), tick_rate_for(*settings),
                                               settings->output);
+        if (stretch) {
+            const auto spans = time_scenes(machine);
+            for (std::size_t i = 0; i < spans.size(); ++i)
+                if (spans[i].begin_ns <= stretch->from_ns && stretch->from_ns < spans[i].end_ns)
+                    recorder->start_in_scene(static_cast<int>(i + 1), demo_scenes[i].name);
+        }
+    }
     UnlessAPictureStops gate(recorder ? static_cast<Backend&>(*recorder) : nothing);
     SceneRange scenes(from, to, gate);
     std::optional<MomentRange> moments;
@@ -226,7 +311,11 @@ int run_record(const RecordOptions& options) {
     progress_settings.seed = machine.seed;
     if (recorder) {
         progress_settings.output = settings->output;
-        progress_settings.frames = [&recorder] { return recorder->pictures_written(); };
+        // At a constant rate every tick is a frame, repeats included.
+        if (settings->constant_rate)
+            progress_settings.frames = [&recorder] { return recorder->ticks_recorded(); };
+        else
+            progress_settings.frames = [&recorder] { return recorder->pictures_written(); };
         progress_settings.length_ns = [&recorder] { return refresh_time_ns(recorder->refreshes_recorded()); };
     } else {
         progress_settings.output = options.trace.empty() ? options.snapshots : options.trace;
@@ -290,10 +379,25 @@ void add_record_command(CLI::App& tool, int& status) {
             [](const std::string& text) { return parse_duration(text) ? std::string{} : duration_error(text); },
             ""));
     add_moment_option(*command, "--until", options->until, "with --at: record up to this moment");
-    command->add_option("--fps", options->fps,
-                        ".mkv/.mp4: resample to N frames a second (default: every 70.086 Hz refresh)")
-        ->type_name("N (1-70)")
-        ->check(number_between(1, 70, true));
+    command
+        ->add_option("--fps", options->fps,
+                     ".mkv/.mp4: a constant N frames a second, each the refresh shown at its tick, repeats "
+                     "included; monitor: 70.086 (default: each new picture at its refresh, a variable rate)")
+        ->type_name("N (1-70)|monitor")
+        ->check(CLI::Validator(fps_error, ""));
+    command
+        ->add_option("--quality", options->quality,
+                     ".mp4: x264's constant rate factor, lower is sharper and larger (default " +
+                         std::to_string(default_mp4_quality) + ")")
+        ->type_name("N (" + std::to_string(sharpest_mp4_quality) + "-" + std::to_string(coarsest_mp4_quality) + ")")
+        ->check(number_between(sharpest_mp4_quality, coarsest_mp4_quality, true));
+    command
+        ->add_option("--preset", options->preset,
+                     ".mp4: x264's speed against size, ultrafast superfast veryfast faster fast medium slow slower "
+                     "veryslow (default " +
+                         std::string(default_mp4_preset) + ")")
+        ->type_name("NAME")
+        ->check(CLI::Validator(preset_error, ""));
     command->add_option("--scale", options->scale, ".gif only: 1 to 4, 4:3 sizes: 320x240, 640x480, 960x720, 1280x960")
         ->type_name("N")
         ->check(number_between(1, 4, true));

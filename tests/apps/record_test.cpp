@@ -13,11 +13,14 @@ extern "C" {
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -73,7 +76,7 @@ private:
 // and at 50 a second. Counted in this process, behind the same gate the tool uses.
 struct RangeCounts {
     std::int64_t refreshes = 0;
-    std::int64_t pictures = 0, pictures_10 = 0, pictures_50 = 0;
+    std::int64_t pictures = 0, pictures_50 = 0;
 };
 
 RangeCounts count_scenes(int from, int to) {
@@ -86,12 +89,10 @@ RangeCounts count_scenes(int from, int to) {
     struct Fan : Backend {
         RangeCounts counts;
         Recorder native{std::make_unique<CountingSink>(counts.pictures), refresh_rate, "native"};
-        Recorder ten{std::make_unique<CountingSink>(counts.pictures_10), TickRate{10, 1}, "10"};
         Recorder fifty{std::make_unique<CountingSink>(counts.pictures_50), TickRate{50, 1}, "50"};
         void on_refresh(const MonitorSample& sample) override {
             ++counts.refreshes;
             native.on_refresh(sample);
-            ten.on_refresh(sample);
             fifty.on_refresh(sample);
         }
     } fan;
@@ -112,6 +113,9 @@ struct VideoHeader {
     double duration_s = 0;
     std::vector<std::uint32_t> last_frame_rgb;  // 0x00RRGGBB, when decoded
     std::int64_t packets = 0;
+    AVRational real_rate{0, 1}, average_rate{0, 1};
+    std::vector<std::pair<double, std::string>> chapters;  // start in seconds, title
+    std::map<std::string, std::string> tags;               // the file's, names in lower case
 };
 
 VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
@@ -128,6 +132,19 @@ VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
     h.height = stream->codecpar->height;
     h.sample_aspect = av_guess_sample_aspect_ratio(format, stream, nullptr);
     h.duration_s = static_cast<double>(format->duration) / AV_TIME_BASE;
+    h.real_rate = stream->r_frame_rate;
+    h.average_rate = stream->avg_frame_rate;
+    for (unsigned i = 0; i < format->nb_chapters; ++i) {
+        const AVChapter* c = format->chapters[i];
+        const AVDictionaryEntry* title = av_dict_get(c->metadata, "title", nullptr, 0);
+        h.chapters.emplace_back(static_cast<double>(c->start) * av_q2d(c->time_base), title ? title->value : "");
+    }
+    for (const AVDictionaryEntry* tag = nullptr;
+         (tag = av_dict_get(format->metadata, "", tag, AV_DICT_IGNORE_SUFFIX));) {
+        std::string key = tag->key;
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        h.tags[key] = tag->value;
+    }
     if (decode_last) {
         const AVCodec* codec = avcodec_find_decoder(h.codec);
         AVCodecContext* decoder = avcodec_alloc_context3(codec);
@@ -150,6 +167,10 @@ VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
             }
         };
         while (av_read_frame(format, packet) >= 0) {
+            if (packet->stream_index != stream->index) {
+                av_packet_unref(packet);
+                continue;
+            }
             ++h.packets;
             avcodec_send_packet(decoder, packet);
             av_packet_unref(packet);
@@ -245,14 +266,15 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
     EXPECT_GE(mkv.packets, counts.pictures);
     EXPECT_LE(mkv.packets, counts.pictures + 1);
 
-    // Ten a second keeps the encoding short; the length stays the range's.
+    // Ten a second keeps the encoding short; the length stays the range's, and
+    // every tick has its frame.
     record({"--fps", "10", "demo.mp4"});
     const VideoHeader mp4 = read_video_header(folder / "demo.mp4", true);
     EXPECT_EQ(mp4.codec, AV_CODEC_ID_H264);
     EXPECT_EQ(mp4.width, 1600);
     EXPECT_EQ(mp4.height, 1200);
     EXPECT_NEAR(mp4.duration_s, first_tick_of_refresh(refreshes, {10, 1}) / 10.0, 0.002);
-    EXPECT_EQ(mp4.packets, counts.pictures_10);
+    EXPECT_EQ(mp4.packets, first_tick_of_refresh(refreshes, {10, 1}));
 
     record({"clip.gif"});
     int error = 0;
@@ -288,6 +310,48 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
     EXPECT_EQ(static_cast<std::int64_t>(std::distance(fs::directory_iterator(folder / "frames"), {})),
               counts.pictures + 1);
     EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"clip.gif", "demo.mkv", "demo.mp4", "frames"}));
+}
+
+// What a video site and an editor need: a constant rate whose every tick is a
+// frame, a chapter per scene from the scene's first refresh, the facts to make
+// any frame again, and the same bytes from the same run.
+TEST(RecordCommand, AConstantRateVideoHasAFrameATickChaptersAndTags) {
+    const auto folder = testing::fresh_test_folder();
+    const std::vector<std::string> range = {"--from", "3", "--to", "4"};
+    const auto record = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), range.begin(), range.end());
+        Recording r(folder, args);
+        EXPECT_EQ(r.wait(), 0) << args.back() << ": " << r.error_text();
+        return r.error_text();
+    };
+    const RangeCounts counts = count_scenes(3, 3);
+    const double scene_3_s = static_cast<double>(refresh_time_ns(counts.refreshes)) / 1e9;
+
+    record({"--fps", "60", "demo.mp4"});
+    const VideoHeader mp4 = read_video_header(folder / "demo.mp4", true);
+    EXPECT_EQ(av_cmp_q(mp4.real_rate, AVRational{60, 1}), 0);
+    EXPECT_EQ(av_cmp_q(mp4.average_rate, AVRational{60, 1}), 0);
+    EXPECT_NEAR(static_cast<double>(mp4.packets), 60 * mp4.duration_s, 1.0);
+
+    for (const char* name : {"demo.mkv", "again.mkv"}) record({name});
+    for (const VideoHeader& video : {mp4, read_video_header(folder / "demo.mkv")}) {
+        ASSERT_EQ(video.chapters.size(), 2U);
+        EXPECT_EQ(video.chapters[0], std::make_pair(0.0, std::string("Scene 3: run_drifting_diamond")));
+        EXPECT_EQ(video.chapters[1].second, "Scene 4: run_diamond_stamps");
+        EXPECT_NEAR(video.chapters[1].first, scene_3_s, 1.0 / 60);
+        auto tags = video.tags;
+        EXPECT_EQ(tags["title"], "treize");
+        EXPECT_EQ(tags["seed"], "1");
+        EXPECT_EQ(tags["pace"], "period");
+        EXPECT_EQ(tags["stretch"].rfind("--from 3 --to 4, ", 0), 0U) << tags["stretch"];
+        EXPECT_FALSE(tags["version"].empty());
+        EXPECT_FALSE(tags["pictures"].empty());
+    }
+    const auto bytes = [&](const char* name) {
+        std::ifstream in(folder / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    EXPECT_TRUE(bytes("demo.mkv") == bytes("again.mkv"));
 }
 
 TEST(RecordCommand, TheArchiveDecodesToTheSnapshotsOfHeldScenes) {

@@ -9,11 +9,14 @@ extern "C" {
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,6 +90,15 @@ std::vector<std::uint32_t> argb_of(const Frame& screen, const Palette& dac) {
 struct Packet {
     std::int64_t pts;
     std::int64_t duration;
+    bool key = false;
+};
+
+struct ChapterFacts {
+    double start_ms;
+    double end_ms;
+    std::string title;
+
+    bool operator==(const ChapterFacts&) const = default;
 };
 
 struct VideoFacts {
@@ -98,6 +110,8 @@ struct VideoFacts {
     AVRational time_base{0, 1};
     std::int64_t duration_us = 0;
     std::vector<Packet> packets;
+    std::vector<ChapterFacts> chapters;
+    std::map<std::string, std::string> tags;              // the file's, names in lower case
     std::vector<std::vector<std::uint32_t>> rgb_frames;   // decoded 0x00RRGGBB, RGB streams only
     std::vector<std::vector<std::uint8_t>> luma_frames;   // decoded, yuv420p only
 };
@@ -123,6 +137,21 @@ VideoFacts read_video(const fs::path& path, bool decode) {
     facts.frame_rate = stream->r_frame_rate;
     facts.time_base = stream->time_base;
     facts.duration_us = format->duration;
+    for (unsigned i = 0; i < format->nb_chapters; ++i) {
+        const AVChapter* c = format->chapters[i];
+        const AVDictionaryEntry* title = av_dict_get(c->metadata, "title", nullptr, 0);
+        // To the microsecond: the container's clock, not the ticks, is exact.
+        const auto ms = [c](std::int64_t t) {
+            return std::round(1e6 * static_cast<double>(t) * av_q2d(c->time_base)) / 1000.0;
+        };
+        facts.chapters.push_back({ms(c->start), ms(c->end), title ? title->value : ""});
+    }
+    for (const AVDictionaryEntry* tag = nullptr;
+         (tag = av_dict_get(format->metadata, "", tag, AV_DICT_IGNORE_SUFFIX));) {
+        std::string key = tag->key;
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+        facts.tags[key] = tag->value;
+    }
 
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decoder(
@@ -156,7 +185,7 @@ VideoFacts read_video(const fs::path& path, bool decode) {
         }
     };
     while (av_read_frame(format, packet.get()) >= 0) {
-        facts.packets.push_back({packet->pts, packet->duration});
+        facts.packets.push_back({packet->pts, packet->duration, (packet->flags & AV_PKT_FLAG_KEY) != 0});
         if (decode) {
             avcodec_send_packet(decoder.get(), packet.get());
             take_frames();
@@ -199,6 +228,7 @@ TEST(RecordTicks, EveryTickShowsTheNewestRefreshThatBeganAtOrBeforeIt) {
         std::int64_t n = 0;
         for (std::int64_t tick = 0; tick < 3000; ++tick) {
             while (first_tick_of_refresh(n + 1, rate) <= tick) ++n;
+            EXPECT_EQ(refresh_shown_at_tick(tick, rate), n) << rate.num << " tick " << tick;
             // Refresh n began at or before the tick, refresh n + 1 after it (exact
             // rationals, cross-multiplied).
             const std::int64_t tick_side = tick * rate.den * dot_clock_hz;
@@ -342,7 +372,8 @@ TEST(VideoWriter, ArchiveIsLosslessRgbWithTheRefreshTimingAndA5To6Aspect) {
     const auto folder = testing::fresh_test_folder();
     const auto path = folder / "clip.mkv";
     const auto shown = sample_pictures();
-    feed(*open_video_writer(path, VideoKind::mkv_lossless_archive, refresh_rate), shown, sample_end_tick);
+    feed(*open_video_writer(RecordSettings{.output = path, .format = RecordFormat::mkv}, refresh_rate), shown,
+         sample_end_tick);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
 
     const VideoFacts v = read_video(path, true);
@@ -375,7 +406,8 @@ TEST(VideoWriter, SharedIsH264At1600x1200WithExactDurations) {
     const auto folder = testing::fresh_test_folder();
     const auto path = folder / "clip.mp4";
     const auto shown = sample_pictures();
-    feed(*open_video_writer(path, VideoKind::mp4_for_sharing, refresh_rate), shown, sample_end_tick);
+    feed(*open_video_writer(RecordSettings{.output = path, .format = RecordFormat::mp4}, refresh_rate), shown,
+         sample_end_tick);
 
     const VideoFacts v = read_video(path, true);
     EXPECT_EQ(v.codec, AV_CODEC_ID_H264);
@@ -412,7 +444,7 @@ TEST(VideoWriter, SharedIsH264At1600x1200WithExactDurations) {
 TEST(VideoWriter, ResampledTo60PerSecondCountsIn60ths) {
     const auto folder = testing::fresh_test_folder();
     const auto path = folder / "clip.mp4";
-    RecordSettings settings{path, RecordFormat::mp4, 60, 1};
+    RecordSettings settings{.output = path, .format = RecordFormat::mp4, .constant_rate = TickRate{60, 1}};
     const TickRate rate = tick_rate_for(settings);
     EXPECT_EQ(rate.num, 60);
     Recorder recorder(open_picture_sink(settings), rate, path);
@@ -434,6 +466,69 @@ TEST(VideoWriter, ResampledTo60PerSecondCountsIn60ths) {
     std::int64_t total = 0;
     for (const Packet& p : v.packets) total += p.duration;
     EXPECT_NEAR(packet_ms(v, total), ticks * 1000.0 / 60.0, 1e-3);
+}
+
+TEST(VideoWriter, AConstantRateShowsThePictureOfEveryTickWithChaptersAndTags) {
+    const auto folder = testing::fresh_test_folder();
+    const auto path = folder / "clip.mkv";
+    RecordSettings settings{.output = path, .format = RecordFormat::mkv, .constant_rate = TickRate{60, 1}};
+    settings.facts = {"treize", "1.2.3", "period", "42", "--from 3 --to 4", "free set"};
+    const auto shown = sample_pictures();
+    constexpr std::int64_t end_tick = 30;
+    {
+        const auto sink = open_video_writer(settings, TickRate{60, 1});
+        sink->begin_chapter(0, "Scene 3: first");
+        for (const Shown& s : shown) {
+            // The second chapter starts between two pictures: its key frame is a repeat.
+            if (s.tick == 10) sink->begin_chapter(6, "Scene 4: second");
+            sink->add_picture(s.screen, s.dac, s.tick);
+        }
+        sink->finish(end_tick);
+    }
+    VideoFacts v = read_video(path, true);
+    // A frame at every tick, each one tick long, each the picture shown at it.
+    ASSERT_EQ(static_cast<std::int64_t>(v.packets.size()), end_tick);
+    ASSERT_EQ(static_cast<std::int64_t>(v.rgb_frames.size()), end_tick);
+    for (std::int64_t t = 0; t < end_tick; ++t) {
+        const auto k = static_cast<std::size_t>(t);
+        EXPECT_NEAR(packet_ms(v, v.packets[k].pts), t * 1000.0 / 60.0, 0.5) << t;
+        const auto showing = std::find_if(shown.rbegin(), shown.rend(), [t](const Shown& s) { return s.tick <= t; });
+        EXPECT_TRUE(v.rgb_frames[k] ==
+                    [&] {
+                        auto rgb = argb_of(showing->screen, showing->dac);
+                        for (auto& p : rgb) p &= 0xffffffU;
+                        return rgb;
+                    }())
+            << "tick " << t;
+        EXPECT_EQ(v.packets[k].key, t == 0 || t == 6) << "tick " << t;
+    }
+    EXPECT_NEAR(v.duration_us / 1000.0, end_tick * 1000.0 / 60.0, 1.0);
+    EXPECT_EQ(v.chapters, (std::vector<ChapterFacts>{{0, 100, "Scene 3: first"}, {100, 500, "Scene 4: second"}}));
+    EXPECT_EQ(v.tags["title"], "treize");
+    EXPECT_EQ(v.tags["version"], "1.2.3");
+    EXPECT_EQ(v.tags["pace"], "period");
+    EXPECT_EQ(v.tags["seed"], "42");
+    EXPECT_EQ(v.tags["stretch"], "--from 3 --to 4");
+    EXPECT_EQ(v.tags["pictures"], "free set");
+}
+
+TEST(VideoWriter, TheSamePicturesGiveTheSameBytes) {
+    const auto folder = testing::fresh_test_folder();
+    for (const RecordFormat format : {RecordFormat::mkv, RecordFormat::mp4}) {
+        std::vector<std::string> bytes;
+        for (const char* name : {"a", "b"}) {
+            const auto path = folder / (std::string(name) + (format == RecordFormat::mkv ? ".mkv" : ".mp4"));
+            RecordSettings settings{.output = path, .format = format};
+            settings.facts.seed = "7";
+            const auto sink = open_video_writer(settings, refresh_rate);
+            sink->begin_chapter(0, "Scene 1: one");
+            feed(*sink, sample_pictures(), sample_end_tick);
+            std::ifstream in(path, std::ios::binary);
+            bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_FALSE(bytes[0].empty());
+        EXPECT_TRUE(bytes[0] == bytes[1]) << (format == RecordFormat::mkv ? "mkv" : "mp4");
+    }
 }
 
 // A GIF replayed as a viewer would: each image drawn over the last.
@@ -669,7 +764,7 @@ TEST(PngFrames, AFailedPictureIsTheOneReportedAndLeavesNoFolder) {
 // Failures: a clear error, and nothing left that looks complete.
 
 std::unique_ptr<PictureSink> open_for_test(RecordFormat format, const fs::path& path) {
-    return open_picture_sink(RecordSettings{path, format, 0, 1});
+    return open_picture_sink(RecordSettings{.output = path, .format = format});
 }
 
 const struct {

@@ -9,9 +9,8 @@ extern "C" treize::PictureSink* treize_open_encoder(const treize::RecordSettings
     using namespace treize;
     switch (settings.format) {
     case RecordFormat::mkv:
-        return open_video_writer(settings.output, VideoKind::mkv_lossless_archive, rate, settings.existing).release();
     case RecordFormat::mp4:
-        return open_video_writer(settings.output, VideoKind::mp4_for_sharing, rate, settings.existing).release();
+        return open_video_writer(settings, rate).release();
     case RecordFormat::gif:
         return new GifWriter(settings.output, settings.scale, settings.square_pixels, settings.existing);
     case RecordFormat::png_folder:

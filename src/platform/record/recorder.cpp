@@ -36,6 +36,10 @@ std::int64_t first_tick_of_refresh(std::int64_t n, TickRate rate) {
     return (numerator + denominator - 1) / denominator;
 }
 
+std::int64_t refresh_shown_at_tick(std::int64_t j, TickRate rate) {
+    return j * rate.den * dot_clock_hz / (rate.num * dots_per_refresh);
+}
+
 TickRate tick_rate_for(const RecordSettings& settings) {
     switch (settings.format) {
     case RecordFormat::gif:
@@ -46,7 +50,7 @@ TickRate tick_rate_for(const RecordSettings& settings) {
     case RecordFormat::mp4:
         break;
     }
-    return settings.fps > 0 ? TickRate{settings.fps, 1} : refresh_rate;
+    return settings.constant_rate ? *settings.constant_rate : refresh_rate;
 }
 
 bool same_picture(const VgaState& vga, const Frame& screen, const Palette& dac) {
@@ -81,6 +85,10 @@ void Recorder::on_refresh(const MonitorSample& sample) {
     dirty_ = dirty_ || sample.changed;
     const std::int64_t tick = first_tick_of_refresh(n, rate_);
     end_tick_ = first_tick_of_refresh(n + 1, rate_);
+    if (pending_chapter_) {
+        sink_->begin_chapter(tick, *pending_chapter_);
+        pending_chapter_.reset();
+    }
     if (tick == end_tick_ || !dirty_) return;
     dirty_ = false;
     if (pictures_ > 0 && same_picture(sample.vga, screen_, dac_)) return;
@@ -91,13 +99,24 @@ void Recorder::on_refresh(const MonitorSample& sample) {
     ++pictures_;
 }
 
+void Recorder::note_chapter(int index, std::string_view scene) {
+    if (index == chapter_scene_) return;
+    chapter_scene_ = index;
+    pending_chapter_ = "Scene " + std::to_string(index) + ": " + std::string(scene);
+}
+
+// A scene's chapter starts with its transition, where it has one: the refresh
+// after the event is the first that shows it.
+void Recorder::on_transition_begin(int index, std::string_view scene, std::int64_t) { note_chapter(index, scene); }
+void Recorder::on_scene_begin(int index, std::string_view scene, std::int64_t) { note_chapter(index, scene); }
+
 void Recorder::on_run_end(std::int64_t, int status) {
     if (finished_) return;
     finished_ = true;
     // Stopped before the recording began (Ctrl+C in an earlier scene): no file,
     // and the status says why.
     if (pictures_ == 0 && status != 0) return;
-    if (pictures_ == 0) 
+    if (pictures_ == 0)
         throw OutputError(shown_path(output_) + ": nothing recorded (the run ended before its first refresh)");
     sink_->finish(end_tick_);
 }

@@ -7,10 +7,12 @@
 // output lasts exactly as many refreshes as were recorded.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "machine/vga.h"
@@ -41,6 +43,9 @@ inline constexpr TickRate refresh_rate{dot_clock_hz, dots_per_refresh};
 // The first tick at or after the start of recorded refresh `n`. Tick j shows the
 // newest refresh that began at or before it.
 std::int64_t first_tick_of_refresh(std::int64_t n, TickRate rate);
+// The recorded refresh that the monitor shows at tick `j`: the last one that
+// began at or before it.
+std::int64_t refresh_shown_at_tick(std::int64_t j, TickRate rate);
 
 // An output as the recorder feeds it: distinct pictures in order, then the end.
 class PictureSink {
@@ -48,18 +53,50 @@ public:
     virtual ~PictureSink() = default;
     // The screen through `dac` shows from `tick` until the next picture's tick.
     virtual void add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) = 0;
+    // A chapter (a scene recorded) starts at `tick`; its title names the scene.
+    // Chapters come in order, each before the pictures from its tick on. Formats
+    // without chapters ignore them.
+    virtual void begin_chapter(std::int64_t tick, const std::string& title) { (void)tick, (void)title; }
     // The last picture shows until `end_tick`; completes the output and gives it
     // its name. Throws OutputError.
     virtual void finish(std::int64_t end_tick) = 0;
 };
 
+// What a recording was made from, written into the tags of a video so that
+// any frame of it can be made again.
+struct RecordingFacts {
+    std::string title;     // the program's name
+    std::string version;   // the program's version
+    std::string pace;      // "period" or "native"
+    std::string seed;      // --seed, or the time of day an unseeded run started from
+    std::string stretch;   // the part of the run recorded, as the options gave it
+    std::string pictures;  // "free set", or the CRC-32 of the ten pictures' bytes
+};
+
+// The encoder's speed against size trade-off for .mp4, fastest first.
+// clang-format off
+inline constexpr std::array<std::string_view, 9> mp4_presets = {
+    "ultrafast", "superfast", "veryfast", "faster", "fast", "medium", "slow", "slower", "veryslow"};
+// clang-format on
+// The .mp4 quality scale: x264's constant rate factor, lower is sharper.
+inline constexpr int sharpest_mp4_quality = 0;
+inline constexpr int coarsest_mp4_quality = 51;
+inline constexpr int default_mp4_quality = 20;
+inline constexpr std::string_view default_mp4_preset = "ultrafast";
+
 struct RecordSettings {
     std::filesystem::path output;
     RecordFormat format = RecordFormat::mkv;
-    int fps = 0;    // .mkv and .mp4: 0 keeps every refresh, N resamples to N a second
+    // .mkv and .mp4: nothing keeps each distinct picture at the refresh it
+    // appeared; a rate gives a frame at every one of its ticks, repeats
+    // included, each the refresh the monitor shows at the tick.
+    std::optional<TickRate> constant_rate{};
     int scale = 1;  // .gif: 1 to 4, 320 x 240 to 1280 x 960
     bool square_pixels = false;  // .gif: 320 x 200 times the scale
     Existing existing = Existing::keep;
+    int quality = default_mp4_quality;             // .mp4
+    std::string_view preset = default_mp4_preset;  // .mp4, one of mp4_presets
+    RecordingFacts facts{};                        // .mkv and .mp4: their tags
 };
 
 // The sink that writes `settings.output`, and the rate it counts in. Throws
@@ -74,11 +111,20 @@ class Recorder : public Backend {
 public:
     Recorder(std::unique_ptr<PictureSink> sink, TickRate rate, std::filesystem::path output);
     void on_refresh(const MonitorSample& sample) override;
+    void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override;
+    void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override;
     void on_run_end(std::int64_t time_ns, int status) override;
+    // A recording that starts inside a scene (at a moment) opens with that
+    // scene's chapter, as no event tells it the scene's name.
+    void start_in_scene(int index, std::string_view scene) { note_chapter(index, scene); }
     std::int64_t pictures_written() const { return pictures_; }
+    // The ticks the recording lasts so far: the frames of a constant rate.
+    std::int64_t ticks_recorded() const { return end_tick_; }
     std::int64_t refreshes_recorded() const { return refreshes_; }
 
 private:
+    void note_chapter(int index, std::string_view scene);
+
     std::unique_ptr<PictureSink> sink_;
     TickRate rate_;
     std::filesystem::path output_;
@@ -91,6 +137,9 @@ private:
     std::int64_t refreshes_ = 0;
     Frame screen_{};
     Palette dac_{};
+    // The scene whose chapter starts at the next refresh, and the last one begun.
+    std::optional<std::string> pending_chapter_;
+    int chapter_scene_ = 0;
 };
 
 // True when the two states look the same on a monitor: both in text mode, or

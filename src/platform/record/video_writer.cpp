@@ -16,6 +16,8 @@ extern "C" {
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "machine/dac.h"
 #include "platform/output_file.h"
@@ -78,45 +80,74 @@ std::array<Yuv, 256> yuv_lookup(const Palette& dac) {
 
 class VideoWriter : public PictureSink {
 public:
-    VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate, Existing existing);
+    VideoWriter(const RecordSettings& settings, TickRate rate);
     void add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) override;
+    void begin_chapter(std::int64_t tick, const std::string& title) override;
     void finish(std::int64_t end_tick) override;
 
 private:
+    struct Chapter {
+        std::int64_t tick;
+        std::string title;
+    };
+
     [[noreturn]] void fail(const char* what, int error) const;
-    void open_encoder(VideoKind kind, TickRate rate);
+    void open_encoder(const RecordSettings& settings, TickRate rate);
     void fill_archive_frame(const Frame& screen, const Palette& dac);
     void fill_mp4_frame(const Frame& screen, const Palette& dac);
+    void repeat_until(std::int64_t tick);
+    void encode_at(std::int64_t tick);
     void send(const AVFrame* frame);
     void write_ready_packets();
+    void add_chapters(std::int64_t end_tick);
 
     OutputFile file_;
     std::unique_ptr<AVFormatContext, FormatContextFree> format_;
     std::unique_ptr<AVCodecContext, CodecContextFree> codec_;
     std::unique_ptr<AVFrame, FrameFree> frame_;
     bool mp4_ = false;
+    bool constant_ = false;
     AVStream* stream_ = nullptr;
     // A packet can be written once the tick of the picture after its own is known:
     // that fixes its duration. Packets wait here in decoding order until then.
     std::deque<PacketPtr> waiting_;
     std::map<std::int64_t, std::int64_t> next_tick_;
     std::optional<std::int64_t> last_tick_;
+    // The first frame at or after this tick is a key frame: a chapter starts.
+    std::optional<std::int64_t> key_from_;
+    std::vector<Chapter> chapters_;
 };
 
-VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, TickRate rate, Existing existing)
-    : file_(path, Durability::sync_each, existing) {
+// The facts of the recording under the tag names that readers show.
+void set_tags(AVDictionary** tags, const RecordingFacts& facts) {
+    const std::pair<const char*, const std::string&> named[] = {
+        {"title", facts.title}, {"version", facts.version}, {"seed", facts.seed},
+        {"pace", facts.pace},   {"stretch", facts.stretch}, {"pictures", facts.pictures}};
+    for (const auto& [key, value] : named)
+        if (!value.empty()) av_dict_set(tags, key, value.c_str(), 0);
+}
+
+VideoWriter::VideoWriter(const RecordSettings& settings, TickRate rate)
+    : file_(settings.output, Durability::sync_each, settings.existing),
+      mp4_(settings.format == RecordFormat::mp4),
+      constant_(settings.constant_rate.has_value()) {
     // An MP4's index is written at the end and moved to the front: a pipe or
     // a device cannot take that.
-    if (kind == VideoKind::mp4_for_sharing && file_.in_place())
-        throw OutputError(shown_path(path) + ": an MP4 must be a file (it is rewritten at the end); "
-                                             "record .mkv or .gif to a pipe or a device");
-    const char* muxer = kind == VideoKind::mkv_lossless_archive ? "matroska" : "mp4";
+    if (mp4_ && file_.in_place())
+        throw OutputError(shown_path(settings.output) +
+                          ": an MP4 must be a file (it is rewritten at the end); "
+                          "record .mkv or .gif to a pipe or a device");
+    const char* muxer = mp4_ ? "mp4" : "matroska";
     AVFormatContext* format = nullptr;
     const std::string name = file_.target().string();
     int error = avformat_alloc_output_context2(&format, nullptr, muxer, name.c_str());
     if (error < 0) fail("cannot set up the container", error);
     format_.reset(format);
-    open_encoder(kind, rate);
+    // The same run gives the same bytes: fixed track and segment numbers in
+    // place of random ones, and no library version in the header.
+    format_->flags |= AVFMT_FLAG_BITEXACT;
+    set_tags(&format_->metadata, settings.facts);
+    open_encoder(settings, rate);
 
     stream_ = avformat_new_stream(format_.get(), nullptr);
     if (!stream_) fail("cannot add the video stream", AVERROR(ENOMEM));
@@ -135,8 +166,9 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, VideoKind kind, Tick
     format_->io_open = reopen_for_reading;
     format_->io_close2 = close_reopened;
     AVDictionary* options = nullptr;
-    // A shared file should start playing before it has all arrived.
-    if (kind == VideoKind::mp4_for_sharing) av_dict_set(&options, "movflags", "+faststart", 0);
+    // A shared file should start playing before it has all arrived; its tags
+    // are kept under their own names, not only those iTunes knows.
+    if (mp4_) av_dict_set(&options, "movflags", "+faststart+use_metadata_tags", 0);
     error = avformat_write_header(format_.get(), &options);
     av_dict_free(&options);
     if (error < 0) fail("cannot write the header", error);
@@ -150,9 +182,8 @@ void VideoWriter::fail(const char* what, int error) const {
     throw OutputError(shown_path(file_.target()) + ": " + what + ": " + av_message(error));
 }
 
-void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
-    const bool archive = kind == VideoKind::mkv_lossless_archive;
-    mp4_ = !archive;
+void VideoWriter::open_encoder(const RecordSettings& settings, TickRate rate) {
+    const bool archive = !mp4_;
     const char* encoder = archive ? "libx264rgb" : "libx264";
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder);
     if (!codec)
@@ -163,6 +194,9 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
     c.time_base = AVRational{static_cast<int>(rate.den), static_cast<int>(rate.num)};
     c.framerate = AVRational{static_cast<int>(rate.num), static_cast<int>(rate.den)};
     c.thread_count = 0;  // as many as the host has
+    // A key frame at least every five seconds of ticks (and at every scene, see
+    // begin_chapter), so that a seek in a player lands where it was aimed.
+    c.gop_size = static_cast<int>((5 * rate.num + rate.den - 1) / rate.den);
     AVDictionary* options = nullptr;
     if (archive) {
         c.width = screen_width;
@@ -200,17 +234,16 @@ void VideoWriter::open_encoder(VideoKind kind, TickRate rate) {
         // long hold cannot be lent to its neighbour by the container's timing.
         c.max_b_frames = 0;
         // The fountain changes most of 1600 x 1200 at every refresh, and the
-        // encoder's time follows its bits. "ultrafast" with CABAC put back (a
-        // sixth fewer bytes for an eighth more time) and a second reference
-        // picture (as for the archive), at quality factor 20: as sharp as
-        // "superfast" at 18 was (PSNR 30.10 dB against 30.07, RGB, against the
-        // exact enlargement) in 15 % fewer bytes and two thirds of the time,
-        // about four times real time on two cores (bench/video_quality.sh and
-        // bench/record_speed.sh).
-        av_dict_set(&options, "preset", "ultrafast", 0);
-        av_dict_set(&options, "x264-params", "cabac=1:ref=2", 0);
-        av_dict_set(&options, "crf", "20", 0);
+        // encoder's time follows its bits. "ultrafast" gets CABAC and a second
+        // reference picture back (a sixth fewer bytes for an eighth more time);
+        // the other presets have both. The default: bench/video_quality.sh.
+        const std::string preset(settings.preset);
+        av_dict_set(&options, "preset", preset.c_str(), 0);
+        if (settings.preset == "ultrafast") av_dict_set(&options, "x264-params", "cabac=1:ref=2", 0);
+        av_dict_set(&options, "crf", std::to_string(settings.quality).c_str(), 0);
     }
+    // A scene's first frame is an IDR frame, where a player can start decoding.
+    av_dict_set(&options, "forced-idr", "1", 0);
     if (format_->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int error = avcodec_open2(codec_.get(), codec, &options);
     av_dict_free(&options);
@@ -271,8 +304,7 @@ void VideoWriter::fill_mp4_frame(const Frame& screen, const Palette& dac) {
 }
 
 void VideoWriter::add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) {
-    if (last_tick_) next_tick_[*last_tick_] = tick;
-    last_tick_ = tick;
+    repeat_until(tick);
     // The encoder may still hold the previous picture.
     const int error = av_frame_make_writable(frame_.get());
     if (error < 0) fail("cannot set up a frame", error);
@@ -280,7 +312,28 @@ void VideoWriter::add_picture(const Frame& screen, const Palette& dac, std::int6
         fill_mp4_frame(screen, dac);
     else
         fill_archive_frame(screen, dac);
+    encode_at(tick);
+}
+
+void VideoWriter::begin_chapter(std::int64_t tick, const std::string& title) {
+    chapters_.push_back({tick, title});
+    key_from_ = tick;
+}
+
+// At a constant rate every tick has its frame: the picture shown goes on at
+// each tick until the next one.
+void VideoWriter::repeat_until(std::int64_t tick) {
+    if (!constant_ || !last_tick_) return;
+    for (std::int64_t t = *last_tick_ + 1; t < tick; ++t) encode_at(t);
+}
+
+void VideoWriter::encode_at(std::int64_t tick) {
+    if (last_tick_) next_tick_[*last_tick_] = tick;
+    last_tick_ = tick;
     frame_->pts = tick;
+    const bool key = key_from_ && tick >= *key_from_;
+    if (key) key_from_.reset();
+    frame_->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     send(frame_.get());
 }
 
@@ -319,22 +372,42 @@ void VideoWriter::write_ready_packets() {
     }
 }
 
+// Each chapter lasts until the next one, the last until the end. Matroska and
+// MP4 both take chapters given before the trailer, when they write their index.
+void VideoWriter::add_chapters(std::int64_t end_tick) {
+    for (std::size_t i = 0; i < chapters_.size(); ++i) {
+        const std::int64_t end = i + 1 < chapters_.size() ? chapters_[i + 1].tick : end_tick;
+        if (end <= chapters_[i].tick) continue;
+        auto* grown =
+            static_cast<AVChapter**>(av_realloc_array(format_->chapters, format_->nb_chapters + 1, sizeof(AVChapter*)));
+        if (!grown) fail("cannot add a chapter", AVERROR(ENOMEM));
+        format_->chapters = grown;
+        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (!chapter) fail("cannot add a chapter", AVERROR(ENOMEM));
+        format_->chapters[format_->nb_chapters++] = chapter;
+        chapter->id = static_cast<std::int64_t>(format_->nb_chapters);
+        chapter->time_base = codec_->time_base;
+        chapter->start = chapters_[i].tick;
+        chapter->end = end;
+        av_dict_set(&chapter->metadata, "title", chapters_[i].title.c_str(), 0);
+    }
+}
+
 void VideoWriter::finish(std::int64_t end_tick) {
+    repeat_until(end_tick);
     // Matroska (as muxed here) keeps no length for a block but the track's
     // default: a last picture held for seconds would end after one refresh in
     // most readers. The same picture once more at the last tick (a frame of
     // skipped blocks) holds it to the end.
     if (!mp4_ && last_tick_ && end_tick - *last_tick_ > 1) {
-        next_tick_[*last_tick_] = end_tick - 1;
-        last_tick_ = end_tick - 1;
         const int error = av_frame_make_writable(frame_.get());
         if (error < 0) fail("cannot set up a frame", error);
-        frame_->pts = end_tick - 1;
-        send(frame_.get());
+        encode_at(end_tick - 1);
     }
     if (last_tick_) next_tick_[*last_tick_] = end_tick;
     send(nullptr);
     if (!waiting_.empty()) fail("cannot write", AVERROR_BUG);
+    add_chapters(end_tick);
     int error = av_write_trailer(format_.get());
     if (error < 0) fail("cannot finish", error);
     avio_flush(format_->pb);
@@ -345,12 +418,11 @@ void VideoWriter::finish(std::int64_t end_tick) {
 
 }  // namespace
 
-std::unique_ptr<PictureSink> open_video_writer(const std::filesystem::path& path, VideoKind kind,
-                                               TickRate rate, Existing existing) {
+std::unique_ptr<PictureSink> open_video_writer(const RecordSettings& settings, TickRate rate) {
     // The libraries' notes (encoder settings, second passes) are not the user's
     // business; their errors still show beside ours.
     av_log_set_level(AV_LOG_ERROR);
-    return std::make_unique<VideoWriter>(path, kind, rate, existing);
+    return std::make_unique<VideoWriter>(settings, rate);
 }
 
 }  // namespace treize
