@@ -309,6 +309,7 @@ int run_record(const RecordOptions& options) {
     const bool show_progress = !options.run.quiet && stderr_is_terminal();
     ProgressSettings progress_settings;
     progress_settings.seed = machine.seed;
+    progress_settings.live_line = show_progress;
     if (recorder) {
         progress_settings.output = settings->output;
         // At a constant rate every tick is a frame, repeats included.
@@ -330,7 +331,9 @@ int run_record(const RecordOptions& options) {
         progress_settings.begin_ns = spans[static_cast<std::size_t>(from - 1)].begin_ns;
         progress_settings.total_ns = range_length_ns(spans, from, to);
     }
-    Progress progress(show_progress, std::move(progress_settings));
+    // Off a terminal (a script, a log) there is no line to redraw, but the
+    // summary still says what was made.
+    Progress progress(!options.run.quiet, std::move(progress_settings));
     m.backends.push_back(&progress);
     const int status = run_on_machine(m, run_demo);
     // A first signal before the recording's first refresh (in its first

@@ -327,11 +327,13 @@ TEST(RecordCommand, AConstantRateVideoHasAFrameATickChaptersAndTags) {
     const RangeCounts counts = count_scenes(3, 3);
     const double scene_3_s = static_cast<double>(refresh_time_ns(counts.refreshes)) / 1e9;
 
-    record({"--fps", "60", "demo.mp4"});
+    const std::string summary = record({"--fps", "60", "demo.mp4"});
     const VideoHeader mp4 = read_video_header(folder / "demo.mp4", true);
     EXPECT_EQ(av_cmp_q(mp4.real_rate, AVRational{60, 1}), 0);
     EXPECT_EQ(av_cmp_q(mp4.average_rate, AVRational{60, 1}), 0);
     EXPECT_NEAR(static_cast<double>(mp4.packets), 60 * mp4.duration_s, 1.0);
+    // Off a terminal the run still ends with its summary, counting every frame.
+    EXPECT_NE(summary.find("demo.mp4: " + std::to_string(mp4.packets) + " frames, "), std::string::npos) << summary;
 
     for (const char* name : {"demo.mkv", "again.mkv"}) record({name});
     for (const VideoHeader& video : {mp4, read_video_header(folder / "demo.mkv")}) {

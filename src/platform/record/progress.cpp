@@ -82,7 +82,7 @@ void Progress::note_counting(std::int64_t time_ns, std::chrono::steady_clock::ti
 double Progress::real_seconds() const { return std::chrono::duration<double>(clock_() - start_).count(); }
 
 void Progress::on_refresh(const MonitorSample& sample) {
-    if (!enabled_) return;
+    if (!enabled_ || !settings_.live_line) return;
     const auto now = clock_();
     note_counting(sample.time_ns, now);
     if (now - start_ < quiet_start || now - last_draw_ < redraw_interval) return;

@@ -22,11 +22,13 @@ struct ProgressSettings {
     std::int64_t begin_ns = 0;                    // where the part that counts starts in the run
     std::int64_t total_ns = 0;                    // and how long it is; 0 when not known
     std::optional<std::int64_t> seed;             // the run's, which the summary names
+    bool live_line = true;                        // false: the summary alone (not a terminal)
 };
 
 // Sees every sample and scene of the run (including scenes run unrecorded). Its
 // line shows once the run has taken a second, is redrawn at most four times a
-// second and never wider than the terminal. Silent when `enabled` is false.
+// second and never wider than the terminal. Silent when `enabled` is false;
+// without `live_line` (off a terminal) a recording still gets its summary.
 class Progress : public Backend {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
