@@ -1,9 +1,12 @@
 // treize-tool record: the demo rendered offline, never sleeping.
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "apps/command_line.h"
@@ -39,14 +42,15 @@ struct RecordOptions {
     std::string snapshots;
     std::string trace;
     std::string output;
+    std::string format;
     std::string from;
     std::string to;
     std::string at;
     std::string for_length;
     std::string until;
     std::string fps;
-    int quality = default_mp4_quality;
-    std::string preset{default_mp4_preset};
+    std::optional<int> quality;
+    std::optional<std::string> preset;
     int scale = 1;
     bool square_pixels = false;
     bool overwrite = false;
@@ -109,27 +113,52 @@ std::string preset_error(const std::string& text) {
     return "takes one of " + names + ", not " + in_quotes(text);
 }
 
+// The formats that -f names: those that can also go to a pipe, and MP4.
+constexpr std::array<std::pair<std::string_view, RecordFormat>, 3> named_formats = {
+    {{"mkv", RecordFormat::mkv}, {"mp4", RecordFormat::mp4}, {"gif", RecordFormat::gif}}};
+
+std::string format_error(const std::string& text) {
+    for (const auto& [name, format] : named_formats)
+        if (text == name) return {};
+    return "takes mkv, mp4 or gif, not " + in_quotes(text);
+}
+
+// The names of standard output: written there in place, as a pipe or a device.
+constexpr std::string_view standard_output = "/dev/stdout";
+bool names_standard_output(const std::string& name) { return name == "-" || name == "pipe:1" || name == "pipe:"; }
+
+// The options with `-` (or `pipe:1`) for an output read as standard output.
+RecordOptions with_standard_output(RecordOptions options) {
+    if (names_standard_output(options.output)) options.output = standard_output;
+    if (names_standard_output(options.trace)) options.trace = standard_output;
+    return options;
+}
+
 RecordSettings record_settings(const RecordOptions& options) {
     RecordSettings settings;
     settings.output = options.output;
-    const auto format = format_for_output(options.output);
+    const bool to_stdout = options.output == standard_output;
+    std::optional<RecordFormat> format = format_for_output(options.output);
+    for (const auto& [name, named] : named_formats)
+        if (options.format == name) format = named;
+    if (!format && to_stdout) throw UsageError("OUTPUT - is standard output: give its format with -f mkv or -f gif");
     if (!format)
         throw UsageError("OUTPUT " + in_quotes(options.output) +
-                         " names no format: give a .mkv, .mp4 or .gif file, or a folder ending in /");
+                         " names no format: give a .mkv, .mp4 or .gif file, a folder ending in /, or -f FORMAT");
+    if (*format == RecordFormat::mp4 && to_stdout)
+        throw UsageError("an MP4 cannot go to standard output (it is rewritten at its end): give -f mkv or -f gif");
     settings.format = *format;
     const bool video = settings.format == RecordFormat::mkv || settings.format == RecordFormat::mp4;
     if (!options.fps.empty() && !video) throw UsageError("--fps applies to .mkv and .mp4 outputs only");
     const bool mp4 = settings.format == RecordFormat::mp4;
-    if (options.quality != default_mp4_quality && !mp4)
-        throw UsageError("--quality applies to .mp4 outputs only (.mkv is lossless)");
-    if (options.preset != default_mp4_preset && !mp4)
-        throw UsageError("--preset applies to .mp4 outputs only (.mkv is lossless)");
+    if (options.quality && !mp4) throw UsageError("--quality applies to .mp4 outputs only (.mkv is lossless)");
+    if (options.preset && !mp4) throw UsageError("--preset applies to .mp4 outputs only (.mkv is lossless)");
     if (options.scale != 1 && settings.format != RecordFormat::gif)
         throw UsageError("--scale applies to .gif outputs only");
     if (options.square_pixels && settings.format != RecordFormat::gif)
         throw UsageError("--square-pixels applies to .gif outputs only");
     settings.constant_rate = constant_rate_of(options.fps);
-    settings.quality = options.quality;
+    settings.quality = options.quality.value_or(default_mp4_quality);
     for (const std::string_view preset : mp4_presets)
         if (options.preset == preset) settings.preset = preset;
     settings.scale = options.scale;
@@ -225,7 +254,8 @@ void check_part_options(const RecordOptions& options) {
                          "(--from and --to choose scenes)");
 }
 
-int run_record(const RecordOptions& options) {
+int run_record(const RecordOptions& given) {
+    const RecordOptions options = with_standard_output(given);
     check_part_options(options);
     const int from = options.from.empty() ? 1 : std::stoi(options.from);
     const int to = options.to.empty() ? static_cast<int>(demo_scenes.size()) : std::stoi(options.to);
@@ -363,11 +393,18 @@ void add_record_command(CLI::App& tool, int& status) {
     command->add_option("--snapshots", options->snapshots,
                         "folder for one indexed PNG of the screen after each scene")
         ->type_name("DIR");
-    command->add_option("--trace", options->trace, "JSON Lines file, one object per scene")->type_name("FILE");
+    command->add_option("--trace", options->trace, "JSON Lines file, one object per scene; - for standard output")
+        ->type_name("FILE");
     command
         ->add_option("OUTPUT", options->output,
-                     "file.mkv (lossless), file.mp4 (H.264 1600x1200), file.gif, or folder/ of PNG frames")
+                     "file.mkv (lossless), file.mp4 (H.264 1600x1200), file.gif, folder/ of PNG frames, or - "
+                     "(standard output, with -f)")
         ->type_name("");
+    command
+        ->add_option("-f,--format", options->format,
+                     "the output's format whatever its name: mkv, mp4 or gif; needed for - (mkv or gif)")
+        ->type_name("FORMAT")
+        ->check(CLI::Validator(format_error, ""));
     add_scene_option(*command, "--from", options->from,
                      "first scene to record (1-" + std::to_string(scene_count) + ", a routine name or a unique part of one); earlier scenes "
                      "run unrecorded");

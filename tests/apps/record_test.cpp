@@ -16,6 +16,7 @@ extern "C" {
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -210,6 +211,14 @@ TEST(RecordCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
         {"--from", "5", "--to", "4", "demo.mkv"},
         {"--from", "run_nothing", "demo.mkv"},
         {"--to", "12", "demo.mkv"},
+        {"--quality", "52", "demo.mp4"},
+        {"--quality", "20", "demo.mkv"},
+        {"--preset", "ultrafast", "clip.gif"},
+        {"--preset", "fastest", "demo.mp4"},
+        {"-"},
+        {"-f", "mp4", "-"},
+        {"-f", "webm", "-"},
+        {"--trace", "demo.mkv", "demo.mkv"},
     };
     for (const auto& args : cases) {
         Recording r(folder, args);
@@ -354,6 +363,40 @@ TEST(RecordCommand, AConstantRateVideoHasAFrameATickChaptersAndTags) {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     EXPECT_TRUE(bytes("demo.mkv") == bytes("again.mkv"));
+}
+
+// `-` is standard output, for the formats that stream: the MKV read back from
+// the pipe holds what the file holds, and the trace is the trace.
+TEST(RecordCommand, StandardOutputTakesTheFormatsThatStream) {
+    const auto folder = testing::fresh_test_folder();
+    const std::string tool =
+        std::string(TREIZE_TOOL) + " record -q --seed 1 --pictures '" + source_pictures.string() + "' --from 3 --to 3 ";
+    const auto piped = [&](const std::string& args, const std::string& name) {
+        const std::string command =
+            "cd '" + folder.string() + "' && { " + tool + args + "; echo $? > status; } | cat > " + name;
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::ifstream status(folder / "status");
+        int code = -1;
+        status >> code;
+        EXPECT_EQ(code, 0) << args;
+    };
+    piped("-f mkv -", "piped.mkv");
+    piped("--format mkv pipe:1", "piped1.mkv");
+    piped("--trace -", "trace.jsonl");
+    Recording r(folder, {"--from", "3", "--to", "3", "file.mkv"});
+    EXPECT_EQ(r.wait(), 0) << r.error_text();
+    const VideoHeader file = read_video_header(folder / "file.mkv", true);
+    for (const char* name : {"piped.mkv", "piped1.mkv"}) {
+        const VideoHeader pipe = read_video_header(folder / name, true);
+        EXPECT_EQ(pipe.packets, file.packets) << name;
+        EXPECT_EQ(pipe.width, 320) << name;
+        EXPECT_TRUE(pipe.last_frame_rgb == file.last_frame_rgb) << name;
+        EXPECT_EQ(pipe.tags.count("seed"), 1U) << name;
+    }
+    std::ifstream trace(folder / "trace.jsonl");
+    std::string first;
+    std::getline(trace, first);
+    EXPECT_EQ(first.rfind("{\"index\":1,\"scene\":\"show_title_card\"", 0), 0U) << first;
 }
 
 TEST(RecordCommand, TheArchiveDecodesToTheSnapshotsOfHeldScenes) {
