@@ -51,6 +51,7 @@ struct RecordOptions {
     std::string fps;
     std::optional<int> quality;
     std::optional<std::string> preset;
+    std::optional<std::string> size;
     int scale = 1;
     bool square_pixels = false;
     bool overwrite = false;
@@ -105,6 +106,17 @@ std::string fps_error(const std::string& text) {
     return "takes a whole number from 1 to 70, or monitor (70.086, the monitor's own rate), not " + in_quotes(text);
 }
 
+std::string dimensions_text(VideoSize size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+std::string mp4_size_error(const std::string& text) {
+    std::string names;
+    for (const VideoSize size : mp4_sizes) {
+        if (text == dimensions_text(size)) return {};
+        names += (names.empty() ? "" : ", ") + dimensions_text(size);
+    }
+    return "takes one of " + names + ", not " + in_quotes(text);
+}
+
 std::string preset_error(const std::string& text) {
     for (const std::string_view preset : mp4_presets)
         if (text == preset) return {};
@@ -152,6 +164,7 @@ RecordSettings record_settings(const RecordOptions& options) {
     if (!options.fps.empty() && !video) throw UsageError("--fps applies to .mkv and .mp4 outputs only");
     const bool mp4 = settings.format == RecordFormat::mp4;
     if (options.quality && !mp4) throw UsageError("--quality applies to .mp4 outputs only (.mkv is lossless)");
+    if (options.size && !mp4) throw UsageError("--size applies to .mp4 outputs only (.gif takes --scale)");
     if (options.preset && !mp4) throw UsageError("--preset applies to .mp4 outputs only (.mkv is lossless)");
     if (options.scale != 1 && settings.format != RecordFormat::gif)
         throw UsageError("--scale applies to .gif outputs only");
@@ -159,6 +172,8 @@ RecordSettings record_settings(const RecordOptions& options) {
         throw UsageError("--square-pixels applies to .gif outputs only");
     settings.constant_rate = constant_rate_of(options.fps);
     settings.quality = options.quality.value_or(default_mp4_quality);
+    for (const VideoSize size : mp4_sizes)
+        if (options.size == dimensions_text(size)) settings.size = size;
     for (const std::string_view preset : mp4_presets)
         if (options.preset == preset) settings.preset = preset;
     settings.scale = options.scale;
@@ -319,6 +334,7 @@ int run_record(const RecordOptions& given) {
         facts.seed = std::to_string(machine.seed ? *machine.seed : m.time_of_day_at_start);
         facts.stretch = stretch_fact(options);
         facts.pictures = pictures_fact(machine.picture_folder);
+        if (settings->format == RecordFormat::mp4) facts.size = dimensions_text(settings->size);
         recorder = std::make_unique<Recorder>(open_picture_sink(*settings), tick_rate_for(*settings),
                                               settings->output);
         if (stretch) {
@@ -438,6 +454,12 @@ void add_record_command(CLI::App& tool, int& status) {
                          std::string(default_mp4_preset) + ")")
         ->type_name("NAME")
         ->check(CLI::Validator(preset_error, ""));
+    command
+        ->add_option("--size", options->size,
+                     ".mp4: 640x480 (a preview), 1600x1200 (each pixel 5 x 6, the default) or 3200x2400 (10 x 12, "
+                     "for video sites: above 1080 lines, colour edges on chroma edges)")
+        ->type_name("WxH")
+        ->check(CLI::Validator(mp4_size_error, ""));
     command->add_option("--scale", options->scale, ".gif only: 1 to 4, 4:3 sizes: 320x240, 640x480, 960x720, 1280x960")
         ->type_name("N")
         ->check(number_between(1, 4, true));

@@ -24,6 +24,7 @@ extern "C" {
 #include "display/frame_ops.h"
 #include "machine/dac.h"
 #include "platform/output_error.h"
+#include "platform/record/gif_plan.h"
 #include "platform/record/gif_writer.h"
 #include "platform/record/png_frames.h"
 #include "platform/record/recorder.h"
@@ -472,7 +473,7 @@ TEST(VideoWriter, AConstantRateShowsThePictureOfEveryTickWithChaptersAndTags) {
     const auto folder = testing::fresh_test_folder();
     const auto path = folder / "clip.mkv";
     RecordSettings settings{.output = path, .format = RecordFormat::mkv, .constant_rate = TickRate{60, 1}};
-    settings.facts = {"treize", "1.2.3", "period", "42", "--from 3 --to 4", "free set"};
+    settings.facts = {"treize", "1.2.3", "period", "42", "--from 3 --to 4", "free set", ""};
     const auto shown = sample_pictures();
     constexpr std::int64_t end_tick = 30;
     {
@@ -510,6 +511,37 @@ TEST(VideoWriter, AConstantRateShowsThePictureOfEveryTickWithChaptersAndTags) {
     EXPECT_EQ(v.tags["seed"], "42");
     EXPECT_EQ(v.tags["stretch"], "--from 3 --to 4");
     EXPECT_EQ(v.tags["pictures"], "free set");
+}
+
+TEST(VideoWriter, EverySizeRepeatsWholePixelsAndRowsAsAGifDoes) {
+    // Single pixels in black and white, a checkerboard: a row or column placed
+    // wrong, or a pixel blurred into its neighbour, shows as grey.
+    Frame checks{};
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x)
+            checks[static_cast<std::size_t>(y * screen_width + x)] = (x + y) % 2 ? 15 : 0;
+    const auto folder = testing::fresh_test_folder();
+    for (const VideoSize size : mp4_sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const auto path = folder / (std::to_string(size.width) + ".mp4");
+        RecordSettings settings{.output = path, .format = RecordFormat::mp4};
+        settings.size = size;
+        feed(*open_video_writer(settings, refresh_rate), {{checks, vga_default_palette, 0}}, 2);
+        const VideoFacts v = read_video(path, true);
+        EXPECT_EQ(v.width, size.width);
+        EXPECT_EQ(v.height, size.height);
+        ASSERT_FALSE(v.luma_frames.empty());
+        const GifSize rows{size.height / 240, false};
+        int wrong = 0;
+        for (int y = 0; y < screen_height; ++y)
+            for (int r = rows.first_row(y); r < rows.first_row(y + 1); ++r)
+                for (int c = 0; c < size.width; ++c) {
+                    const bool white = (c * screen_width / size.width + y) % 2 != 0;
+                    const int got = v.luma_frames.back()[static_cast<std::size_t>(r * size.width + c)];
+                    wrong += std::abs(got - (white ? 235 : 16)) > 60;
+                }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(VideoWriter, TheSamePicturesGiveTheSameBytes) {

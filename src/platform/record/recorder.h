@@ -71,6 +71,7 @@ struct RecordingFacts {
     std::string seed;      // --seed, or the time of day an unseeded run started from
     std::string stretch;   // the part of the run recorded, as the options gave it
     std::string pictures;  // "free set", or the CRC-32 of the ten pictures' bytes
+    std::string size;      // the picture's size, 1600x1200
 };
 
 // The encoder's speed against size trade-off for .mp4, fastest first.
@@ -84,6 +85,18 @@ inline constexpr int coarsest_mp4_quality = 51;
 inline constexpr int default_mp4_quality = 20;
 inline constexpr std::string_view default_mp4_preset = "ultrafast";
 
+// A size of the .mp4: 4:3, each screen pixel a whole number of columns wide
+// and its rows repeated (640 x 480: 2 or 3 times each).
+struct VideoSize {
+    int width;
+    int height;
+    bool operator==(const VideoSize&) const = default;
+};
+// A preview; the smallest exact 4:3 (5 x 6); twice that (10 x 12), above 1080
+// lines for the video sites' better codecs, every colour edge on a chroma edge.
+inline constexpr std::array<VideoSize, 3> mp4_sizes = {{{640, 480}, {1600, 1200}, {3200, 2400}}};
+inline constexpr VideoSize default_mp4_size{1600, 1200};
+
 struct RecordSettings {
     std::filesystem::path output;
     RecordFormat format = RecordFormat::mkv;
@@ -94,6 +107,7 @@ struct RecordSettings {
     int scale = 1;  // .gif: 1 to 4, 320 x 240 to 1280 x 960
     bool square_pixels = false;  // .gif: 320 x 200 times the scale
     Existing existing = Existing::keep;
+    VideoSize size = default_mp4_size;             // .mp4, one of mp4_sizes
     int quality = default_mp4_quality;             // .mp4
     std::string_view preset = default_mp4_preset;  // .mp4, one of mp4_presets
     RecordingFacts facts{};                        // .mkv and .mp4: their tags

@@ -27,12 +27,6 @@ namespace treize {
 
 namespace {
 
-// Whole-pixel replication to the smallest exact 4:3 size.
-constexpr int mp4_width_factor = 5;
-constexpr int mp4_height_factor = 6;
-constexpr int mp4_width = screen_width * mp4_width_factor;     // 1600
-constexpr int mp4_height = screen_height * mp4_height_factor;  // 1200
-
 std::string av_message(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
@@ -121,8 +115,8 @@ private:
 // The facts of the recording under the tag names that readers show.
 void set_tags(AVDictionary** tags, const RecordingFacts& facts) {
     const std::pair<const char*, const std::string&> named[] = {
-        {"title", facts.title}, {"version", facts.version}, {"seed", facts.seed},
-        {"pace", facts.pace},   {"stretch", facts.stretch}, {"pictures", facts.pictures}};
+        {"title", facts.title},     {"version", facts.version},   {"seed", facts.seed}, {"pace", facts.pace},
+        {"stretch", facts.stretch}, {"pictures", facts.pictures}, {"size", facts.size}};
     for (const auto& [key, value] : named)
         if (!value.empty()) av_dict_set(tags, key, value.c_str(), 0);
 }
@@ -221,8 +215,8 @@ void VideoWriter::open_encoder(const RecordSettings& settings, TickRate rate) {
         // less time and a sixth fewer bytes than "superfast" alone.
         av_dict_set(&options, "x264-params", "subme=0:ref=2", 0);
     } else {
-        c.width = mp4_width;
-        c.height = mp4_height;
+        c.width = settings.size.width;
+        c.height = settings.size.height;
         c.pix_fmt = AV_PIX_FMT_YUV420P;
         c.sample_aspect_ratio = AVRational{1, 1};
         // Players take an untagged stream of this size for BT.709; say so and mean it.
@@ -271,34 +265,45 @@ void VideoWriter::fill_archive_frame(const Frame& screen, const Palette& dac) {
 
 void VideoWriter::fill_mp4_frame(const Frame& screen, const Palette& dac) {
     const auto colours = yuv_lookup(dac);
-    std::uint8_t* const luma = frame_->data[0];
-    std::uint8_t* const blue = frame_->data[1];
-    std::uint8_t* const red = frame_->data[2];
+    const int width = frame_->width;
+    const int height = frame_->height;
+    const int factor = width / screen_width;
+    // Each screen row in luma and in chroma; a chroma sample covers two
+    // columns, and takes the mean of the two pixels under them where they
+    // differ (at 1600 wide the middle of every five; at 640 and 3200 none).
+    std::vector<std::uint8_t> luma_rows(static_cast<std::size_t>(screen_height * width));
+    std::vector<std::uint8_t> cb_rows(static_cast<std::size_t>(screen_height * width / 2));
+    std::vector<std::uint8_t> cr_rows(cb_rows.size());
     for (int y = 0; y < screen_height; ++y) {
         const std::uint8_t* source = screen.data() + y * screen_width;
-        std::uint8_t* first = luma + y * mp4_height_factor * frame_->linesize[0];
-        for (int x = 0; x < screen_width; ++x)
-            std::memset(first + x * mp4_width_factor, colours[source[x]].y, mp4_width_factor);
-        for (int k = 1; k < mp4_height_factor; ++k)
-            std::memcpy(first + k * frame_->linesize[0], first, mp4_width);
-        // Each chroma sample covers two columns: a pair of source pixels (5 wide)
-        // gives five samples, the middle one straddling both. Rows pair up within
-        // a source row, as 6 is even.
-        std::uint8_t* cb = blue + y * (mp4_height_factor / 2) * frame_->linesize[1];
-        std::uint8_t* cr = red + y * (mp4_height_factor / 2) * frame_->linesize[2];
-        for (int x = 0; x < screen_width; x += 2) {
-            const Yuv& a = colours[source[x]];
-            const Yuv& b = colours[source[x + 1]];
-            const auto mid_cb = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
-            const auto mid_cr = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
-            const std::uint8_t row_cb[5] = {a.cb, a.cb, mid_cb, b.cb, b.cb};
-            const std::uint8_t row_cr[5] = {a.cr, a.cr, mid_cr, b.cr, b.cr};
-            std::memcpy(cb + x / 2 * 5, row_cb, 5);
-            std::memcpy(cr + x / 2 * 5, row_cr, 5);
+        std::uint8_t* luma = luma_rows.data() + y * width;
+        for (int x = 0; x < screen_width; ++x) std::memset(luma + x * factor, colours[source[x]].y, factor);
+        std::uint8_t* cb = cb_rows.data() + y * width / 2;
+        std::uint8_t* cr = cr_rows.data() + y * width / 2;
+        for (int k = 0; k < width / 2; ++k) {
+            const Yuv& a = colours[source[2 * k / factor]];
+            const Yuv& b = colours[source[(2 * k + 1) / factor]];
+            cb[k] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
+            cr[k] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
         }
-        for (int k = 1; k < mp4_height_factor / 2; ++k) {
-            std::memcpy(cb + k * frame_->linesize[1], cb, mp4_width / 2);
-            std::memcpy(cr + k * frame_->linesize[2], cr, mp4_width / 2);
+    }
+    // Screen row y starts at output row y * height / 200, rounded down (as a
+    // GIF's rows do); a chroma row covers two output rows, and takes a mean
+    // where they show two screen rows (at 480 high, one in five).
+    const auto screen_row = [height](int r) { return (screen_height * (r + 1) + height - 1) / height - 1; };
+    for (int r = 0; r < height; ++r)
+        std::memcpy(frame_->data[0] + r * frame_->linesize[0], luma_rows.data() + screen_row(r) * width, width);
+    for (int j = 0; j < height / 2; ++j) {
+        const int a = screen_row(2 * j);
+        const int b = screen_row(2 * j + 1);
+        for (const auto& [rows, plane] : {std::pair{&cb_rows, 1}, std::pair{&cr_rows, 2}}) {
+            std::uint8_t* out = frame_->data[plane] + j * frame_->linesize[plane];
+            const std::uint8_t* first = rows->data() + a * width / 2;
+            const std::uint8_t* second = rows->data() + b * width / 2;
+            if (a == b)
+                std::memcpy(out, first, width / 2);
+            else
+                for (int k = 0; k < width / 2; ++k) out[k] = static_cast<std::uint8_t>((first[k] + second[k] + 1) / 2);
         }
     }
 }
