@@ -18,6 +18,7 @@
 #include "apps/tool_commands.h"
 #include "apps/tool_version.h"
 #include "demo/demo.h"
+#include "machine/file_names.h"
 #include "machine/moment.h"
 #include "machine/run_control.h"
 #include "platform/crc.h"
@@ -26,6 +27,7 @@
 #include "platform/output_paths.h"
 #include "platform/output_plan.h"
 #include "platform/printable.h"
+#include "platform/record/chapter_list.h"
 #include "platform/record/progress.h"
 #include "platform/record/recorder.h"
 #include "platform/scene_range.h"
@@ -41,6 +43,7 @@ struct RecordOptions {
     RunOptions run;
     std::string snapshots;
     std::string trace;
+    std::string chapters;
     std::string output;
     std::string format;
     std::string from;
@@ -71,6 +74,37 @@ public:
 private:
     TraceWriter* trace_;
     SnapshotWriter* snapshots_;
+};
+
+bool chapter_file_is(std::string_view name, std::string_view extension) {
+    return name.size() >= extension.size() &&
+           same_name_any_case(name.substr(name.size() - extension.size()), extension);
+}
+
+// The chapter list beside the video, written once the recording is whole
+// (also when a signal ended it), in the form its name asks for.
+class ChapterSidecar : public Backend {
+public:
+    ChapterSidecar(const std::filesystem::path& path, const Recorder& recorder, Existing existing)
+        : file_(path, Durability::sync_each, existing),
+          recorder_(recorder),
+          webvtt_(chapter_file_is(path.string(), ".vtt")) {}
+    void on_run_end(std::int64_t, int status) override {
+        if (status != 0 && status <= 128) return;
+        const auto& marks = recorder_.chapters();
+        const std::string text =
+            webvtt_ ? webvtt_chapters(marks, recorder_.length_s()) : description_chapters(marks, recorder_.length_s());
+        file_.write(text.data(), text.size());
+        file_.commit();
+        if (!webvtt_ && description_chapter_count(marks, recorder_.length_s()) < 3)
+            std::cerr << "treize-tool: " << shown_path(file_.target())
+                      << ": fewer than three chapters of 10 s, which video sites need to show them\n";
+    }
+
+private:
+    OutputFile file_;
+    const Recorder& recorder_;
+    bool webvtt_;
 };
 
 // Ctrl+C, SIGTERM or SIGHUP ends the run at the next refresh, so that every
@@ -280,12 +314,19 @@ int run_record(const RecordOptions& given) {
                          "--snapshots DIR; see treize-tool record --help");
     std::optional<RecordSettings> settings;
     if (!options.output.empty()) settings = record_settings(options);
+    if (!options.chapters.empty() && options.output.empty())
+        throw UsageError("--chapters needs an OUTPUT, whose scenes it lists");
+    if (!options.chapters.empty() &&
+        !(chapter_file_is(options.chapters, ".txt") || chapter_file_is(options.chapters, ".vtt")))
+        throw UsageError("--chapters " + in_quotes(options.chapters) +
+                         " names no format: give FILE.txt (a video site's description) or FILE.vtt (WebVTT)");
     const Existing existing = options.overwrite ? Existing::replace : Existing::keep;
     const std::initializer_list<PlannedOutput> outputs = {
         {options.output,
          settings && settings->format == RecordFormat::png_folder ? OutputKind::new_folder : OutputKind::file,
          "OUTPUT"},
         {options.trace, OutputKind::file, "--trace"},
+        {options.chapters, OutputKind::file, "--chapters"},
         {options.snapshots, OutputKind::added_to_folder, "--snapshots"}};
     const auto refuse = [](const OutputProblem& problem) {
         if (problem.status == 2) throw UsageError(problem.message);
@@ -351,6 +392,11 @@ int run_record(const RecordOptions& given) {
     m.backends.push_back(moments ? static_cast<Backend*>(&*moments) : &scenes);
     FinishTrace finish_trace(trace.get(), snapshots.get());
     m.backends.push_back(&finish_trace);
+    std::unique_ptr<ChapterSidecar> chapters;
+    if (!options.chapters.empty()) {
+        chapters = std::make_unique<ChapterSidecar>(options.chapters, *recorder, existing);
+        m.backends.push_back(chapters.get());
+    }
 
     const bool show_progress = !options.run.quiet && stderr_is_terminal();
     ProgressSettings progress_settings;
@@ -409,6 +455,11 @@ void add_record_command(CLI::App& tool, int& status) {
     command->add_option("--snapshots", options->snapshots,
                         "folder for one indexed PNG of the screen after each scene")
         ->type_name("DIR");
+    command
+        ->add_option("--chapters", options->chapters,
+                     "the scenes recorded as chapters: FILE.txt for a video site's description (0:00 first, none "
+                     "under 10 s), FILE.vtt for WebVTT")
+        ->type_name("FILE");
     command->add_option("--trace", options->trace, "JSON Lines file, one object per scene; - for standard output")
         ->type_name("FILE");
     command

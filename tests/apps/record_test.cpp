@@ -219,6 +219,11 @@ TEST(RecordCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
         {"-f", "mp4", "-"},
         {"-f", "webm", "-"},
         {"--trace", "demo.mkv", "demo.mkv"},
+        {"--chapters", "demo.txt"},
+        {"--chapters", "demo.doc", "demo.mkv"},
+        {"--chapters", "demo.mkv", "demo.mkv"},
+        {"--size", "800x600", "demo.mp4"},
+        {"--size", "3200x2400", "clip.gif"},
     };
     for (const auto& args : cases) {
         Recording r(folder, args);
@@ -344,7 +349,8 @@ TEST(RecordCommand, AConstantRateVideoHasAFrameATickChaptersAndTags) {
     // Off a terminal the run still ends with its summary, counting every frame.
     EXPECT_NE(summary.find("demo.mp4: " + std::to_string(mp4.packets) + " frames, "), std::string::npos) << summary;
 
-    for (const char* name : {"demo.mkv", "again.mkv"}) record({name});
+    record({"--chapters", "demo.vtt", "demo.mkv"});
+    record({"again.mkv"});
     for (const VideoHeader& video : {mp4, read_video_header(folder / "demo.mkv")}) {
         ASSERT_EQ(video.chapters.size(), 2U);
         EXPECT_EQ(video.chapters[0], std::make_pair(0.0, std::string("Scene 3: run_drifting_diamond")));
@@ -363,6 +369,11 @@ TEST(RecordCommand, AConstantRateVideoHasAFrameATickChaptersAndTags) {
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     EXPECT_TRUE(bytes("demo.mkv") == bytes("again.mkv"));
+    // The WebVTT chapters beside it are the file's own.
+    const std::string vtt = bytes("demo.vtt");
+    EXPECT_EQ(vtt.rfind("WEBVTT\n\n1\n00:00:00.000 --> 00:00:01.5", 0), 0U) << vtt;
+    EXPECT_NE(vtt.find("\nScene 3: run_drifting_diamond\n\n2\n00:00:01.5"), std::string::npos) << vtt;
+    EXPECT_NE(vtt.find("\nScene 4: run_diamond_stamps\n"), std::string::npos) << vtt;
 }
 
 // `-` is standard output, for the formats that stream: the MKV read back from

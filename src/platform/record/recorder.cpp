@@ -86,7 +86,10 @@ void Recorder::on_refresh(const MonitorSample& sample) {
     const std::int64_t tick = first_tick_of_refresh(n, rate_);
     end_tick_ = first_tick_of_refresh(n + 1, rate_);
     if (pending_chapter_) {
-        sink_->begin_chapter(tick, *pending_chapter_);
+        pending_chapter_->start_s =
+            static_cast<double>(tick) * static_cast<double>(rate_.den) / static_cast<double>(rate_.num);
+        sink_->begin_chapter(tick, chapter_title(pending_chapter_->index, pending_chapter_->scene));
+        chapters_.push_back(*pending_chapter_);
         pending_chapter_.reset();
     }
     if (tick == end_tick_ || !dirty_) return;
@@ -100,9 +103,13 @@ void Recorder::on_refresh(const MonitorSample& sample) {
 }
 
 void Recorder::note_chapter(int index, std::string_view scene) {
-    if (index == chapter_scene_) return;
-    chapter_scene_ = index;
-    pending_chapter_ = "Scene " + std::to_string(index) + ": " + std::string(scene);
+    const int last = pending_chapter_ ? pending_chapter_->index : chapters_.empty() ? 0 : chapters_.back().index;
+    if (index == last) return;
+    pending_chapter_ = ChapterMark{0, index, std::string(scene)};
+}
+
+double Recorder::length_s() const {
+    return static_cast<double>(end_tick_) * static_cast<double>(rate_.den) / static_cast<double>(rate_.num);
 }
 
 // A scene's chapter starts with its transition, where it has one: the refresh

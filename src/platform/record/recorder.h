@@ -14,10 +14,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "machine/vga.h"
 #include "machine/machine.h"
+#include "machine/vga.h"
 #include "platform/output_file.h"
+#include "platform/record/chapter_list.h"
 
 namespace treize {
 
@@ -134,6 +136,9 @@ public:
     std::int64_t pictures_written() const { return pictures_; }
     // The ticks the recording lasts so far: the frames of a constant rate.
     std::int64_t ticks_recorded() const { return end_tick_; }
+    // The chapters begun so far, in seconds of the recording, and its length.
+    const std::vector<ChapterMark>& chapters() const { return chapters_; }
+    double length_s() const;
     std::int64_t refreshes_recorded() const { return refreshes_; }
 
 private:
@@ -151,9 +156,9 @@ private:
     std::int64_t refreshes_ = 0;
     Frame screen_{};
     Palette dac_{};
-    // The scene whose chapter starts at the next refresh, and the last one begun.
-    std::optional<std::string> pending_chapter_;
-    int chapter_scene_ = 0;
+    // The scene whose chapter starts at the next refresh, and the chapters begun.
+    std::optional<ChapterMark> pending_chapter_;
+    std::vector<ChapterMark> chapters_;
 };
 
 // True when the two states look the same on a monitor: both in text mode, or
