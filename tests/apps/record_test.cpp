@@ -410,6 +410,94 @@ TEST(RecordCommand, StandardOutputTakesTheFormatsThatStream) {
     EXPECT_EQ(first.rfind("{\"index\":1,\"scene\":\"show_title_card\"", 0), 0U) << first;
 }
 
+// The frame a player shows at a tick of a constant-rate MP4 is the frame
+// `shot --at` gives for that moment, slides and moving scenes alike: compared
+// at every screen pixel's centre in luma, allowing for the lossy codec. (Between
+// two ticks a player still shows the earlier tick's frame.)
+TEST(RecordCommand, AConstantRateFrameIsTheShotOfItsMoment) {
+    const auto folder = testing::fresh_test_folder();
+    // The last of the five diamonds, the transition and the first slide.
+    Recording r(folder, {"--at", "78", "--for", "3", "--fps", "25", "clip.mp4"});
+    ASSERT_EQ(r.wait(), 0) << r.error_text();
+    // The recording starts at the first refresh at or after 78 s.
+    std::int64_t first = 0;
+    while (refresh_time_ns(first) < 78'000'000'000) ++first;
+    const double start_s = static_cast<double>(refresh_time_ns(first)) / 1e9;
+    std::vector<double> offsets;
+    for (const int tick : {0, 7, 19, 30, 36, 37, 38, 52, 62, 74}) offsets.push_back(tick / 25.0);
+    std::vector<std::string> shot = {TREIZE_TOOL, "shot", "-q", "--seed", "1", "--pictures", source_pictures.string()};
+    for (const double t : offsets) {
+        char moment[32];
+        // A microsecond in, so that rounding the text never lands in the refresh before.
+        std::snprintf(moment, sizeof moment, "%.6f", start_s + t + 1.5e-6);
+        shot.insert(shot.end(), {"--at", moment});
+    }
+    shot.push_back("at.png");
+    testing::Child shots({shot, folder, std::nullopt});
+    ASSERT_EQ(shots.wait(120s), 0) << shots.err();
+
+    // Every frame's luma and its time, as a player decodes them.
+    AVFormatContext* format = nullptr;
+    ASSERT_GE(avformat_open_input(&format, (folder / "clip.mp4").c_str(), nullptr, nullptr), 0);
+    ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    ASSERT_GE(video, 0);
+    const AVStream* stream = format->streams[video];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, stream->codecpar);
+    ASSERT_GE(avcodec_open2(decoder, codec, nullptr), 0);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::vector<std::pair<double, std::vector<std::uint8_t>>> frames;
+    const auto take = [&] {
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            std::vector<std::uint8_t> luma(static_cast<std::size_t>(frame->width) * frame->height);
+            for (int y = 0; y < frame->height; ++y)
+                std::memcpy(luma.data() + y * frame->width, frame->data[0] + y * frame->linesize[0],
+                            static_cast<std::size_t>(frame->width));
+            frames.emplace_back(static_cast<double>(frame->best_effort_timestamp) * av_q2d(stream->time_base),
+                                std::move(luma));
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == video) avcodec_send_packet(decoder, packet);
+        av_packet_unref(packet);
+        take();
+    }
+    avcodec_send_packet(decoder, nullptr);
+    take();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    ASSERT_EQ(frames.size(), 75U);
+
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        SCOPED_TRACE("offset " + std::to_string(offsets[i]));
+        // The frame a player shows at the offset: the last that starts at or before it.
+        const auto shown =
+            std::find_if(frames.rbegin(), frames.rend(), [&](const auto& f) { return f.first <= offsets[i] + 1e-6; });
+        ASSERT_NE(shown, frames.rend());
+        char name[32];
+        std::snprintf(name, sizeof name, "at-%02zu.png", i + 1);
+        const testing::IndexedPng png = testing::read_indexed_png(folder / name);
+        ASSERT_EQ(png.width, screen_width);
+        int far = 0;
+        for (int y = 0; y < screen_height; ++y)
+            for (int x = 0; x < screen_width; ++x) {
+                const std::uint8_t* c =
+                    &png.palette[3 * std::size_t{png.pixels[static_cast<std::size_t>(y * screen_width + x)]}];
+                const double luma = 16 + 219 * (0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]) / 255.0;
+                const int got = shown->second[static_cast<std::size_t>((y * 6 + 3) * 1600 + x * 5 + 2)];
+                far += std::abs(got - luma) > 24;
+            }
+        // The frame of the tick before or after differs in 30 pixels or more.
+        EXPECT_LT(far, 10);
+    }
+}
+
 TEST(RecordCommand, TheArchiveDecodesToTheSnapshotsOfHeldScenes) {
     // The title card and the slide show end on a held picture: the archive's last
     // frame is then exactly the snapshot taken as the scene returns.
