@@ -160,13 +160,13 @@ std::string preset_error(const std::string& text) {
 }
 
 // The formats that -f names: those that can also go to a pipe, and MP4.
-constexpr std::array<std::pair<std::string_view, RecordFormat>, 3> named_formats = {
-    {{"mkv", RecordFormat::mkv}, {"mp4", RecordFormat::mp4}, {"gif", RecordFormat::gif}}};
+constexpr std::array<std::pair<std::string_view, RecordFormat>, 4> named_formats = {
+    {{"mkv", RecordFormat::mkv}, {"mp4", RecordFormat::mp4}, {"webm", RecordFormat::webm}, {"gif", RecordFormat::gif}}};
 
 std::string format_error(const std::string& text) {
     for (const auto& [name, format] : named_formats)
         if (text == name) return {};
-    return "takes mkv, mp4 or gif, not " + in_quotes(text);
+    return "takes mkv, mp4, webm or gif, not " + in_quotes(text);
 }
 
 // The names of standard output: written there in place, as a pipe or a device.
@@ -187,25 +187,31 @@ RecordSettings record_settings(const RecordOptions& options) {
     std::optional<RecordFormat> format = format_for_output(options.output);
     for (const auto& [name, named] : named_formats)
         if (options.format == name) format = named;
-    if (!format && to_stdout) throw UsageError("OUTPUT - is standard output: give its format with -f mkv or -f gif");
+    if (!format && to_stdout)
+        throw UsageError("OUTPUT - is standard output: give its format with -f mkv, -f webm or -f gif");
     if (!format)
         throw UsageError("OUTPUT " + in_quotes(options.output) +
-                         " names no format: give a .mkv, .mp4 or .gif file, a folder ending in /, or -f FORMAT");
+                         " names no format: give a .mkv, .mp4, .webm or .gif file, a folder ending in /, or -f FORMAT");
     if (*format == RecordFormat::mp4 && to_stdout)
-        throw UsageError("an MP4 cannot go to standard output (it is rewritten at its end): give -f mkv or -f gif");
+        throw UsageError(
+            "an MP4 cannot go to standard output (it is rewritten at its end): give -f mkv, -f webm or "
+            "-f gif");
     settings.format = *format;
-    const bool video = settings.format == RecordFormat::mkv || settings.format == RecordFormat::mp4;
-    if (!options.fps.empty() && !video) throw UsageError("--fps applies to .mkv and .mp4 outputs only");
+    const bool webm = settings.format == RecordFormat::webm;
+    const bool video = settings.format == RecordFormat::mkv || settings.format == RecordFormat::mp4 || webm;
+    if (!options.fps.empty() && !video) throw UsageError("--fps applies to .mkv, .mp4 and .webm outputs only");
     const bool mp4 = settings.format == RecordFormat::mp4;
-    if (options.quality && !mp4) throw UsageError("--quality applies to .mp4 outputs only (.mkv is lossless)");
-    if (options.size && !mp4) throw UsageError("--size applies to .mp4 outputs only (.gif takes --scale)");
+    if (options.quality && !mp4 && !webm)
+        throw UsageError("--quality applies to .mp4 and .webm outputs only (.mkv is lossless)");
+    if (options.size && !mp4 && !webm)
+        throw UsageError("--size applies to .mp4 and .webm outputs only (.gif takes --scale)");
     if (options.preset && !mp4) throw UsageError("--preset applies to .mp4 outputs only (.mkv is lossless)");
     if (options.scale != 1 && settings.format != RecordFormat::gif)
         throw UsageError("--scale applies to .gif outputs only");
     if (options.square_pixels && settings.format != RecordFormat::gif)
         throw UsageError("--square-pixels applies to .gif outputs only");
     settings.constant_rate = constant_rate_of(options.fps);
-    settings.quality = options.quality.value_or(default_mp4_quality);
+    settings.quality = options.quality.value_or(webm ? default_webm_quality : default_mp4_quality);
     for (const VideoSize size : mp4_sizes)
         if (options.size == dimensions_text(size)) settings.size = size;
     for (const std::string_view preset : mp4_presets)
@@ -375,7 +381,8 @@ int run_record(const RecordOptions& given) {
         facts.seed = std::to_string(machine.seed ? *machine.seed : m.time_of_day_at_start);
         facts.stretch = stretch_fact(options);
         facts.pictures = pictures_fact(machine.picture_folder);
-        if (settings->format == RecordFormat::mp4) facts.size = dimensions_text(settings->size);
+        if (settings->format == RecordFormat::mp4 || settings->format == RecordFormat::webm)
+            facts.size = dimensions_text(settings->size);
         recorder = std::make_unique<Recorder>(open_picture_sink(*settings), tick_rate_for(*settings),
                                               settings->output);
         if (stretch) {
@@ -463,9 +470,10 @@ void add_record_command(CLI::App& tool, int& status) {
     command->add_option("--trace", options->trace, "JSON Lines file, one object per scene; - for standard output")
         ->type_name("FILE");
     command
-        ->add_option("OUTPUT", options->output,
-                     "file.mkv (lossless), file.mp4 (H.264 1600x1200), file.gif, folder/ of PNG frames, or - "
-                     "(standard output, with -f)")
+        ->add_option(
+            "OUTPUT", options->output,
+            "file.mkv (lossless), file.mp4 (H.264 1600x1200), file.webm (VP9), file.gif, folder/ of PNG frames, or - "
+            "(standard output, with -f)")
         ->type_name("");
     command
         ->add_option("-f,--format", options->format,
@@ -488,14 +496,14 @@ void add_record_command(CLI::App& tool, int& status) {
     add_moment_option(*command, "--until", options->until, "with --at: record up to this moment");
     command
         ->add_option("--fps", options->fps,
-                     ".mkv/.mp4: a constant N frames a second, each the refresh shown at its tick, repeats "
+                     ".mkv/.mp4/.webm: a constant N frames a second, each the refresh shown at its tick, repeats "
                      "included; monitor: 70.086 (default: each new picture at its refresh, a variable rate)")
         ->type_name("N (1-70)|monitor")
         ->check(CLI::Validator(fps_error, ""));
     command
         ->add_option("--quality", options->quality,
-                     ".mp4: x264's constant rate factor, lower is sharper and larger (default " +
-                         std::to_string(default_mp4_quality) + ")")
+                     ".mp4/.webm: x264's or VP9's constant quality, lower is sharper and larger (default " +
+                         std::to_string(default_mp4_quality) + ", .webm " + std::to_string(default_webm_quality) + ")")
         ->type_name("N (" + std::to_string(sharpest_mp4_quality) + "-" + std::to_string(coarsest_mp4_quality) + ")")
         ->check(number_between(sharpest_mp4_quality, coarsest_mp4_quality, true));
     command
@@ -506,9 +514,10 @@ void add_record_command(CLI::App& tool, int& status) {
         ->type_name("NAME")
         ->check(CLI::Validator(preset_error, ""));
     command
-        ->add_option("--size", options->size,
-                     ".mp4: 640x480 (a preview), 1600x1200 (each pixel 5 x 6, the default) or 3200x2400 (10 x 12, "
-                     "for video sites: above 1080 lines, colour edges on chroma edges)")
+        ->add_option(
+            "--size", options->size,
+            ".mp4/.webm: 640x480 (a preview), 1600x1200 (each pixel 5 x 6, the default) or 3200x2400 (10 x 12, "
+            "for video sites: above 1080 lines, colour edges on chroma edges)")
         ->type_name("WxH")
         ->check(CLI::Validator(mp4_size_error, ""));
     command->add_option("--scale", options->scale, ".gif only: 1 to 4, 4:3 sizes: 320x240, 640x480, 960x720, 1280x960")

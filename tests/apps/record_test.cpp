@@ -217,13 +217,15 @@ TEST(RecordCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
         {"--preset", "fastest", "demo.mp4"},
         {"-"},
         {"-f", "mp4", "-"},
-        {"-f", "webm", "-"},
+        {"-f", "png", "-"},
         {"--trace", "demo.mkv", "demo.mkv"},
         {"--chapters", "demo.txt"},
         {"--chapters", "demo.doc", "demo.mkv"},
         {"--chapters", "demo.mkv", "demo.mkv"},
         {"--size", "800x600", "demo.mp4"},
         {"--size", "3200x2400", "clip.gif"},
+        {"--preset", "fast", "page.webm"},
+        {"--quality", "52", "page.webm"},
     };
     for (const auto& args : cases) {
         Recording r(folder, args);
@@ -394,6 +396,7 @@ TEST(RecordCommand, StandardOutputTakesTheFormatsThatStream) {
     piped("-f mkv -", "piped.mkv");
     piped("--format mkv pipe:1", "piped1.mkv");
     piped("--trace -", "trace.jsonl");
+    piped("-f webm --size 640x480 -", "piped.webm");
     Recording r(folder, {"--from", "3", "--to", "3", "file.mkv"});
     EXPECT_EQ(r.wait(), 0) << r.error_text();
     const VideoHeader file = read_video_header(folder / "file.mkv", true);
@@ -404,6 +407,9 @@ TEST(RecordCommand, StandardOutputTakesTheFormatsThatStream) {
         EXPECT_TRUE(pipe.last_frame_rgb == file.last_frame_rgb) << name;
         EXPECT_EQ(pipe.tags.count("seed"), 1U) << name;
     }
+    const VideoHeader webm = read_video_header(folder / "piped.webm");
+    EXPECT_EQ(webm.codec, AV_CODEC_ID_VP9);
+    EXPECT_EQ(webm.width, 640);
     std::ifstream trace(folder / "trace.jsonl");
     std::string first;
     std::getline(trace, first);

@@ -213,11 +213,18 @@ TEST(RecordFormat, TheOutputNameChoosesTheFormat) {
         const char* name;
         std::optional<RecordFormat> format;
     } cases[] = {
-        {"demo.mkv", RecordFormat::mkv},   {"DEMO.MKV", RecordFormat::mkv},
-        {"a/b.mp4", RecordFormat::mp4},    {"clip.Gif", RecordFormat::gif},
-        {"frames/", RecordFormat::png_folder}, {"x.mkv/", RecordFormat::png_folder},
-        {"demo.avi", std::nullopt},        {"mkv", std::nullopt},
-        {"demo.mkv.tmp", std::nullopt},    {"", std::nullopt},
+        {"demo.mkv", RecordFormat::mkv},
+        {"DEMO.MKV", RecordFormat::mkv},
+        {"a/b.mp4", RecordFormat::mp4},
+        {"clip.Gif", RecordFormat::gif},
+        {"page.webm", RecordFormat::webm},
+        {"PAGE.WebM", RecordFormat::webm},
+        {"frames/", RecordFormat::png_folder},
+        {"x.mkv/", RecordFormat::png_folder},
+        {"demo.avi", std::nullopt},
+        {"mkv", std::nullopt},
+        {"demo.mkv.tmp", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(format_for_output(c.name), c.format) << c.name;
 }
@@ -546,10 +553,11 @@ TEST(VideoWriter, EverySizeRepeatsWholePixelsAndRowsAsAGifDoes) {
 
 TEST(VideoWriter, TheSamePicturesGiveTheSameBytes) {
     const auto folder = testing::fresh_test_folder();
-    for (const RecordFormat format : {RecordFormat::mkv, RecordFormat::mp4}) {
+    for (const auto& [format, extension] : {std::pair{RecordFormat::mkv, ".mkv"}, std::pair{RecordFormat::mp4, ".mp4"},
+                                            std::pair{RecordFormat::webm, ".webm"}}) {
         std::vector<std::string> bytes;
         for (const char* name : {"a", "b"}) {
-            const auto path = folder / (std::string(name) + (format == RecordFormat::mkv ? ".mkv" : ".mp4"));
+            const auto path = folder / (std::string(name) + extension);
             RecordSettings settings{.output = path, .format = format};
             settings.facts.seed = "7";
             const auto sink = open_video_writer(settings, refresh_rate);
@@ -559,7 +567,15 @@ TEST(VideoWriter, TheSamePicturesGiveTheSameBytes) {
             bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }
         ASSERT_FALSE(bytes[0].empty());
-        EXPECT_TRUE(bytes[0] == bytes[1]) << (format == RecordFormat::mkv ? "mkv" : "mp4");
+        EXPECT_TRUE(bytes[0] == bytes[1]) << extension;
+        // Each is the codec and size it says, with its chapter (an MP4's chapters
+        // are a stream of their own, which the record tests read).
+        if (format == RecordFormat::mp4) continue;
+        VideoFacts v = read_video(folder / (std::string("a") + extension), false);
+        EXPECT_EQ(v.codec, format == RecordFormat::webm ? AV_CODEC_ID_VP9 : AV_CODEC_ID_H264) << extension;
+        EXPECT_EQ(v.width, format == RecordFormat::mkv ? 320 : 1600) << extension;
+        EXPECT_EQ(v.chapters.size(), 1U) << extension;
+        EXPECT_EQ(v.tags["seed"], "7") << extension;
     }
 }
 

@@ -10,6 +10,7 @@ extern "C" treize::PictureSink* treize_open_encoder(const treize::RecordSettings
     switch (settings.format) {
     case RecordFormat::mkv:
     case RecordFormat::mp4:
+    case RecordFormat::webm:
         return open_video_writer(settings, rate).release();
     case RecordFormat::gif:
         return new GifWriter(settings.output, settings.scale, settings.square_pixels, settings.existing);

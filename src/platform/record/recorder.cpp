@@ -24,6 +24,7 @@ std::optional<RecordFormat> format_for_output(std::string_view output) {
     if (!output.empty() && output.back() == '/') return RecordFormat::png_folder;
     if (ends_with_any_case(output, ".mkv")) return RecordFormat::mkv;
     if (ends_with_any_case(output, ".mp4")) return RecordFormat::mp4;
+    if (ends_with_any_case(output, ".webm")) return RecordFormat::webm;
     if (ends_with_any_case(output, ".gif")) return RecordFormat::gif;
     return std::nullopt;
 }
@@ -48,6 +49,7 @@ TickRate tick_rate_for(const RecordSettings& settings) {
         return refresh_rate;
     case RecordFormat::mkv:
     case RecordFormat::mp4:
+    case RecordFormat::webm:
         break;
     }
     return settings.constant_rate ? *settings.constant_rate : refresh_rate;

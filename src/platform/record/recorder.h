@@ -26,6 +26,7 @@ namespace treize {
 enum class RecordFormat {
     mkv,         // lossless, 320 x 200 with a 5:6 sample aspect, for archives
     mp4,         // H.264, 1600 x 1200 by whole-pixel replication, for sharing
+    webm,        // VP9, the same sizes as .mp4, for web pages; streams to a pipe
     gif,         // 4:3 by repeated rows (320 x 240, 640 x 480, ...), at most 50 frames a second
     png_folder,  // one indexed PNG per new picture and frames.csv
 };
@@ -86,6 +87,8 @@ inline constexpr int sharpest_mp4_quality = 0;
 inline constexpr int coarsest_mp4_quality = 51;
 inline constexpr int default_mp4_quality = 20;
 inline constexpr std::string_view default_mp4_preset = "ultrafast";
+// .webm: VP9's constant quality, on the same scale (VP9's own runs to 63).
+inline constexpr int default_webm_quality = 32;
 
 // A size of the .mp4: 4:3, each screen pixel a whole number of columns wide
 // and its rows repeated (640 x 480: 2 or 3 times each).
@@ -109,8 +112,8 @@ struct RecordSettings {
     int scale = 1;  // .gif: 1 to 4, 320 x 240 to 1280 x 960
     bool square_pixels = false;  // .gif: 320 x 200 times the scale
     Existing existing = Existing::keep;
-    VideoSize size = default_mp4_size;             // .mp4, one of mp4_sizes
-    int quality = default_mp4_quality;             // .mp4
+    VideoSize size = default_mp4_size;             // .mp4 and .webm, one of mp4_sizes
+    int quality = default_mp4_quality;             // .mp4 and .webm
     std::string_view preset = default_mp4_preset;  // .mp4, one of mp4_presets
     RecordingFacts facts{};                        // .mkv and .mp4: their tags
 };
