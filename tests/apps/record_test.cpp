@@ -30,6 +30,7 @@ extern "C" {
 #include "demo/demo.h"
 #include "machine/dac.h"
 #include "machine/machine.h"
+#include "machine/moment.h"
 #include "platform/record/recorder.h"
 #include "platform/scene_range.h"
 #include "support/child_process.h"
@@ -425,10 +426,14 @@ TEST(RecordCommand, AConstantRateFrameIsTheShotOfItsMoment) {
     // The last of the five diamonds, the transition and the first slide.
     Recording r(folder, {"--at", "78", "--for", "3", "--fps", "25", "clip.mp4"});
     ASSERT_EQ(r.wait(), 0) << r.error_text();
-    // The recording starts at the first refresh at or after 78 s.
-    std::int64_t first = 0;
-    while (refresh_time_ns(first) < 78'000'000'000) ++first;
+    // The recording starts with the refresh shown at 78 s and ends at the first
+    // refresh at or after 3 s later: a frame at every tick before that.
+    const std::int64_t first = refresh_shown_at(78'000'000'000);
     const double start_s = static_cast<double>(refresh_time_ns(first)) / 1e9;
+    std::int64_t last = first;
+    while (refresh_time_ns(last) < refresh_time_ns(first) + 3'000'000'000) ++last;
+    const std::int64_t length_ns = refresh_time_ns(last) - refresh_time_ns(first);
+    const std::size_t ticks = static_cast<std::size_t>((length_ns * 25 + 999'999'999) / 1'000'000'000);
     std::vector<double> offsets;
     for (const int tick : {0, 7, 19, 30, 36, 37, 38, 52, 62, 74}) offsets.push_back(tick / 25.0);
     std::vector<std::string> shot = {TREIZE_TOOL, "shot", "-q", "--seed", "1", "--pictures", source_pictures.string()};
@@ -478,7 +483,7 @@ TEST(RecordCommand, AConstantRateFrameIsTheShotOfItsMoment) {
     av_packet_free(&packet);
     avcodec_free_context(&decoder);
     avformat_close_input(&format);
-    ASSERT_EQ(frames.size(), 75U);
+    ASSERT_EQ(frames.size(), ticks);
 
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         SCOPED_TRACE("offset " + std::to_string(offsets[i]));
