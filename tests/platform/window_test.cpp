@@ -83,6 +83,19 @@ TEST(WindowKeys, EachKeyAsksForItsAction) {
         KeyCommand expected;
     } cases[] = {
         {{SDLK_SPACE, SDL_SCANCODE_SPACE}, {KeyAction::pause}},
+        {{SDLK_k, SDL_SCANCODE_K}, {KeyAction::pause}},
+        {{SDLK_q, SDL_SCANCODE_Q}, {KeyAction::quit}},
+        {{SDLK_f, SDL_SCANCODE_F}, {KeyAction::full_screen}},
+        {{SDLK_END, SDL_SCANCODE_END}, {KeyAction::go_to_end}},
+        {{SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET}, {KeyAction::speed_down}},
+        {{SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET}, {KeyAction::speed_up}},
+        // < and > where a key types them (the key left of Z on German and French
+        // layouts), and as the shifted comma and full stop of US and UK ones.
+        {{SDLK_LESS, SDL_SCANCODE_NONUSBACKSLASH}, {KeyAction::speed_down}},
+        {{SDLK_GREATER, SDL_SCANCODE_NONUSBACKSLASH, KMOD_LSHIFT}, {KeyAction::speed_up}},
+        {{SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_LSHIFT}, {KeyAction::speed_down}},
+        {{SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_RSHIFT}, {KeyAction::speed_up}},
+        {{SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_RSHIFT, true}, {}},  // a speed key acts once a press
         {{SDLK_PERIOD, SDL_SCANCODE_PERIOD}, {KeyAction::step}},
         {{SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD}, {KeyAction::step}},
         {{SDLK_COMMA, SDL_SCANCODE_COMMA}, {KeyAction::step_back}},
@@ -137,14 +150,20 @@ TEST(WindowKeys, SeeksGoWhereTheKeySays) {
         RunPosition at;
         std::optional<SeekTarget> expected;
     } cases[] = {
-        {"five seconds on", {KeyAction::seek_by, 5 * s_ns}, in_fountain,
+        {"five seconds on",
+         {KeyAction::seek_by, 5 * s_ns},
+         in_fountain,
          SeekTarget{0, refresh_time_ns(9000) + 5 * s_ns}},
-        {"ten seconds back", {KeyAction::seek_by, -10 * s_ns}, in_fountain,
+        {"ten seconds back",
+         {KeyAction::seek_by, -10 * s_ns},
+         in_fountain,
          SeekTarget{0, refresh_time_ns(9000) - 10 * s_ns}},
         {"back past the start stops there", {KeyAction::seek_by, -5 * s_ns}, early, SeekTarget{0, 0}},
-        {"the start", {KeyAction::go_to_start}, in_fountain, SeekTarget{0, 0}},
+        {"the start is the first scene's", {KeyAction::go_to_start}, in_fountain, SeekTarget{1, 0}},
+        {"the end is past the last scene", {KeyAction::go_to_end}, early, SeekTarget{12, 0}},
         {"the previous scene", {KeyAction::previous_scene}, in_fountain, SeekTarget{10, 0}},
-        {"before scene 1, the start", {KeyAction::previous_scene}, early, SeekTarget{0, 0}},
+        {"in scene 1, its start", {KeyAction::previous_scene}, early, SeekTarget{1, 0}},
+        {"before any scene, the first scene's start", {KeyAction::previous_scene}, first, SeekTarget{1, 0}},
         {"the next scene", {KeyAction::next_scene}, early, SeekTarget{2, 0}},
         {"before any scene, the first", {KeyAction::next_scene}, first, SeekTarget{1, 0}},
         {"after the last, the end", {KeyAction::next_scene}, in_fountain, SeekTarget{12, 0}},
@@ -160,6 +179,18 @@ TEST(WindowKeys, SeeksGoWhereTheKeySays) {
         EXPECT_EQ(got->scene, c.expected->scene) << c.what;
         EXPECT_EQ(got->offset_ns, c.expected->offset_ns) << c.what;
     }
+}
+
+TEST(WindowKeys, TheLastRefreshIsTheLastBeforeTheEnd) {
+    const struct {
+        std::int64_t end_ns, expected;
+    } cases[] = {
+        {refresh_time_ns(9000), 8999},      // on the end's very time: the one before, surely sampled
+        {refresh_time_ns(9000) + 1, 9000},  // one nanosecond later it has
+        {refresh_time_ns(1) - 1, 0},
+        {0, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(last_refresh_before(c.end_ns), c.expected) << c.end_ns;
 }
 
 TEST(WindowTitle, NamesTheSceneTheRefreshAndTheSeed) {
@@ -1193,6 +1224,72 @@ TEST_F(KeysOnX, PausedTheSceneKeysAndTheCommaShowTheirRefreshAtOnce) {
     ASSERT_EQ(shown.height, 480);
     EXPECT_EQ(wrong_pixels(shown, letterbox({640, 480}), headless_vga(first), 3), 0)
         << "scene 7's first refresh on screen";
+}
+
+// The keys players share: End stops on the run's last refresh, paused, with the
+// window still open; Home goes to the first scene's first refresh and N from
+// there to the second's; the full stop while playing pauses and steps; Q ends
+// the run. Each screenshot is the snapshot of the refresh it names.
+TEST_F(KeysOnX, EndStopsOnTheLastRefreshAndHomeOnTheFirstScene) {
+    const auto folder = testing::fresh_test_folder();
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.screenshot_folder = folder;
+    Machine m(testing::TestMachine::default_options());
+    options.run = RunControl(m);
+    WindowBackend w(options);
+    SceneClock scenes;
+    std::vector<std::thread> presses;
+    std::string title_at_end;
+    bool started = false;
+    scenes.on_begin = [&](int index) {
+        if (index != 3 || started) return;
+        started = true;
+        const Window x = x_window(w);
+        press_later(presses, x, 100ms, XK_End);
+        press_later(presses, x, 900ms, XK_F12);
+        presses.emplace_back([x, &title_at_end] {
+            std::this_thread::sleep_for(1100ms);
+            title_at_end = title_of(x);
+        });
+        press_later(presses, x, 1300ms, XK_Home);
+        press_later(presses, x, 1700ms, XK_F12);
+        press_later(presses, x, 1900ms, XK_n);
+        press_later(presses, x, 2300ms, XK_F12);
+        press_later(presses, x, 2500ms, XK_k);
+        press_later(presses, x, 2700ms, XK_period);
+        press_later(presses, x, 3100ms, XK_F12);
+        press_later(presses, x, 3300ms, XK_q);
+    };
+    m.backends = {&scenes, &w};
+    request_seek(m, {3, 0});
+    EXPECT_EQ(run_on_machine(m, demo_program), 0);
+    for (auto& t : presses) t.join();
+    EXPECT_TRUE(w.paused());
+
+    struct Last : Backend {
+        std::int64_t refresh = -1, end_ns = 0;
+        void on_refresh(const MonitorSample& sample) override { refresh = sample.refresh; }
+        void on_run_end(std::int64_t time_ns, int) override { end_ns = time_ns; }
+    } last;
+    run_headless(last);
+    EXPECT_EQ(last_refresh_before(last.end_ns), last.refresh);
+
+    const std::vector<Screenshot> shots = screenshots_in(folder);
+    ASSERT_EQ(shots.size(), 4u);
+    // By refresh: the first scene, the second, one refresh on from it, the end.
+    const std::int64_t first = first_refresh_of(1), second = first_refresh_of(2);
+    EXPECT_EQ(shots[3].refresh, last.refresh);
+    EXPECT_EQ(shots[3].scene, scene_count);
+    EXPECT_EQ(title_at_end.substr(title_at_end.size() - 8), ", paused") << title_at_end;
+    EXPECT_EQ(shots[0].refresh, first);
+    EXPECT_EQ(shots[0].scene, 1);
+    EXPECT_EQ(shots[1].refresh, second);
+    EXPECT_EQ(shots[1].scene, 2);
+    EXPECT_GT(shots[2].refresh, second) << "K played on from there, and the full stop paused";
+    for (const Screenshot& shot : shots)
+        EXPECT_EQ(shot.bytes, headless_snapshot(shot.refresh)) << "refresh " << shot.refresh;
 }
 
 // At the native pace the time keys say once that they cannot, and change

@@ -85,6 +85,8 @@ struct WindowBackend::Impl {
     void open(Size size, Uint32 flags, bool with_renderer);
     void handle_events();
     void handle_key(const SDL_KeyboardEvent& key);
+    void handle_click(const SDL_MouseButtonEvent& click);
+    void end_run(std::int64_t time_ns, int status);
     void act(const PlayerCommand& command);
     void ask_machine_to_seek(SeekTarget target);
     void toggle_fullscreen();
@@ -140,6 +142,7 @@ struct WindowBackend::Impl {
     std::string scene_name;  // the routine name of the scene, as the machine tells it
     std::string title;       // as the window shows it
     bool said_refusal = false;  // the one line on a refused seek has been said
+    bool back_from_end = false;  // on the way back to the last refresh after a seek past the end
 };
 
 WindowBackend::Impl::Impl(const WindowOptions& options)
@@ -256,7 +259,16 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
         show_title();
         return;
     case KeyAction::step:
+        // Playing, a step pauses first, as players do, and then goes on one.
+        act({PlayerCommandKind::pause});
         act({PlayerCommandKind::step_forward});
+        show_title();
+        return;
+    case KeyAction::speed_down:
+        act({PlayerCommandKind::speed_down});
+        return;
+    case KeyAction::speed_up:
+        act({PlayerCommandKind::speed_up});
         return;
     case KeyAction::screenshot:
         save_screenshot();
@@ -266,10 +278,38 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
     }
     // Seeks act on a run in progress only (not on show()'s pictures).
     if (!current) return;
-    if (command.action == KeyAction::step_back)
+    // The way back from the end is a seek to a time, which the native pace
+    // refuses: there End would only end the run.
+    if (command.action == KeyAction::go_to_end && run && !run->can_seek({0, 1})) {
+        ask_machine_to_seek({0, 1});
+        return;
+    }
+    if (command.action == KeyAction::step_back) {
+        act({PlayerCommandKind::pause});
         act({PlayerCommandKind::step_back});
-    else if (const std::optional<SeekTarget> target = seek_for(command, position))
+        show_title();
+    } else if (const std::optional<SeekTarget> target = seek_for(command, position))
         act({.kind = PlayerCommandKind::seek, .target = *target});
+}
+
+void WindowBackend::Impl::handle_click(const SDL_MouseButtonEvent& click) {
+    if (click.button != SDL_BUTTON_LEFT) return;
+    // A click pauses or plays; the second of a double-click takes that back
+    // and toggles full screen, so a double-click leaves the run as it was.
+    act({PlayerCommandKind::toggle});
+    if (click.clicks == 2) toggle_fullscreen();
+    show_title();
+}
+
+void WindowBackend::Impl::end_run(std::int64_t time_ns, int status) {
+    const bool seek_past_end = !player.takes_commands() && status == 0 && !back_from_end;
+    player.run_ended();
+    if (!seek_past_end || !run) return;
+    // A seek past the end (End, or L near it) stops on the last refresh,
+    // paused, rather than closing the window.
+    back_from_end = true;
+    act({PlayerCommandKind::pause});
+    ask_machine_to_seek({0, refresh_time_ns(last_refresh_before(time_ns))});
 }
 
 void WindowBackend::Impl::act(const PlayerCommand& command) {
@@ -289,6 +329,7 @@ void WindowBackend::Impl::ask_machine_to_seek(SeekTarget target) {
 
 void WindowBackend::Impl::land(const SeekLanding& landing) {
     position = {landing.refresh, landing.time_ns, landing.scene};
+    back_from_end = false;
     scene_name = landing.scene_name;
     // The clock goes on from the moment sought; paused, it stays stopped there.
     const PlayerDecision decision = player.landed(landing);
@@ -309,6 +350,9 @@ void WindowBackend::Impl::handle_events() {
             break;
         case SDL_KEYDOWN:
             handle_key(event.key);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            handle_click(event.button);
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -489,6 +533,8 @@ void WindowBackend::on_scene_begin(int index, std::string_view scene, std::int64
 }
 
 void WindowBackend::on_seek(const SeekLanding& landing) { impl_->land(landing); }
+
+void WindowBackend::on_run_end(std::int64_t time_ns, int status) { impl_->end_run(time_ns, status); }
 
 void WindowBackend::on_refresh(const MonitorSample& sample) {
     Impl& w = *impl_;

@@ -114,6 +114,9 @@ public:
     // A seek asked for by a key (or by anyone) has landed: the clock goes on
     // from there, and the title follows.
     void on_seek(const SeekLanding& landing) override;
+    // A run that a key's seek took past its end goes back to its last
+    // refresh, paused; any other end is the end.
+    void on_run_end(std::int64_t time_ns, int status) override;
 
     // Shows `vga` at once, unpaced: the drawing step of on_refresh.
     void show(const VgaState& vga);

@@ -21,7 +21,9 @@ struct KeyBinding {
 
 constexpr KeyBinding key_bindings[] = {
     {SDLK_ESCAPE, KeyAction::quit, 0, false},
+    {SDLK_q, KeyAction::quit, 0, false},
     {SDLK_SPACE, KeyAction::pause, 0, false},
+    {SDLK_k, KeyAction::pause, 0, false},
     {SDLK_PERIOD, KeyAction::step, 0, true},
     {SDLK_KP_PERIOD, KeyAction::step, 0, true},
     {SDLK_COMMA, KeyAction::step_back, 0, true},
@@ -30,10 +32,16 @@ constexpr KeyBinding key_bindings[] = {
     {SDLK_j, KeyAction::seek_by, -10 * second_ns, true},
     {SDLK_l, KeyAction::seek_by, 10 * second_ns, true},
     {SDLK_HOME, KeyAction::go_to_start, 0, false},
+    {SDLK_END, KeyAction::go_to_end, 0, false},
     {SDLK_p, KeyAction::previous_scene, 0, false},
     {SDLK_n, KeyAction::next_scene, 0, false},
     {SDLK_F12, KeyAction::screenshot, 0, false},
     {SDLK_F11, KeyAction::full_screen, 0, false},
+    {SDLK_f, KeyAction::full_screen, 0, false},
+    {SDLK_LEFTBRACKET, KeyAction::speed_down, 0, false},
+    {SDLK_LESS, KeyAction::speed_down, 0, false},
+    {SDLK_RIGHTBRACKET, KeyAction::speed_up, 0, false},
+    {SDLK_GREATER, KeyAction::speed_up, 0, false},
 };
 
 // The top row, by place: 1 to 9, then 0 for scene 10.
@@ -46,6 +54,11 @@ constexpr SDL_Scancode scene_keys[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANC
 KeyCommand key_command(const PressedKey& press) {
     if ((press.key == SDLK_RETURN || press.key == SDLK_KP_ENTER) && (press.modifiers & KMOD_ALT))
         return press.repeat ? KeyCommand{} : KeyCommand{KeyAction::full_screen, 0};
+    // Where < and > are the shifted comma and full stop (US and UK layouts),
+    // SDL reports the comma and the full stop with Shift.
+    if ((press.key == SDLK_COMMA || press.key == SDLK_PERIOD) && (press.modifiers & KMOD_SHIFT))
+        return press.repeat ? KeyCommand{}
+                            : KeyCommand{press.key == SDLK_COMMA ? KeyAction::speed_down : KeyAction::speed_up, 0};
     for (const KeyBinding& b : key_bindings)
         if (b.key == press.key) return press.repeat && !b.repeats ? KeyCommand{} : KeyCommand{b.action, b.amount};
     if (press.repeat) return {};
@@ -58,10 +71,14 @@ std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition&
     switch (command.action) {
     case KeyAction::seek_by:
         return SeekTarget{0, std::max<std::int64_t>(0, at.time_ns + command.amount)};
+    // The start is the first scene's first refresh, not the black refresh 0
+    // before any scene, so that N from there goes on to the second.
     case KeyAction::go_to_start:
-        return SeekTarget{0, 0};
+        return SeekTarget{1, 0};
+    case KeyAction::go_to_end:
+        return SeekTarget{scene_count + 1, 0};
     case KeyAction::previous_scene:
-        return at.scene > 1 ? SeekTarget{at.scene - 1, 0} : SeekTarget{0, 0};
+        return SeekTarget{std::max(at.scene - 1, 1), 0};
     case KeyAction::next_scene:
         return SeekTarget{at.scene + 1, 0};
     case KeyAction::go_to_scene:
@@ -69,6 +86,13 @@ std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition&
     default:
         return std::nullopt;
     }
+}
+
+std::int64_t last_refresh_before(std::int64_t end_ns) {
+    std::int64_t k = std::max<std::int64_t>(0, end_ns / refresh_time_ns(1));
+    while (refresh_time_ns(k + 1) < end_ns) ++k;
+    while (k > 0 && refresh_time_ns(k) >= end_ns) --k;
+    return k;
 }
 
 std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh, std::optional<std::int64_t> seed,

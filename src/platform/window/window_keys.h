@@ -16,17 +16,20 @@ namespace treize {
 
 enum class KeyAction {
     none,
-    quit,            // Esc
-    pause,           // Space: pauses and resumes
-    step,            // . : one refresh on, while paused
-    step_back,       // , : one refresh back, while paused
+    quit,            // Esc, Q
+    pause,           // Space, K: pauses and resumes
+    step,            // . : one refresh on, pausing first
+    step_back,       // , : one refresh back, pausing first
     seek_by,         // the arrows, J and L: `amount` ns of virtual time on (or back when negative)
-    go_to_start,     // Home
+    go_to_start,     // Home: the first scene's first refresh
+    go_to_end,       // End: the last refresh, paused
     previous_scene,  // P
     next_scene,      // N
     go_to_scene,     // 1 to 9, 0: the start of scene `amount`
     screenshot,      // F12
-    full_screen,     // F11, Alt+Enter
+    full_screen,     // F11, F, Alt+Enter
+    speed_down,      // [ and <: the next slower of the player's speeds
+    speed_up,        // ] and >: the next faster
 };
 
 struct KeyCommand {
@@ -59,8 +62,12 @@ struct RunPosition {
 
 // The seek that `command` asks for from `at`, or nothing when it is no seek
 // (a step back is the player's: it goes by refreshes). A seek back past the
-// start goes to the start; past the end, the run ends (as the demo does).
+// start goes to the start; a seek past the end (End among them) ends the run
+// unseen, and the window then goes back to its last refresh, paused.
 std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition& at);
+
+// The last refresh a run that ended at `end_ns` showed: the last one before it.
+std::int64_t last_refresh_before(std::int64_t end_ns);
 
 // The window's title: "treize - run_fountain 1:59.124 · r8349 (11/11), seed 1",
 // the refresh on screen as a moment names it, with ", paused" after it while
