@@ -1,5 +1,5 @@
-// treize: the demo itself. Reads no options; its pictures come from the
-// current folder; its exit status is the demo's.
+// treize: the demo itself. Reads no options beyond --help and --version; its
+// pictures come from the current folder; its exit status is the demo's.
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -9,13 +9,15 @@
 #include "apps/picture_stop.h"
 #include "apps/stdout_buffer.h"
 #include "apps/tool_version.h"
+#include "apps/treize_help.h"
 #include "demo/demo.h"
 #include "machine/machine.h"
 #include "platform/interrupt.h"
 #include "platform/terminal.h"
 #include "platform/window/window.h"
 
-int main(int, char**) {
+int main(int argc, char** argv) {
+    if (treize::answered_help(argc, argv)) return treize::status_after_stdout("treize", 0);
     treize::catch_interrupt();
     treize::hold_closed_standard_streams();
     // The seed is the time of day, read once as the run starts, so that the

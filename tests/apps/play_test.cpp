@@ -75,6 +75,21 @@ TEST(NoDisplay, BothProgramsSayWhyInOneLineAndExitOne) {
     }
 }
 
+// treize reads no options, but answers --help and --version without a display
+// (so without starting the demo) and exits 0.
+TEST(NoDisplay, TheDemoAnswersHelpAndVersionAndExits) {
+    const struct {
+        const char* word;
+        const char* says;
+    } cases[] = {{"--help", "Usage: treize"}, {"-h", "Usage: treize"}, {"--version", "treize "}};
+    for (const auto& c : cases) {
+        const testing::Ran ran = testing::run({{TREIZE_DEMO, c.word}, source_pictures, std::nullopt});
+        EXPECT_TRUE(ran.exited_with(0)) << c.word << ": " << ran.err;
+        EXPECT_EQ(ran.out.rfind(c.says, 0), 0u) << c.word << ": " << ran.out;
+        EXPECT_EQ(ran.err, "") << c.word;
+    }
+}
+
 class PlayOnX : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server_ = new testing::XvfbServer(); }

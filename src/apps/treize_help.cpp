@@ -1,7 +1,7 @@
-// What the manual page of treize says, printed the way help2man reads a
-// program's --help and --version. treize itself reads no options, so its page
-// is made from this program at build time; it is not installed.
-#include <cstring>
+// What `treize --help` and `--version` print, which is also what its manual
+// page says: help2man reads them from the program at build time.
+#include "apps/treize_help.h"
+
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -9,6 +9,8 @@
 #include "apps/tool_version.h"
 #include "demo/demo.h"
 #include "platform/window/window.h"
+
+namespace treize {
 
 namespace {
 
@@ -32,31 +34,36 @@ std::string wrapped(std::string_view text, std::size_t width) {
 // The demo's pictures as the manual page lists them: "texte.pcx, intro.pcx, ...".
 std::string picture_names() {
     std::string names;
-    for (const std::string_view name : treize::demo_pictures) names.append(names.empty() ? "" : ", ").append(name);
+    for (const std::string_view name : demo_pictures) names.append(names.empty() ? "" : ", ").append(name);
     return names;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::cout << "treize " << treize::tool_version() << '\n';
-        return 0;
+bool answered_help(int argc, char** argv) {
+    const std::string_view word = argc > 1 ? argv[1] : "";
+    if (word == "--version") {
+        std::cout << "treize " << tool_version() << '\n';
+        return true;
     }
-    static_assert(treize::demo_pictures.size() == 10, "the manual page says in words how many pictures there are");
+    if (word != "--help" && word != "-h") return false;
+    static_assert(demo_pictures.size() == 10, "the manual page says in words how many pictures there are");
     const std::string about =
         "The demo itself, in a window: a title card, eight swinging suns, seven scenes of pixel shapes, a slide "
-        "show and a particle fountain, 320x200 in 256 colours on a 4:3 screen. It reads no options. Its ten "
+        "show and a particle fountain, 320x200 in 256 colours on a 4:3 screen. It reads no options but --help and "
+        "--version. Its ten "
         "pictures (" +
         picture_names() +
         ", in any case) come from the current folder; treize-tool play --pictures DIR plays them from "
         "elsewhere, and plays the free set that comes with treize when none are given.";
-    std::cout << "Usage: treize\n\n"
+    std::cout << "Usage: treize [--help | --version]\n\n"
               << wrapped(about, 90) << '\n'
-              << treize::window_keys_help << " None of the keys changes what the demo draws.\n\n"
+              << window_keys_help << " None of the keys changes what the demo draws.\n\n"
               << "Exit status: 0 at the end of the demo, or when the window is closed or Esc pressed; 1 when\n"
                  "a picture is missing or is not an 8-bit picture (the demo's own message in French goes to\n"
                  "stdout, then one line on stderr names the picture and the folder) or when no window can be\n"
                  "opened; 130, 143 or 129 after Ctrl+C, SIGTERM or SIGHUP.\n";
-    return 0;
+    return true;
 }
+
+}  // namespace treize
