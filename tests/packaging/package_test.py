@@ -211,15 +211,17 @@ def check_lintian(failures, package, readme):
     if not lintian:
         print('lintian not installed: the package is not checked by lintian (skipped)')
         return
-    said = run([lintian, '--no-tag-display-limit', package])
-    hints = [line for line in said.stdout.splitlines() if line[:2] in ('E:', 'W:')]
+    said = run([lintian, '--pedantic', '--no-tag-display-limit', package])
+    # Pedantic: the hints Debian's policy only suggests (P:) are held to the
+    # same rule as the warnings.
+    hints = [line for line in said.stdout.splitlines() if line[:2] in ('E:', 'W:', 'P:')]
     print('lintian:', *(hints or ['no error, no warning']), sep='\n  ')
     for line in hints:
         tag = line.split(': ', 2)[2].split(' ')[0]
         if line.startswith('E:'):
             failures.check(False, f'lintian: {line}')
         else:
-            failures.check(explained_in(readme, tag), f'lintian warns {tag}, which docs/install.md does not explain')
+            failures.check(explained_in(readme, tag), f'lintian says {tag}, which docs/install.md does not explain')
     failures.check(said.returncode == 0 or hints, f'lintian failed: {said.stderr}')
 
 
