@@ -141,6 +141,9 @@ def check_files(failures, root, version, pictures):
     failures.check(entry.get('Exec') == f'/usr/bin/treize-tool play --pictures /{INSTALLED_PICTURES}',
                    f'the desktop entry runs {entry.get("Exec")!r}')
     failures.check(entry.get('Icon') == 'treize', f'the desktop entry shows the icon {entry.get("Icon")!r}')
+    # The class the window gives itself (WM_CLASS, the Wayland app id).
+    failures.check(entry.get('StartupWMClass') == 'treize',
+                   f'the desktop entry knows its window by {entry.get("StartupWMClass")!r}')
     failures.check('Game' in entry.get('Categories', '').split(';'),
                    f'the desktop entry is in {entry.get("Categories")!r}, not Game')
 

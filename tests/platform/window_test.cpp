@@ -23,6 +23,7 @@
 #include "platform/scene_range.h"
 #include "platform/window/crisp_canvas.h"
 #include "platform/window/screenshot_folder.h"
+#include "platform/window/window_icon.h"
 #include "platform/window/window_keys.h"
 #include "support/test_machine.h"
 
@@ -560,6 +561,42 @@ int wrong_pixels(const testing::Capture& c, const Box& box, const VgaState& vga,
             look(box.x + static_cast<int>((vx + 0.5) * box.width / screen_width),
                  box.y + static_cast<int>((vy + 0.5) * box.height / screen_height), vx, vy);
     return wrong;
+}
+
+// The desktop matches the window to its entry (StartupWMClass=treize) by its
+// class, whichever program opened it, and shows the icon the window gives.
+TEST_F(WindowOnX, TheDesktopKnowsTheWindowAsTreizeWithItsIcon) {
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    WindowBackend w(options);
+    testing::XConnection x(server_->display());
+    const Window window = x_window(w);
+    XClassHint hint{};
+    ASSERT_TRUE(XGetClassHint(x.get(), window, &hint));
+    const std::string name = hint.res_name ? hint.res_name : "", type = hint.res_class ? hint.res_class : "";
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    EXPECT_EQ(name, "treize");
+    EXPECT_EQ(type, "treize");
+
+    Atom type_got = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(x.get(), window, XInternAtom(x.get(), "_NET_WM_ICON", False), 0, 1 << 20, False,
+                                 XA_CARDINAL, &type_got, &format, &count, &left, &data),
+              Success);
+    const auto* longs = reinterpret_cast<const unsigned long*>(data);
+    ASSERT_GE(count, 2u) << "no icon";
+    const std::size_t size = longs[0];
+    ASSERT_EQ(longs[1], size);
+    ASSERT_EQ(count, 2 + size * size);
+    const std::vector<std::uint32_t> drawn = window_icon(static_cast<int>(size));
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < size * size; ++i) differ += (longs[2 + i] & 0xFFFFFFFFu) != drawn[i];
+    XFree(data);
+    EXPECT_EQ(differ, 0u) << "of " << size << " x " << size << " pixels";
 }
 
 // As drawn on the CPU (chosen where OpenGL has no GPU, as here) and through

@@ -79,6 +79,12 @@ void handle_x_errors() {
 SdlVideo::SdlVideo() {
     // Ctrl+C stays ours (status 130); SDL would turn it into a quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The desktop knows the window by its class (X11) or application id
+    // (Wayland), which SDL takes from these or else from the program's file
+    // name: treize-tool's window would be another program's than treize's.
+    // Both match the desktop entry's StartupWMClass; a value the user set is kept.
+    setenv("SDL_VIDEO_X11_WMCLASS", "treize", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "treize", 0);
     handle_x_errors();
     if (is_set("SDL_VIDEODRIVER")) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;

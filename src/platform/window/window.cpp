@@ -21,6 +21,7 @@
 #include "platform/window/full_screen.h"
 #include "platform/window/screenshot_folder.h"
 #include "platform/window/sdl_video.h"
+#include "platform/window/window_icon.h"
 #include "platform/window/window_keys.h"
 
 namespace treize {
@@ -207,6 +208,12 @@ void WindowBackend::Impl::open(Size size, Uint32 flags, bool with_renderer) {
     window.reset(SDL_CreateWindow("treize", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                   size.height, flags));
     if (!window) throw WindowError(SDL_GetError());
+    // The window manager scales the icon to the sizes it shows.
+    constexpr int icon_size = 64;
+    std::vector<std::uint32_t> icon = window_icon(icon_size);
+    if (const SurfacePtr surface{SDL_CreateRGBSurfaceWithFormatFrom(icon.data(), icon_size, icon_size, 32,
+                                                                    icon_size * 4, SDL_PIXELFORMAT_ARGB8888)})
+        SDL_SetWindowIcon(window.get(), surface.get());
     if (!with_renderer) return;
     renderer.reset(SDL_CreateRenderer(window.get(), -1,
                                       SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
