@@ -22,6 +22,7 @@
 #include "platform/png_writer.h"
 #include "platform/scene_range.h"
 #include "platform/window/crisp_canvas.h"
+#include "platform/window/on_screen_display.h"
 #include "platform/window/screenshot_folder.h"
 #include "platform/window/window_icon.h"
 #include "platform/window/window_keys.h"
@@ -97,6 +98,7 @@ TEST(WindowKeys, EachKeyAsksForItsAction) {
         {{SDLK_COMMA, SDL_SCANCODE_COMMA, KMOD_LSHIFT}, {KeyAction::speed_down}},
         {{SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_RSHIFT}, {KeyAction::speed_up}},
         {{SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_RSHIFT, true}, {}},  // a speed key acts once a press
+        {{SDLK_o, SDL_SCANCODE_O}, {KeyAction::keep_display}},
         {{SDLK_PERIOD, SDL_SCANCODE_PERIOD}, {KeyAction::step}},
         {{SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD}, {KeyAction::step}},
         {{SDLK_COMMA, SDL_SCANCODE_COMMA}, {KeyAction::step_back}},
@@ -192,6 +194,30 @@ TEST(WindowKeys, TheLastRefreshIsTheLastBeforeTheEnd) {
         {0, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(last_refresh_before(c.end_ns), c.expected) << c.end_ns;
+}
+
+TEST(WindowStatus, SaysTheSceneTheMillisecondTheRefreshAndWhatApplies) {
+    const struct {
+        RunPosition at;
+        const char* scene_name;
+        bool paused;
+        double speed;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{8626, refresh_time_ns(8626), 11},
+         "run_fountain",
+         false,
+         1,
+         {"run_fountain 11/11", "2:03.076 refresh 8626"}},  // 123.0768... s, cut
+        {{8626, refresh_time_ns(8626), 11},
+         "run_fountain",
+         true,
+         0.25,
+         {"run_fountain 11/11", "2:03.076 refresh 8626 paused 0.25*"}},
+        {{0, 0, 0}, "", false, 2, {"before the first scene", "0:00.000 refresh 0 2*"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(window_status(c.at, c.scene_name, c.paused, c.speed), c.expected) << c.expected[1];
 }
 
 TEST(WindowTitle, NamesTheSceneTheRefreshAndTheSeed) {
@@ -540,10 +566,10 @@ std::uint32_t shown_colour(const VgaState& vga, int x, int y) {
 
 // How many pixels of the capture are not the colour that `vga` gives the VGA
 // pixel they show in `box` (the first five are reported). Every `every`th VGA
-// pixel across and down is looked at, in the middle of where it shows, which
+// pixel across and down from row `from_row` is looked at, in the middle of where it shows, which
 // filtering leaves alone; with `every` 0, every pixel of `box` is, as a whole
 // multiple of 320 x 200 shows them, unfiltered.
-int wrong_pixels(const testing::Capture& c, const Box& box, const VgaState& vga, int every) {
+int wrong_pixels(const testing::Capture& c, const Box& box, const VgaState& vga, int every, int from_row = 0) {
     int wrong = 0;
     const auto look = [&](int px, int py, int vx, int vy) {
         if (c.at(px, py) != shown_colour(vga, vx, vy) && ++wrong <= 5)
@@ -556,7 +582,7 @@ int wrong_pixels(const testing::Capture& c, const Box& box, const VgaState& vga,
                 look(px, py, (px - box.x) * screen_width / box.width, (py - box.y) * screen_height / box.height);
         return wrong;
     }
-    for (int vy = 0; vy < screen_height; vy += every)
+    for (int vy = from_row; vy < screen_height; vy += every)
         for (int vx = 0; vx < screen_width; vx += every)
             look(box.x + static_cast<int>((vx + 0.5) * box.width / screen_width),
                  box.y + static_cast<int>((vy + 0.5) * box.height / screen_height), vx, vy);
@@ -597,6 +623,17 @@ TEST_F(WindowOnX, TheDesktopKnowsTheWindowAsTreizeWithItsIcon) {
     for (std::size_t i = 0; i < size * size; ++i) differ += (longs[2 + i] & 0xFFFFFFFFu) != drawn[i];
     XFree(data);
     EXPECT_EQ(differ, 0u) << "of " << size << " x " << size << " pixels";
+}
+
+// How many pixels of the top `rows` of `box` in the capture differ from what
+// `vga` shows there, unreported.
+int wrong_pixels_quietly(const testing::Capture& c, const Box& box, const VgaState& vga, int rows) {
+    int wrong = 0;
+    for (int py = box.y; py < box.y + rows; ++py)
+        for (int px = box.x; px < box.x + box.width; ++px)
+            wrong += c.at(px, py) != shown_colour(vga, (px - box.x) * screen_width / box.width,
+                                                  (py - box.y) * screen_height / box.height);
+    return wrong;
 }
 
 // As drawn on the CPU (chosen where OpenGL has no GPU, as here) and through
@@ -1259,8 +1296,14 @@ TEST_F(KeysOnX, PausedTheSceneKeysAndTheCommaShowTheirRefreshAtOnce) {
     EXPECT_EQ(title, window_title(6, shots[0].scene_name, first - 1, std::nullopt, true));
     ASSERT_EQ(shown.width, 640);
     ASSERT_EQ(shown.height, 480);
-    EXPECT_EQ(wrong_pixels(shown, letterbox({640, 480}), headless_vga(first), 3), 0)
-        << "scene 7's first refresh on screen";
+    // Below the on-screen display, scene 7's first refresh; on it, the key's
+    // message, which the screenshot of that refresh has not.
+    const Box box = letterbox({640, 480});
+    const int covered = box.height * on_screen_display_rows / screen_height;
+    VgaState first_vga = headless_vga(first);
+    EXPECT_EQ(wrong_pixels(shown, box, first_vga, 3, on_screen_display_rows), 0) << "scene 7's first refresh on screen";
+    EXPECT_GT(wrong_pixels_quietly(shown, box, first_vga, covered), box.width * covered / 50)
+        << "no message on the picture";
 }
 
 // The keys players share: End stops on the run's last refresh, paused, with the

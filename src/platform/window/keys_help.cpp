@@ -22,6 +22,8 @@ const char* const window_keys_help =
     "                  name is enough to make it again, byte for byte (treize-tool shot --seed S\n"
     "                  --at rREFRESH)\n"
     "  F11, F          toggle full screen; so do Alt+Enter and a double-click\n"
+    "  O               keeps the display on the picture shown (the scene, the time to the\n"
+    "                  millisecond, the refresh), which each key otherwise shows for a moment\n"
     "  Esc, Q          end the run (status 0), as closing the window does; Ctrl+C ends it\n"
     "                  with status 130\n"
     "What lies before a moment gone to runs unseen at full speed, so nothing of the demo changes;\n"

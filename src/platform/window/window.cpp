@@ -19,6 +19,7 @@
 #include "platform/shown_screen.h"
 #include "platform/window/crisp_canvas.h"
 #include "platform/window/full_screen.h"
+#include "platform/window/on_screen_display.h"
 #include "platform/window/screenshot_folder.h"
 #include "platform/window/sdl_video.h"
 #include "platform/window/window_icon.h"
@@ -97,6 +98,11 @@ struct WindowBackend::Impl {
     void enter_scene(int index, std::string_view name, std::int64_t time_ns);
     void save_screenshot();
     void show_title();
+    void show_message(std::string line = {});
+    void update_display(Clock::time_point now);
+    bool picture_changed(const VgaState& vga) const {
+        return redraw || display_changed || vga.generation != shown_generation;
+    }
     void render(const VgaState& vga);
     void render_on_gpu(const VgaState& vga);
     void render_on_cpu(const VgaState& vga);
@@ -144,6 +150,16 @@ struct WindowBackend::Impl {
     std::string title;       // as the window shows it
     bool said_refusal = false;  // the one line on a refused seek has been said
     bool back_from_end = false;  // on the way back to the last refresh after a seek past the end
+
+    // The on-screen display: the status after a key (and `note`, a line of
+    // its own) until `message_until`, or kept shown (O). What the window
+    // shows is then a copy of the screen with the lines drawn on it.
+    bool display_kept = false;
+    Clock::time_point message_until{};
+    std::string note;
+    std::vector<std::string> display_lines;  // as last drawn; empty: none
+    bool display_changed = false;            // the lines differ from what the window shows
+    VgaState composed;
 };
 
 WindowBackend::Impl::Impl(const WindowOptions& options)
@@ -264,18 +280,26 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
     case KeyAction::pause:
         act({PlayerCommandKind::toggle});
         show_title();
+        show_message();
         return;
     case KeyAction::step:
         // Playing, a step pauses first, as players do, and then goes on one.
         act({PlayerCommandKind::pause});
         act({PlayerCommandKind::step_forward});
         show_title();
+        show_message();
         return;
     case KeyAction::speed_down:
         act({PlayerCommandKind::speed_down});
+        show_message();
         return;
     case KeyAction::speed_up:
         act({PlayerCommandKind::speed_up});
+        show_message();
+        return;
+    case KeyAction::keep_display:
+        display_kept = !display_kept;
+        show_message();
         return;
     case KeyAction::screenshot:
         save_screenshot();
@@ -295,8 +319,13 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
         act({PlayerCommandKind::pause});
         act({PlayerCommandKind::step_back});
         show_title();
-    } else if (const std::optional<SeekTarget> target = seek_for(command, position))
+    } else if (const std::optional<SeekTarget> target = seek_for(command, position)) {
         act({.kind = PlayerCommandKind::seek, .target = *target});
+    } else {
+        return;
+    }
+    // Says where the run is once the seek has landed, as it goes on to be.
+    show_message();
 }
 
 void WindowBackend::Impl::handle_click(const SDL_MouseButtonEvent& click) {
@@ -306,6 +335,7 @@ void WindowBackend::Impl::handle_click(const SDL_MouseButtonEvent& click) {
     act({PlayerCommandKind::toggle});
     if (click.clicks == 2) toggle_fullscreen();
     show_title();
+    show_message();
 }
 
 void WindowBackend::Impl::end_run(std::int64_t time_ns, int status) {
@@ -388,6 +418,27 @@ void WindowBackend::Impl::show_title() {
     SDL_SetWindowTitle(window.get(), title.c_str());
 }
 
+// How long the display stays after a key.
+constexpr auto message_time = std::chrono::milliseconds(1500);
+
+void WindowBackend::Impl::show_message(std::string line) {
+    note = std::move(line);
+    message_until = Clock::now() + message_time;
+    update_display(Clock::now());
+}
+
+void WindowBackend::Impl::update_display(Clock::time_point now) {
+    std::vector<std::string> lines;
+    if (now >= message_until) note.clear();
+    if (display_kept || now < message_until) {
+        lines = window_status(position, scene_name, player.paused(), player.speed());
+        if (!note.empty()) lines.insert(lines.begin(), note);
+    }
+    if (lines == display_lines) return;
+    display_lines = std::move(lines);
+    display_changed = true;
+}
+
 void WindowBackend::Impl::save_screenshot() {
     if (!current) return;
     char name[160];
@@ -417,8 +468,10 @@ void WindowBackend::Impl::save_screenshot() {
                           Existing::keep,
                           seed ? frame_text(*seed, current->refresh, pace_name(pace), version) : std::vector<PngText>{});
         std::cerr << program << ": screenshot " << shown_path(path) << '\n';
+        show_message(std::string("saved ") + name);
     } catch (const OutputError& e) {
         std::cerr << program << ": no screenshot: " << e.what() << '\n';
+        show_message("no screenshot: see stderr");
     }
 }
 
@@ -436,10 +489,20 @@ SDL_Texture* WindowBackend::Impl::target_for(Size factors) {
 }
 
 void WindowBackend::Impl::render(const VgaState& vga) {
+    const VgaState* shown = &vga;
+    if (!display_lines.empty() && shows_screen(vga)) {
+        composed = vga;
+        draw_on_screen_display(composed, display_lines);
+        // A picture of its own: the GPU path uploads it again.
+        composed.generation = vga.generation ^ (std::uint64_t{1} << 63);
+        shown = &composed;
+    }
+    if (display_changed) uploaded_generation = ~std::uint64_t{0};
     if (renderer)
-        render_on_gpu(vga);
+        render_on_gpu(*shown);
     else
-        render_on_cpu(vga);
+        render_on_cpu(*shown);
+    display_changed = false;
     shown_generation = vga.generation;
     redraw = false;
     ++presents;
@@ -564,13 +627,14 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
         stop_if_interrupted();
         w.handle_events();
         const auto now = Clock::now();
-        const PlayerDecision decision = w.player.decide(w.redraw || sample.vga.generation != w.shown_generation, now);
+        w.update_display(now);
+        const PlayerDecision decision = w.player.decide(w.picture_changed(sample.vga), now);
         switch (decision.verdict) {
         case PlayerVerdict::wait_until:
             std::this_thread::sleep_until(std::min(decision.until, now + longest_sleep));
             continue;
         case PlayerVerdict::stay_paused:
-            if (w.redraw || sample.vga.generation != w.shown_generation) w.render(sample.vga);
+            if (w.picture_changed(sample.vga)) w.render(sample.vga);
             SDL_WaitEventTimeout(nullptr, pause_poll_ms);
             continue;
         case PlayerVerdict::show:

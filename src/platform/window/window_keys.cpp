@@ -1,6 +1,7 @@
 #include "platform/window/window_keys.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/clock_text.h"
 
@@ -38,6 +39,7 @@ constexpr KeyBinding key_bindings[] = {
     {SDLK_F12, KeyAction::screenshot, 0, false},
     {SDLK_F11, KeyAction::full_screen, 0, false},
     {SDLK_f, KeyAction::full_screen, 0, false},
+    {SDLK_o, KeyAction::keep_display, 0, false},
     {SDLK_LEFTBRACKET, KeyAction::speed_down, 0, false},
     {SDLK_LESS, KeyAction::speed_down, 0, false},
     {SDLK_RIGHTBRACKET, KeyAction::speed_up, 0, false},
@@ -104,6 +106,21 @@ std::string window_title(int scene, std::string_view scene_name, std::int64_t re
     if (seed) title += ", seed " + std::to_string(*seed);
     if (paused) title += ", paused";
     return title;
+}
+
+std::vector<std::string> window_status(const RunPosition& at, std::string_view scene_name, bool paused, double speed) {
+    std::string where =
+        at.scene > 0 ? std::string(scene_name) + " " + std::to_string(at.scene) + "/" + std::to_string(scene_count)
+                     : std::string("before the first scene");
+    std::string when = clock_text(at.time_ns, ClockDigits::thousandths, ClockRounding::down) + " refresh " +
+                       std::to_string(at.refresh);
+    if (paused) when += " paused";
+    if (speed != 1) {
+        char text[16];
+        std::snprintf(text, sizeof text, " %g*", speed);
+        when += text;
+    }
+    return {std::move(where), std::move(when)};
 }
 
 }  // namespace treize

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/machine.h"
 
@@ -30,6 +31,7 @@ enum class KeyAction {
     full_screen,     // F11, F, Alt+Enter
     speed_down,      // [ and <: the next slower of the player's speeds
     speed_up,        // ] and >: the next faster
+    keep_display,    // O: the on-screen display kept shown, or shown after keys only
 };
 
 struct KeyCommand {
@@ -74,5 +76,10 @@ std::int64_t last_refresh_before(std::int64_t end_ns);
 // paused; before the first scene, the refresh alone.
 std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh, std::optional<std::int64_t> seed,
                          bool paused);
+
+// The on-screen display's lines on where the run is: the scene, then the time
+// to the millisecond (cut), the refresh, and "paused" and the speed when they
+// apply: {"run_fountain 11/11", "2:03.456 refresh 8626 paused 2*"}.
+std::vector<std::string> window_status(const RunPosition& at, std::string_view scene_name, bool paused, double speed);
 
 }  // namespace treize
