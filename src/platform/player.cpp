@@ -48,6 +48,10 @@ PlayerDecision Player::command(const PlayerCommand& command) {
         if (next != player_speeds.end()) set_speed(*next);
         break;
     }
+    case PlayerCommandKind::loop:
+        loop_start_ = command.target;
+        loop_until_ns_ = std::max<std::int64_t>(0, command.until_ns);
+        break;
     case PlayerCommandKind::speed_down: {
         const auto next = std::lower_bound(player_speeds.begin(), player_speeds.end(), speed_);
         if (next != player_speeds.begin()) set_speed(*(next - 1));
@@ -93,6 +97,9 @@ void Player::take(const PlayerSample& sample) {
 PlayerDecision Player::decide(bool changed, Clock::time_point now) {
     if (seeking_ || passing_over_) return {.verdict = PlayerVerdict::skip};
     if (paused_) return {.verdict = steps_ > 0 ? PlayerVerdict::skip : PlayerVerdict::stay_paused};
+    // Playing a loop, the first sample at its end goes back to its start
+    // instead of on screen.
+    if (looping() && sample_.time_ns >= loop_until_ns_) return {.verdict = PlayerVerdict::seek, .target = loop_start_};
     if (restart_ || !pacer_.started()) {
         pacer_.start(sample_.time_ns, now);
         restart_ = false;

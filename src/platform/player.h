@@ -2,9 +2,9 @@
 // taken as commands, and for each monitor sample what to do with it, by one
 // rule for the window and the web page. It never sleeps, draws or reaches the
 // machine: the host's time is handed in, and its decisions say when to wait,
-// what to show and which seek to ask for. A loop between two moments fits as
-// one more command and one more rule in decide(): a sample past the loop's end
-// answered with a seek to its start.
+// what to show and which seek to ask for. A loop between two moments is one
+// more command and one more rule in decide(): a sample at or past the loop's
+// end answered with a seek to its start.
 #pragma once
 
 #include <array>
@@ -28,6 +28,7 @@ enum class PlayerCommandKind {
     set_speed,     // to `speed`
     speed_up,      // the next of player_speeds above the speed in force
     speed_down,    // the next below
+    loop,          // from `target` until `until_ns`, again and again; none when until_ns is 0
 };
 
 struct PlayerCommand {
@@ -35,6 +36,7 @@ struct PlayerCommand {
     std::int64_t count = 1;
     SeekTarget target{};
     double speed = 1.0;
+    std::int64_t until_ns = 0;  // loop: the virtual time that goes back to `target`
 };
 
 // A monitor sample as the player sees it.
@@ -132,6 +134,7 @@ public:
     bool paused() const { return paused_; }
     bool started() const { return pacer_.started(); }
     double speed() const { return speed_; }
+    bool looping() const { return loop_until_ns_ > 0; }
     // The refresh of the sample in hand, or of a seek's landing.
     std::int64_t refresh() const { return sample_.refresh; }
 
@@ -150,6 +153,8 @@ private:
     std::optional<SeekTarget> sought_;  // the moment it goes to, when the player knows it
     bool passing_over_ = false;  // a step goes over the sample in hand unseen
     std::int64_t steps_ = 0;     // samples to go on while paused
+    SeekTarget loop_start_{};
+    std::int64_t loop_until_ns_ = 0;  // 0: no loop
     Clock::time_point last_shown_{};
 };
 

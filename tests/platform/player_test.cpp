@@ -40,6 +40,9 @@ Step step_on(std::int64_t n) { return run({.kind = PlayerCommandKind::step_forwa
 Step step_back(std::int64_t n) { return run({.kind = PlayerCommandKind::step_back, .count = n}); }
 Step seek(SeekTarget target) { return run({.kind = PlayerCommandKind::seek, .target = target}); }
 Step set_speed(double speed) { return run({.kind = PlayerCommandKind::set_speed, .speed = speed}); }
+Step loop(SeekTarget from, std::int64_t until_ns) {
+    return run({.kind = PlayerCommandKind::loop, .target = from, .until_ns = until_ns});
+}
 Step faster() { return run({PlayerCommandKind::speed_up}); }
 Step slower() { return run({PlayerCommandKind::speed_down}); }
 // Sample `refresh` in hand, at its virtual time.
@@ -213,6 +216,17 @@ TEST(Player, AnswersCommandsAndSamplesAsTheTableSays) {
          window,
          {seek({12, 0}), machine_says(true), run_ends(), takes_commands()},
          {"seek 12+0", "-", "takes commands"}},
+        {"a loop: the sample at its end seeks its start, whose first sample shows at once",
+         window,
+         {sample(0), at(0), loop({0, refresh_time_ns(10)}, refresh_time_ns(20)), sample(19), at(300), sample(20),
+          at(301), machine_says(true), sample(21), at(302), lands(10), sample(10), at(303), sample(20), at(304)},
+         {"show at once", "-", "show late", seek_text({0, refresh_time_ns(10)}), "-", "skip", "show at once",
+          seek_text({0, refresh_time_ns(10)})}},
+        {"a loop lets a paused sample past its end be, and ends with an end of 0",
+         window,
+         {sample(0), at(0), loop({3, 0}, refresh_time_ns(5)), pause(), sample(5), at(1), play(), loop({}, 0),
+          sample(6), at(100)},
+         {"show at once", "-", "-", "paused", "-", "-", "show at once"}},
         {"a new speed starts the clock again at the sample in hand",
          window,
          {sample(0), at(0), sample(1), at(1), set_speed(2), at(2), sample(2), at(3), set_speed(0), speed_is()},

@@ -99,6 +99,9 @@ TEST(WindowKeys, EachKeyAsksForItsAction) {
         {{SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_RSHIFT}, {KeyAction::speed_up}},
         {{SDLK_PERIOD, SDL_SCANCODE_PERIOD, KMOD_RSHIFT, true}, {}},  // a speed key acts once a press
         {{SDLK_o, SDL_SCANCODE_O}, {KeyAction::keep_display}},
+        {{SDLK_a, SDL_SCANCODE_A}, {KeyAction::loop_marks}},
+        {{SDLK_a, SDL_SCANCODE_Q}, {KeyAction::loop_marks}},  // A where AZERTY has it
+        {{SDLK_r, SDL_SCANCODE_R}, {KeyAction::loop_scene}},
         {{SDLK_PERIOD, SDL_SCANCODE_PERIOD}, {KeyAction::step}},
         {{SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD}, {KeyAction::step}},
         {{SDLK_COMMA, SDL_SCANCODE_COMMA}, {KeyAction::step_back}},
@@ -1370,6 +1373,60 @@ TEST_F(KeysOnX, EndStopsOnTheLastRefreshAndHomeOnTheFirstScene) {
     EXPECT_GT(shots[2].refresh, second) << "K played on from there, and the full stop paused";
     for (const Screenshot& shot : shots)
         EXPECT_EQ(shot.bytes, headless_snapshot(shot.refresh)) << "refresh " << shot.refresh;
+}
+
+// A marks a loop's start and then its end: from then on each sample past the
+// end goes back to the start, whose refresh comes next, exactly. R loops the
+// scene on screen: the next scene begins, and the run goes back to the start
+// of this one, again and again, and never gets further.
+TEST_F(KeysOnX, LoopsGoBackToTheirStartAgainAndAgain) {
+    struct Refreshes : Backend {
+        std::vector<std::int64_t> seen;
+        void on_refresh(const MonitorSample& sample) override { seen.push_back(sample.refresh); }
+    };
+    const auto run = [&](std::vector<std::pair<std::chrono::milliseconds, KeySym>> keys, double speed,
+                         Refreshes& refreshes, SceneClock& scenes) {
+        WindowOptions options;
+        options.width = 640;
+        options.height = 480;
+        options.speed = speed;
+        Machine m(testing::TestMachine::default_options());
+        options.run = RunControl(m);
+        WindowBackend w(options);
+        std::vector<std::thread> presses;
+        bool started = false;
+        scenes.on_begin = [&](int index) {
+            if (index != 3 || started) return;
+            started = true;
+            for (const auto& [delay, key] : keys) press_later(presses, x_window(w), delay, key);
+        };
+        m.backends = {&scenes, &refreshes, &w};
+        request_seek(m, {3, 0});
+        EXPECT_EQ(run_on_machine(m, demo_program), 0);
+        for (auto& t : presses) t.join();
+    };
+
+    Refreshes marked;
+    SceneClock marked_scenes;
+    run({{100ms, XK_a}, {500ms, XK_a}, {2500ms, XK_q}}, 1, marked, marked_scenes);
+    std::vector<std::pair<std::int64_t, std::int64_t>> back;  // from, to
+    for (std::size_t i = 1; i < marked.seen.size(); ++i)
+        if (marked.seen[i] < marked.seen[i - 1]) back.emplace_back(marked.seen[i - 1], marked.seen[i]);
+    ASSERT_GE(back.size(), 2u) << "the loop went back fewer than twice";
+    for (const auto& [from, to] : back) {
+        EXPECT_EQ(from, back[0].first) << "each time from the sample after the end";
+        EXPECT_EQ(to, back[0].second) << "each time to the start";
+    }
+    EXPECT_GT(back[0].first - back[0].second, 10) << "about 400 ms between the marks";
+    EXPECT_LE(marked.seen.back(), back[0].first);
+
+    Refreshes looped;
+    SceneClock looped_scenes;
+    run({{100ms, XK_r}, {3000ms, XK_q}}, 10, looped, looped_scenes);
+    const std::int64_t first = first_refresh_of(3);
+    const auto returns = std::count(looped.seen.begin(), looped.seen.end(), first);
+    EXPECT_GE(returns, 2) << "scene 3's first refresh came again fewer than twice";
+    EXPECT_FALSE(looped_scenes.virtual_ns.contains(5)) << "the run went past the scene after the loop";
 }
 
 // At the native pace the time keys say once that they cannot, and change

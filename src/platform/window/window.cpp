@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/dac.h"
+#include "platform/clock_text.h"
 #include "platform/interrupt.h"
 #include "platform/output_file.h"
 #include "platform/player.h"
@@ -89,6 +90,14 @@ struct WindowBackend::Impl {
     void handle_key(const SDL_KeyboardEvent& key);
     void handle_click(const SDL_MouseButtonEvent& click);
     void end_run(std::int64_t time_ns, int status);
+    // The user ends the run (Esc, Q, closing the window): no loop holds it.
+    [[noreturn]] void quit() {
+        quitting = true;
+        throw RunStop{0};
+    }
+    void mark_loop();
+    void toggle_scene_loop();
+    bool loops_refused();
     void act(const PlayerCommand& command);
     void ask_machine_to_seek(SeekTarget target);
     void toggle_fullscreen();
@@ -150,6 +159,12 @@ struct WindowBackend::Impl {
     std::string title;       // as the window shows it
     bool said_refusal = false;  // the one line on a refused seek has been said
     bool back_from_end = false;  // on the way back to the last refresh after a seek past the end
+    // The loops: the refresh marked as an A-B loop's start (-1: none), and
+    // the scene looped (0: none), whose end the window learns when the next
+    // scene begins.
+    std::int64_t loop_mark = -1;
+    int looped_scene = 0;
+    bool quitting = false;
 
     // The on-screen display: the status after a key (and `note`, a line of
     // its own) until `message_until`, or kept shown (O). What the window
@@ -273,7 +288,7 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
         key_command({event.keysym.sym, event.keysym.scancode, event.keysym.mod, event.repeat != 0});
     switch (command.action) {
     case KeyAction::quit:
-        throw RunStop{0};
+        quit();
     case KeyAction::full_screen:
         toggle_fullscreen();
         return;
@@ -296,6 +311,12 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
     case KeyAction::speed_up:
         act({PlayerCommandKind::speed_up});
         show_message();
+        return;
+    case KeyAction::loop_marks:
+        mark_loop();
+        return;
+    case KeyAction::loop_scene:
+        toggle_scene_loop();
         return;
     case KeyAction::keep_display:
         display_kept = !display_kept;
@@ -338,9 +359,69 @@ void WindowBackend::Impl::handle_click(const SDL_MouseButtonEvent& click) {
     show_message();
 }
 
+bool WindowBackend::Impl::loops_refused() {
+    // A loop goes back by a seek to a time, which the native pace refuses.
+    if (!run || run->can_seek({0, 1})) return false;
+    std::cerr << program << ": at the native pace there are no loops\n";
+    show_message("no loops at the native pace");
+    return true;
+}
+
+// A marks the loop's start at the refresh on screen, A again its end (that
+// refresh included) and loops, A a third time ends the loop.
+void WindowBackend::Impl::mark_loop() {
+    if (!current || loops_refused()) return;
+    if (player.looping()) {
+        act({.kind = PlayerCommandKind::loop});
+        loop_mark = -1;
+        looped_scene = 0;
+        show_message("loop off");
+        return;
+    }
+    if (loop_mark < 0) {
+        loop_mark = current->refresh;
+        show_message("loop from " +
+                     clock_text(refresh_time_ns(loop_mark), ClockDigits::thousandths, ClockRounding::down));
+        return;
+    }
+    const std::int64_t end = current->refresh;
+    if (end <= loop_mark) {
+        const std::string why =
+            end == loop_mark ? "a loop needs more than one refresh" : "the loop's end comes before its start";
+        std::cerr << program << ": " << why << " (refresh " << end << ", start " << loop_mark << ")\n";
+        show_message(why);
+        return;
+    }
+    act({.kind = PlayerCommandKind::loop,
+         .target = {0, refresh_time_ns(loop_mark)},
+         .until_ns = refresh_time_ns(end + 1)});
+    show_message("loop " + clock_text(refresh_time_ns(loop_mark), ClockDigits::thousandths, ClockRounding::down) +
+                 " - " + clock_text(refresh_time_ns(end), ClockDigits::thousandths, ClockRounding::down));
+}
+
+// R loops the scene on screen, or ends a loop.
+void WindowBackend::Impl::toggle_scene_loop() {
+    if (!current || loops_refused()) return;
+    if (player.looping() || looped_scene > 0 || position.scene < 1) {
+        act({.kind = PlayerCommandKind::loop});
+        loop_mark = -1;
+        looped_scene = 0;
+        show_message("loop off");
+        return;
+    }
+    looped_scene = position.scene;
+    loop_mark = -1;
+    show_message("loop " + scene_name);
+}
+
 void WindowBackend::Impl::end_run(std::int64_t time_ns, int status) {
     const bool seek_past_end = !player.takes_commands() && status == 0 && !back_from_end;
     player.run_ended();
+    if (looped_scene > 0 && looped_scene == position.scene && status == 0 && run && !quitting && !seek_past_end) {
+        // The last scene looped: its end is the run's.
+        ask_machine_to_seek({looped_scene, 0});
+        return;
+    }
     if (!seek_past_end || !run) return;
     // A seek past the end (End, or L near it) stops on the last refresh,
     // paused, rather than closing the window.
@@ -380,9 +461,9 @@ void WindowBackend::Impl::handle_events() {
     while (player.takes_commands() && SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
-            throw RunStop{0};
+            quit();
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw RunStop{0};
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit();
             redraw = true;
             break;
         case SDL_KEYDOWN:
@@ -405,6 +486,10 @@ void WindowBackend::Impl::handle_events() {
 }
 
 void WindowBackend::Impl::enter_scene(int index, std::string_view name, std::int64_t time_ns) {
+    // The scene looped ends where the next begins: from its first sample
+    // the player goes back.
+    if (looped_scene > 0 && index == looped_scene + 1 && !player.looping())
+        act({.kind = PlayerCommandKind::loop, .target = {looped_scene, 0}, .until_ns = time_ns});
     position.scene = index;
     scene_name = name;
     player.start_clock(time_ns, Clock::now());
@@ -642,6 +727,9 @@ void WindowBackend::on_refresh(const MonitorSample& sample) {
             return;
         case PlayerVerdict::drop:
             ++w.dropped;
+            return;
+        case PlayerVerdict::seek:  // the end of a loop
+            w.ask_machine_to_seek(decision.target);
             return;
         default:
             return;

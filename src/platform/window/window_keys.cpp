@@ -40,6 +40,8 @@ constexpr KeyBinding key_bindings[] = {
     {SDLK_F11, KeyAction::full_screen, 0, false},
     {SDLK_f, KeyAction::full_screen, 0, false},
     {SDLK_o, KeyAction::keep_display, 0, false},
+    {SDLK_a, KeyAction::loop_marks, 0, false},
+    {SDLK_r, KeyAction::loop_scene, 0, false},
     {SDLK_LEFTBRACKET, KeyAction::speed_down, 0, false},
     {SDLK_LESS, KeyAction::speed_down, 0, false},
     {SDLK_RIGHTBRACKET, KeyAction::speed_up, 0, false},
@@ -61,11 +63,12 @@ KeyCommand key_command(const PressedKey& press) {
     if ((press.key == SDLK_COMMA || press.key == SDLK_PERIOD) && (press.modifiers & KMOD_SHIFT))
         return press.repeat ? KeyCommand{}
                             : KeyCommand{press.key == SDLK_COMMA ? KeyAction::speed_down : KeyAction::speed_up, 0};
+    // The top row first: on a French layout its keys type letters (A on the 0).
+    for (std::size_t i = 0; i < std::size(scene_keys); ++i)
+        if (scene_keys[i] == press.scancode)
+            return press.repeat ? KeyCommand{} : KeyCommand{KeyAction::go_to_scene, static_cast<std::int64_t>(i) + 1};
     for (const KeyBinding& b : key_bindings)
         if (b.key == press.key) return press.repeat && !b.repeats ? KeyCommand{} : KeyCommand{b.action, b.amount};
-    if (press.repeat) return {};
-    for (std::size_t i = 0; i < std::size(scene_keys); ++i)
-        if (scene_keys[i] == press.scancode) return {KeyAction::go_to_scene, static_cast<std::int64_t>(i) + 1};
     return {};
 }
 

@@ -32,6 +32,8 @@ enum class KeyAction {
     speed_down,      // [ and <: the next slower of the player's speeds
     speed_up,        // ] and >: the next faster
     keep_display,    // O: the on-screen display kept shown, or shown after keys only
+    loop_marks,      // A: marks a loop's start, then its end, then ends the loop
+    loop_scene,      // R: loops the scene on screen, or ends a loop
 };
 
 struct KeyCommand {
