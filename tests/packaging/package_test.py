@@ -38,6 +38,8 @@ from pathlib import Path
 
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 192, 256, 512]
 INSTALLED_PICTURES = 'usr/share/games/treize/pictures'
+# Beyond the help: what both manual pages hold.
+MANUAL_SECTIONS = ('EXAMPLES', 'FILES', 'ENVIRONMENT', 'EXIT STATUS', 'SEE ALSO')
 
 
 class Failures:
@@ -125,6 +127,9 @@ def check_files(failures, root, version, pictures):
                 failures.check(f'.TH {Path(relative).name.split(".")[0].upper()} "{section}"' in text
                                or f'.TH {Path(relative).name.split(".")[0].upper()} {section}' in text,
                                f'{relative} is not a section {section} manual page')
+                for heading in MANUAL_SECTIONS:
+                    failures.check(f'.SH {heading}' in text or f'.SH "{heading}"' in text,
+                                   f'{relative} has no {heading} section')
             else:
                 failures.check(f'treize ({version})' in text, f'{relative} has no entry for {version}')
         elif kind[0] == 'icon':
