@@ -86,6 +86,13 @@ int run_play(const PlayOptions& options) {
     window_options.seed = machine.seed;
     window_options.pace = machine.pace;
     window_options.version = std::string(tool_version());
+    // The seek bar's timeline, from a quick headless run; at the native pace,
+    // which seeks to scenes' starts only, there is no bar.
+    if (run_pace(options.run) == Pace::period && !first_stopping_picture(machine.picture_folder)) {
+        const auto spans = time_scenes(machine);
+        for (const SceneSpan& span : spans) window_options.scene_starts_ns.push_back(span.begin_ns);
+        window_options.run_end_ns = spans.back().end_ns;
+    }
 
     Machine m(machine);
     window_options.run = RunControl(m);

@@ -1429,6 +1429,74 @@ TEST_F(KeysOnX, LoopsGoBackToTheirStartAgainAndAgain) {
     EXPECT_FALSE(looped_scenes.virtual_ns.contains(5)) << "the run went past the scene after the loop";
 }
 
+// A mouse move shows the seek bar at the picture's foot (on screen only: F12
+// saves the run's frame); a click on it lands exactly on the refresh shown at
+// the time under the pointer, as a headless run shows it.
+TEST_F(KeysOnX, TheSeekBarShowsOnAMouseMoveAndAClickLandsWhereItSays) {
+    struct Timeline : Backend {
+        std::vector<std::int64_t> starts;
+        std::int64_t end_ns = 0;
+        void on_transition_begin(int, std::string_view, std::int64_t time_ns) override { starts.push_back(time_ns); }
+        void on_scene_begin(int index, std::string_view, std::int64_t time_ns) override {
+            if (index <= 2) starts.push_back(time_ns);
+        }
+        void on_run_end(std::int64_t time_ns, int) override { end_ns = time_ns; }
+    } timeline;
+    run_headless(timeline);
+
+    const auto folder = testing::fresh_test_folder();
+    WindowOptions options;
+    options.width = 640;
+    options.height = 480;
+    options.screenshot_folder = folder;
+    options.scene_starts_ns = timeline.starts;
+    options.run_end_ns = timeline.end_ns;
+    Machine m(testing::TestMachine::default_options());
+    options.run = RunControl(m);
+    WindowBackend w(options);
+    SceneClock scenes;
+    std::vector<std::thread> presses;
+    testing::Capture with_bar;
+    constexpr int column = 160;
+    const Box box = letterbox({640, 480});
+    const int px = box.x + column * box.width / screen_width + 1;
+    const int py = box.y + (seek_bar_top + 13) * box.height / screen_height + 1;
+    bool started = false;
+    scenes.on_begin = [&](int index) {
+        if (index != 3 || started) return;
+        started = true;
+        const Window x = x_window(w);
+        press_later(presses, x, 100ms, XK_space);
+        presses.emplace_back([x, px, py, &with_bar] {
+            std::this_thread::sleep_for(300ms);
+            testing::XConnection c(WindowOnXDisplay::name());
+            testing::send_pointer(c.get(), x, px, py - 100, false);
+            std::this_thread::sleep_for(300ms);
+            with_bar = testing::capture_window(c.get(), x);
+            testing::send_pointer(c.get(), x, px, py, true);
+        });
+        press_later(presses, x, 1400ms, XK_F12);
+        press_later(presses, x, 1600ms, XK_q);
+    };
+    m.backends = {&scenes, &w};
+    request_seek(m, {3, 0});
+    EXPECT_EQ(run_on_machine(m, demo_program), 0);
+    for (auto& t : presses) t.join();
+
+    const std::vector<Screenshot> shots = screenshots_in(folder);
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0].refresh, refresh_shown_at(seek_bar_time(column, timeline.end_ns)));
+    EXPECT_EQ(shots[0].bytes, headless_snapshot(shots[0].refresh));
+    ASSERT_EQ(with_bar.width, 640);
+    int differ = 0;
+    const VgaState paused_at = headless_vga(first_refresh_of(3));
+    for (int y = box.y + box.height * seek_bar_top / screen_height; y < box.y + box.height; ++y)
+        for (int x = box.x; x < box.x + box.width; ++x)
+            differ += with_bar.at(x, y) != shown_colour(paused_at, (x - box.x) * screen_width / box.width,
+                                                        (y - box.y) * screen_height / box.height);
+    EXPECT_GT(differ, box.width * 4) << "no bar at the picture's foot";
+}
+
 // At the native pace the time keys say once that they cannot, and change
 // nothing; a scene key still goes to its scene's start.
 TEST_F(KeysOnX, AtTheNativePaceOnlyTheSceneKeysSeek) {

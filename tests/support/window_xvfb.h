@@ -172,4 +172,33 @@ inline void send_key(Display* d, Window w, KeySym keysym, unsigned modifiers = 0
     XFlush(d);
 }
 
+// The pointer moved to (`x`, `y`) of the window, and pressed and released there
+// with the left button when `click`.
+inline void send_pointer(Display* d, Window w, int x, int y, bool click) {
+    XEvent e{};
+    e.xmotion.type = MotionNotify;
+    e.xmotion.display = d;
+    e.xmotion.window = w;
+    e.xmotion.root = DefaultRootWindow(d);
+    e.xmotion.x = x;
+    e.xmotion.y = y;
+    e.xmotion.same_screen = True;
+    XSendEvent(d, w, True, PointerMotionMask, &e);
+    if (click)
+        for (const int type : {ButtonPress, ButtonRelease}) {
+            XEvent b{};
+            b.xbutton.type = type;
+            b.xbutton.display = d;
+            b.xbutton.window = w;
+            b.xbutton.root = DefaultRootWindow(d);
+            b.xbutton.x = x;
+            b.xbutton.y = y;
+            b.xbutton.button = Button1;
+            b.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            b.xbutton.same_screen = True;
+            XSendEvent(d, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &b);
+        }
+    XFlush(d);
+}
+
 }  // namespace treize::testing

@@ -33,6 +33,8 @@ const char* const window_keys_help =
     "paused, the window stays paused and shows that moment's refresh at once; a moment past the end\n"
     "stops on the last refresh, paused. At the native pace only Home, P, N and the digits go\n"
     "anywhere (to a scene's start).\n"
+    "Moving the mouse shows a seek bar at the picture's foot (treize-tool play, at the period pace):\n"
+    "a click or a drag on it goes to the moment under the pointer, the wheel 5 seconds on or back.\n"
     "The title names the scene and the time on screen (run_fountain 2:03.4: minutes, seconds and\n"
     "tenths) and says when the run is paused.";
 

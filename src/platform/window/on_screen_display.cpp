@@ -41,6 +41,8 @@ constexpr Glyph glyphs[] = {
     {'-', {0x00, 0x00, 0x00, 0x1F, 0x00, 0x00, 0x00}}, {'+', {0x00, 0x04, 0x04, 0x1F, 0x04, 0x04, 0x00}},
     {'(', {0x02, 0x04, 0x08, 0x08, 0x08, 0x04, 0x02}}, {')', {0x08, 0x04, 0x02, 0x02, 0x02, 0x04, 0x08}},
     {'*', {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11}},  // the speed's "times"
+    {'|', {0x1B, 0x1B, 0x1B, 0x1B, 0x1B, 0x1B, 0x1B}},  // paused
+    {'>', {0x10, 0x18, 0x1C, 0x1E, 0x1C, 0x18, 0x10}},  // playing
     {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
 };
 // clang-format on
@@ -63,7 +65,52 @@ std::pair<std::uint8_t, std::uint8_t> darkest_and_brightest(const Palette& dac) 
     return {static_cast<std::uint8_t>(dark), static_cast<std::uint8_t>(bright)};
 }
 
+void fill(VgaState& vga, int left, int top, int right, int bottom, std::uint8_t colour) {
+    for (int y = std::max(0, top); y < std::min(screen_height, bottom); ++y)
+        for (int x = std::max(0, left); x < std::min(screen_width, right); ++x)
+            vga.screen[static_cast<std::size_t>(y) * screen_width + x] = colour;
+}
+
+void draw_text(VgaState& vga, int left, int top, const std::string& text, std::uint8_t colour) {
+    for (std::size_t c = 0; c < text.size() && left + static_cast<int>(c) * advance + glyph_width <= screen_width;
+         ++c) {
+        const Glyph& g = glyph_of(text[c]);
+        const int x0 = left + static_cast<int>(c) * advance;
+        for (int y = 0; y < glyph_height; ++y)
+            for (int x = 0; x < glyph_width; ++x)
+                if (g.rows[y] >> (glyph_width - 1 - x) & 1)
+                    vga.screen[static_cast<std::size_t>(top + y) * screen_width + x0 + x] = colour;
+    }
+}
+
 }  // namespace
+
+std::int64_t seek_bar_time(int x, std::int64_t end_ns) {
+    const int column = std::clamp(x, seek_bar_left, seek_bar_right) - seek_bar_left;
+    return end_ns * column / (seek_bar_right - seek_bar_left);
+}
+
+int seek_bar_column(std::int64_t time_ns, std::int64_t end_ns) {
+    if (end_ns <= 0) return seek_bar_left;
+    const std::int64_t t = std::clamp<std::int64_t>(time_ns, 0, end_ns);
+    return seek_bar_left + static_cast<int>(t * (seek_bar_right - seek_bar_left) / end_ns);
+}
+
+void draw_seek_bar(VgaState& vga, const SeekBar& bar) {
+    const auto [dark, bright] = darkest_and_brightest(vga.dac);
+    fill(vga, 0, seek_bar_top, screen_width, screen_height, dark);
+    draw_text(vga, seek_bar_left, seek_bar_top + 3, std::string(bar.paused ? "|" : ">") + " " + bar.text, bright);
+    // The track: a thin line, and a thick one up to the time shown.
+    constexpr int track = seek_bar_top + 13;
+    const int now = seek_bar_column(bar.now_ns, bar.end_ns);
+    fill(vga, seek_bar_left, track + 1, seek_bar_right + 1, track + 2, bright);
+    fill(vga, seek_bar_left, track, now + 1, track + 3, bright);
+    for (const std::int64_t mark : bar.marks_ns) {
+        const int x = seek_bar_column(mark, bar.end_ns);
+        fill(vga, x, track - 2, x + 1, track + 5, bright);
+    }
+    fill(vga, now - 1, track - 2, now + 2, track + 5, bright);
+}
 
 void draw_on_screen_display(VgaState& vga, const std::vector<std::string>& lines) {
     if (lines.empty()) return;

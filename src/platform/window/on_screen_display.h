@@ -4,6 +4,7 @@
 // recordings are made from the run's own screen.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,5 +20,25 @@ inline constexpr int on_screen_display_rows = 32;
 // on a box of its darkest, so that the DAC, and every other pixel, stay as
 // they are.
 void draw_on_screen_display(VgaState& vga, const std::vector<std::string>& lines);
+
+// The seek bar at the picture's foot: the screen rows from `seek_bar_top` on,
+// a line of text (play or pause, the time) over the timeline, whose track runs
+// from column seek_bar_left to seek_bar_right with a mark at each scene's start.
+inline constexpr int seek_bar_top = 182, seek_bar_left = 4, seek_bar_right = 315;
+
+struct SeekBar {
+    std::int64_t now_ns = 0;
+    std::int64_t end_ns = 0;  // the run's length
+    std::vector<std::int64_t> marks_ns;
+    bool paused = false;
+    std::string text;  // the time, as the window says it
+};
+
+void draw_seek_bar(VgaState& vga, const SeekBar& bar);
+
+// The virtual time at screen column `x` of a run `end_ns` long (the ends of
+// the track beyond it), and the column that shows `time_ns`.
+std::int64_t seek_bar_time(int x, std::int64_t end_ns);
+int seek_bar_column(std::int64_t time_ns, std::int64_t end_ns);
 
 }  // namespace treize

@@ -89,6 +89,11 @@ struct WindowBackend::Impl {
     void handle_events();
     void handle_key(const SDL_KeyboardEvent& key);
     void handle_click(const SDL_MouseButtonEvent& click);
+    void handle_motion(const SDL_MouseMotionEvent& motion);
+    void handle_wheel(const SDL_MouseWheelEvent& wheel);
+    // Where a point of the window falls on the screen, in its pixels.
+    std::pair<int, int> screen_point(int x, int y) const;
+    bool seek_from_bar(int x, int y);
     void end_run(std::int64_t time_ns, int status);
     // The user ends the run (Esc, Q, closing the window): no loop holds it.
     [[noreturn]] void quit() {
@@ -175,6 +180,14 @@ struct WindowBackend::Impl {
     std::vector<std::string> display_lines;  // as last drawn; empty: none
     bool display_changed = false;            // the lines differ from what the window shows
     VgaState composed;
+
+    // The seek bar: shown on a mouse move until `bar_until`, where a click
+    // or a drag seeks and the wheel steps.
+    std::vector<std::int64_t> scene_starts_ns;
+    std::int64_t run_end_ns = 0;
+    Clock::time_point bar_until{};
+    bool bar_shown = false;
+    bool dragging = false;
 };
 
 WindowBackend::Impl::Impl(const WindowOptions& options)
@@ -184,6 +197,8 @@ WindowBackend::Impl::Impl(const WindowOptions& options)
       seed(options.seed),
       pace(options.pace),
       version(options.version),
+      scene_starts_ns(options.scene_starts_ns),
+      run_end_ns(options.run_end_ns),
       player({.speed = options.speed}) {
     Size size{options.width, options.height};
     SDL_Rect screen_bounds{};
@@ -349,8 +364,49 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
     show_message();
 }
 
+// How long the seek bar stays after the mouse last moved.
+constexpr auto bar_time = std::chrono::milliseconds(3000);
+
+std::pair<int, int> WindowBackend::Impl::screen_point(int x, int y) const {
+    Size size{0, 0};
+    SDL_GetWindowSize(window.get(), &size.width, &size.height);
+    const Box box = letterbox(size);
+    if (box.width <= 0 || box.height <= 0) return {-1, -1};
+    return {(x - box.x) * screen_width / box.width, (y - box.y) * screen_height / box.height};
+}
+
+// A click or a drag on the bar seeks to the time under it.
+bool WindowBackend::Impl::seek_from_bar(int x, int y) {
+    if (!bar_shown || run_end_ns <= 0 || !current) return false;
+    const auto [sx, sy] = screen_point(x, y);
+    if (sy < seek_bar_top || sy >= screen_height) return false;
+    act({.kind = PlayerCommandKind::seek, .target = {0, seek_bar_time(sx, run_end_ns)}});
+    bar_until = Clock::now() + bar_time;
+    return true;
+}
+
+void WindowBackend::Impl::handle_motion(const SDL_MouseMotionEvent& motion) {
+    if (run_end_ns <= 0) return;
+    bar_until = Clock::now() + bar_time;
+    if (dragging && (motion.state & SDL_BUTTON_LMASK)) seek_from_bar(motion.x, motion.y);
+}
+
+void WindowBackend::Impl::handle_wheel(const SDL_MouseWheelEvent& wheel) {
+    if (!current || wheel.y == 0) return;
+    // Up goes on, as a scroll up moves on through a list.
+    const std::int64_t step = (wheel.y > 0 ? 5 : -5) * std::int64_t{1'000'000'000};
+    if (const std::optional<SeekTarget> target = seek_for({KeyAction::seek_by, step}, position))
+        act({.kind = PlayerCommandKind::seek, .target = *target});
+    bar_until = Clock::now() + bar_time;
+    show_message();
+}
+
 void WindowBackend::Impl::handle_click(const SDL_MouseButtonEvent& click) {
     if (click.button != SDL_BUTTON_LEFT) return;
+    if (seek_from_bar(click.x, click.y)) {
+        dragging = true;
+        return;
+    }
     // A click pauses or plays; the second of a double-click takes that back
     // and toggles full screen, so a double-click leaves the run as it was.
     act({PlayerCommandKind::toggle});
@@ -472,6 +528,15 @@ void WindowBackend::Impl::handle_events() {
         case SDL_MOUSEBUTTONDOWN:
             handle_click(event.button);
             break;
+        case SDL_MOUSEBUTTONUP:
+            dragging = false;
+            break;
+        case SDL_MOUSEMOTION:
+            handle_motion(event.motion);
+            break;
+        case SDL_MOUSEWHEEL:
+            handle_wheel(event.wheel);
+            break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             target.reset();
@@ -519,8 +584,11 @@ void WindowBackend::Impl::update_display(Clock::time_point now) {
         lines = window_status(position, scene_name, player.paused(), player.speed());
         if (!note.empty()) lines.insert(lines.begin(), note);
     }
-    if (lines == display_lines) return;
+    const bool bar = run_end_ns > 0 && now < bar_until;
+    // The bar's time changes with every sample it is shown over.
+    if (lines == display_lines && bar == bar_shown && !bar) return;
     display_lines = std::move(lines);
+    bar_shown = bar;
     display_changed = true;
 }
 
@@ -575,9 +643,13 @@ SDL_Texture* WindowBackend::Impl::target_for(Size factors) {
 
 void WindowBackend::Impl::render(const VgaState& vga) {
     const VgaState* shown = &vga;
-    if (!display_lines.empty() && shows_screen(vga)) {
+    if ((!display_lines.empty() || bar_shown) && shows_screen(vga)) {
         composed = vga;
         draw_on_screen_display(composed, display_lines);
+        if (bar_shown)
+            draw_seek_bar(composed, {position.time_ns, run_end_ns, scene_starts_ns, player.paused(),
+                                     clock_text(position.time_ns, ClockDigits::tenths, ClockRounding::down) + " / " +
+                                         clock_text(run_end_ns, ClockDigits::tenths, ClockRounding::down)});
         // A picture of its own: the GPU path uploads it again.
         composed.generation = vga.generation ^ (std::uint64_t{1} << 63);
         shown = &composed;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "machine/run_control.h"
@@ -35,6 +36,10 @@ struct WindowOptions {
     std::optional<std::int64_t> seed;
     Pace pace = Pace::period;
     std::string version;
+    // The run's timeline, for the seek bar that a mouse move shows: each
+    // scene's start and the run's end, in virtual time; empty: no bar.
+    std::vector<std::int64_t> scene_starts_ns;
+    std::int64_t run_end_ns = 0;
 };
 
 // The keys that the window reads, as the programs' help lists them.
