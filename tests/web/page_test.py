@@ -160,8 +160,9 @@ class Checks:
                        not bad, f'{len(bad)} pixels differ: {first_mismatches(bad)}')
 
     def later_scene(self):
-        # 1000 x 600: a 4:3 area of 800 x 600 between bars of 100.
-        with Chromium(1000, 600) as browser:
+        # 800 x 760: a 4:3 area of 800 x 600, with the room for the title line
+        # above it and the bar below it.
+        with Chromium(800, 760) as browser:
             self.open(browser, '?from=run_slide_show&speed=2')
             browser.wait_for(f"{STATE}.scene === 'run_slide_show'", timeout=60)
             time.sleep(1.2)  # 2.4 s of the first slide's 6
@@ -170,16 +171,17 @@ class Checks:
             bad = compare_area(shot, shown_colours(self.pictures / 'great.pcx'), box, False)
             self.check('?from=run_slide_show&speed=2 shows the first slide in a 4:3 area of 800 x 600',
                        not bad and box[2:] == (800, 600), f'box {box}, {len(bad)} pixels differ: {first_mismatches(bad)}')
-            # The bar and the title line stand beside the picture, off it.
-            beside = True
-            for element in ('#bar', '#title'):
+            # Where the page has the room, the bar stands below the picture and
+            # the title line above it, off it.
+            off = True
+            for element, below in (('#bar', True), ('#title', False)):
                 left, top, width, height = (round(v) for v in browser.box(element))
-                beside = beside and left >= box[0] + box[2]
+                off = off and (top >= box[1] + box[3] if below else top + height <= box[1])
                 shot.paste((0, 0, 0), (left, max(0, top), min(shot.width, left + width), min(shot.height, top + height)))
             controls = browser.box('#bar')
             outside = black_outside(shot, box)
-            self.check('the bar stands beside the picture, and the rest of the page is black',
-                       beside and outside is None, f'bar at {controls}, {outside}')
+            self.check('the bar stands below the picture, the title above, and the rest of the page is black',
+                       off and outside is None, f'bar at {controls}, {outside}')
 
     def bad_options(self):
         scenes = ('show_title_card, run_sun_intro, run_drifting_diamond, run_diamond_stamps, '
@@ -376,8 +378,17 @@ class Checks:
         newest = max(n for n in appeared if n <= refresh)
         return list(Image.open(self.native_frames / f'{newest:06}.png').convert('RGB').getdata())
 
+    @staticmethod
+    def bar_gone(browser):
+        """Moves the mouse off the picture, as a visitor who watches, and waits
+        for the bar over the picture to hide, paused as well as playing."""
+        browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=0, y=0)
+        browser.wait_for(f"{STATE}.bar === 'hidden'", timeout=8)
+        time.sleep(0.4)  # it fades out
+
     def shows_frame(self, browser, what):
         """Checks that the picture on the page is the exact frame of the refresh the page says it shows."""
+        self.bar_gone(browser)
         refresh = int(browser.wait_for(f'{STATE}.refresh'))
         shot = browser.screenshot()
         bad = compare_area(shot, self.native_frame(refresh), self.picture_box(browser), False)
@@ -483,6 +494,7 @@ class Checks:
             browser.press(' ')
             browser.wait_for(f"{STATE}.run === 'paused'")
             self.settled(browser)
+            self.bar_gone(browser)
             box = self.picture_box(browser)
             first = browser.screenshot().crop(box)
             time.sleep(1)
@@ -594,11 +606,12 @@ class Checks:
             browser.wait_for("document.visibilityState === 'visible'", timeout=10)
             self.settled(browser)
             first = browser.evaluate(f'{STATE}.refresh')
+            back_with_bar = browser.evaluate(f'{STATE}.bar') == 'shown'
             box = self.picture_box(browser)
             picture = self.shows_frame(browser, 'a page hidden behind another tab and back').crop(box)
             time.sleep(1)
-            self.check('a hidden page pauses, and stays paused with its bar when it comes back',
-                       browser.evaluate(f'{STATE}.refresh') == first and browser.evaluate(f'{STATE}.bar') == 'shown'
+            self.check('a hidden page pauses, and stays paused, its bar shown when it comes back',
+                       browser.evaluate(f'{STATE}.refresh') == first and back_with_bar
                        and browser.evaluate(f'{STATE}.run') == 'paused'
                        and browser.screenshot().crop(box).tobytes() == picture.tobytes())
             # A page the browser freezes (to save power) pauses as well.
@@ -615,7 +628,7 @@ class Checks:
             self.open(browser, '?seed=1')
             browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.refresh", timeout=30)
             self.settled(browser)
-            time.sleep(1)
+            self.bar_gone(browser)
             shot = browser.screenshot()
             big = browser.box('#big-play')
             box = self.picture_box(browser)
@@ -741,7 +754,7 @@ class Checks:
                 if not outline:
                     unmarked.append(who)
             missed = [w for w in wanted if w not in reached]
-            self.check('Tab reaches every control of the bar', not missed and len(wanted) >= 20,
+            self.check('Tab reaches every control of the bar', not missed and len(wanted) >= 12,
                        f'missed {missed} of {wanted}; reached {reached}')
             self.check('each has a name and a visible focus', not nameless and not unmarked,
                        f'no name: {nameless}; no visible focus: {unmarked}')

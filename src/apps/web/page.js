@@ -27,7 +27,7 @@ const el = {
   checkList: $('check-list'), panelActions: $('panel-actions'), toast: $('toast'), drop: $('drop'),
   chooser: $('files'), builtin: $('builtin'), shotSmall: $('shot-small'), shotLarge: $('shot-large'),
   gif: $('gif'), link: $('link'), helpButton: $('help-button'), fullscreen: $('fullscreen'), help: $('help'),
-  version: $('version'),
+  version: $('version'), below: $('below'),
 };
 
 const store = createStore();
@@ -37,8 +37,29 @@ const p = {
   store, el,
   address: parseOptions(location.search),
   reducedMotion: matchMedia('(prefers-reduced-motion: reduce)').matches,
-  layOut: () => layOut(el),
+  layOut: () => layOut(el, below),
 };
+
+// The visitor's choice of the controls below the picture, off it, kept
+// between visits where the browser keeps anything.
+const belowKey = 'treize.controls-below';
+let below = false;
+try {
+  below = localStorage.getItem(belowKey) === '1';
+} catch {
+  // No storage: the choice lasts for this visit.
+}
+el.below.setAttribute('aria-pressed', String(below));
+el.below.addEventListener('click', () => {
+  below = !below;
+  try {
+    localStorage.setItem(belowKey, below ? '1' : '0');
+  } catch {
+    // No storage: the choice lasts for this visit.
+  }
+  el.below.setAttribute('aria-pressed', String(below));
+  p.layOut();
+});
 installBar(p);
 installPanels(p);
 installRunClient(p);

@@ -20,14 +20,15 @@ test('a listener hears each change with the state before it', () => {
 });
 
 test('what each run state looks like', () => {
-  // [run, paused, noRun, dimmed]
+  // [run, paused, noRun, dimmed, barStays]
   const table = [
-    ['loading', true, false, false], ['playing', false, false, false], ['paused', true, false, false],
-    ['ended', true, false, true], ['stopped', true, false, true], ['refused', true, true, false],
-    ['failed', true, true, false], ['checking', true, true, true], ['check', true, true, true],
+    ['loading', true, false, false, true], ['playing', false, false, false, false],
+    ['paused', true, false, false, false], ['ended', true, false, true, true], ['stopped', true, false, true, true],
+    ['refused', true, true, false, true], ['failed', true, true, false, true], ['checking', true, true, true, true],
+    ['check', true, true, true, true],
   ];
-  for (const [run, paused, noRun, dimmed] of table)
-    assert.deepEqual(lookOf(run), { paused, noRun, dimmed, barStays: paused }, run);
+  for (const [run, paused, noRun, dimmed, barStays] of table)
+    assert.deepEqual(lookOf(run), { paused, noRun, dimmed, barStays }, run);
 });
 
 test('the time a run tells moves a running, starting or ended run only; its first scene starts it', () => {

@@ -30,11 +30,13 @@ test('a moment falls in the last scene started by then, the first before any', (
   assert.deepEqual([withinRun(timeline, -5), withinRun(timeline, 30000), withinRun(timeline, 100)], [0, 21999, 100]);
 });
 
-test('the picture takes the largest 4:3 area of whole device pixels; the bar goes below, beside or over it', () => {
+test('the picture takes the largest 4:3 area of whole device pixels; the bar goes over its foot or below it', () => {
   const table = [[1600, 1200, 1600, 1200], [1000, 600, 800, 600], [390, 844, 390, 292], [1281, 800, 1066, 800]];
   for (const [w, h, fw, fh] of table) assert.deepEqual(fit(w, h), { w: fw, h: fh }, `${w} x ${h}`);
-  // [page W, H, picture W, H, bar height, place]
-  const places = [[390, 844, 390, 292, 150, 'below'], [1000, 600, 800, 600, 40, 'beside'], [1600, 1200, 1600, 1200, 60, 'over'],
-                  [900, 600, 800, 600, 40, 'over']];
-  for (const [W, H, w, h, barH, place] of places) assert.equal(barPlace(W, H, w, h, barH), place, `${W} x ${H}`);
+  // [page H, picture H, bar height, the controls kept below, place]: below
+  // only where the page has the room (a phone held upright) or by choice.
+  const places = [[844, 292, 150, false, 'below'], [600, 600, 90, false, 'over'], [1200, 1200, 90, false, 'over'],
+                  [800, 800, 90, false, 'over'], [768, 768, 90, true, 'below'], [690, 600, 90, false, 'below']];
+  for (const [H, h, barH, keepBelow, place] of places)
+    assert.equal(barPlace(H, h, barH, keepBelow), place, `${H} ${h} ${barH} ${keepBelow}`);
 });

@@ -1,7 +1,9 @@
 // The player's bar: the play button, the timeline of the scenes with its marks
 // and thumb, the time, the scene and speed menus; shown at any input and hidden
-// after a while of play without any. It draws from the store: the run's state
-// and the time it last told.
+// after a while without any, during play or once the pointer has left the
+// picture. It draws from the store: the run's state and the time it last told,
+// carried on between the run's messages while it plays, so that the clock and
+// the thumb move on still pictures too.
 import { lookOf } from './store.js';
 import { sceneAt } from './timeline.js';
 import { clock, refreshClock, sceneLabel } from './words.js';
@@ -13,12 +15,21 @@ export function installBar(p) {
   let barTimer = 0;
   let pointerOnBar = false;
   let drag = null;  // the moment under the pointer while the timeline's thumb is dragged, in ms
+  let pointerOut = true;  // no mouse over the picture or the bar
+  let heardAt = performance.now();  // when the store's moment was last told
+  let ticking = 0;
 
   p.isDragging = () => drag !== null;
 
   p.scheduleBarHide = () => {
     clearTimeout(barTimer);
     barTimer = setTimeout(hideBarIfIdle, barDelay);
+  };
+
+  let lastPointer = 'mouse';
+  p.pointerAt = (type, inside) => {
+    lastPointer = type;
+    pointerOut = !inside;
   };
 
   p.showBar = () => {
@@ -31,7 +42,11 @@ export function installBar(p) {
   };
 
   function hideBarIfIdle() {
-    const busy = lookOf(store.get().run).barStays || pointerOnBar || el.bar.contains(document.activeElement) ||
+    // Paused, the bar stays while a mouse is over the picture; a finger has no
+    // way to show it is there, so paused by touch it stays.
+    const { run } = store.get();
+    const pausedHere = run === 'paused' && (!pointerOut || lastPointer !== 'mouse');
+    const busy = lookOf(run).barStays || pausedHere || pointerOnBar || el.bar.querySelector(':focus-visible') ||
                  el.help.open || !el.panel.hidden || drag !== null;
     if (busy) return;
     store.set({ bar: 'hidden' });
@@ -65,17 +80,10 @@ export function installBar(p) {
     el.sceneMenu.textContent = '';
     for (const scene of timeline.scenes) {
       const label = `${scene.index} ${sceneLabel(scene.name)}`;
-      const mark = document.createElement('button');
-      mark.type = 'button';
+      // Drawn only: the whole track takes the taps, the scene menu and P / N go to a scene.
+      const mark = document.createElement('div');
       mark.className = 'mark';
       mark.style.left = `${100 * scene.start_ms / timeline.total_ms}%`;
-      mark.dataset.name = `${label} · ${clock(scene.start_ms)}`;
-      mark.setAttribute('aria-label', `scene ${scene.index}, ${sceneLabel(scene.name)}, at ${clock(scene.start_ms)}`);
-      mark.addEventListener('click', (event) => {
-        event.stopPropagation();
-        p.seekTo(scene.start_ms);
-      });
-      mark.addEventListener('pointerdown', (event) => event.stopPropagation());
       el.marks.append(mark);
       el.sceneMenu.append(new Option(label, String(scene.index)));
     }
@@ -84,22 +92,56 @@ export function installBar(p) {
     p.drawTime();
   };
 
+  // The moment on show: the one dragged to, or the one the run last told,
+  // carried on at the speed while it plays (never past the run's end).
+  p.shownMs = () => {
+    const { timeline, now, run, speed } = store.get();
+    if (drag !== null) return drag;
+    if (run !== 'playing' || now.paused) return now.ms;
+    const on = now.ms + (performance.now() - heardAt) * speed;
+    return timeline ? Math.min(on, timeline.total_ms) : now.ms;
+  };
+
+  let written = {};
+  const write = (key, value, apply) => {
+    if (written[key] !== value) apply(value);
+    written[key] = value;
+  };
+
   p.drawTime = () => {
     if (store.get().bar !== 'shown' && el.panel.hidden) return;  // nothing to see: no work
-    const { timeline, now } = store.get();
+    const { timeline } = store.get();
     const total = timeline ? timeline.total_ms : 0;
-    const shownMs = drag !== null ? drag : now.ms;
-    el.time.textContent = drag !== null ? `${clock(shownMs)} / ${clock(total)}` : `${refreshClock(now.refresh)} / ${clock(total)}`;
+    const { now } = store.get();
+    const shownMs = p.shownMs();
+    // Carried on between the run's messages, the clock names the refresh of the moment on show.
+    const refresh = Math.max(now.refresh, Math.floor((shownMs * 1007) / 14368));
+    write('time', drag !== null ? `${clock(shownMs)} / ${clock(total)}` : `${refreshClock(refresh)} / ${clock(total)}`,
+          (text) => { el.time.textContent = text; });
     const fraction = total ? Math.min(1, shownMs / total) : 0;
     el.played.style.transform = `scaleX(${fraction})`;
-    el.thumb.style.left = `${100 * fraction}%`;
+    el.thumb.style.transform = `translateX(${100 * fraction}%)`;
     const scene = sceneAt(timeline, shownMs);
-    el.timeline.setAttribute('aria-valuenow', String(Math.round(shownMs / 1000)));
-    el.timeline.setAttribute('aria-valuetext',
-      `${clock(shownMs)} of ${clock(total)}${scene ? `, scene ${scene.index}, ${sceneLabel(scene.name)}` : ''}`);
+    write('now', String(Math.round(shownMs / 1000)), (v) => el.timeline.setAttribute('aria-valuenow', v));
+    write('text', `${clock(shownMs)} of ${clock(total)}${scene ? `, scene ${scene.index}, ${sceneLabel(scene.name)}` : ''}`,
+          (v) => el.timeline.setAttribute('aria-valuetext', v));
     if (scene && el.sceneMenu.value !== String(scene.index) && document.activeElement !== el.sceneMenu)
       el.sceneMenu.value = String(scene.index);
   };
+
+  // While it plays with the bar in sight, the clock and the thumb move at each
+  // of the browser's frames; hidden, paused or ended, nothing is drawn.
+  const tick = () => {
+    ticking = 0;
+    const state = store.get();
+    if (state.run !== 'playing' || (state.bar !== 'shown' && el.panel.hidden)) return;
+    p.drawTime();
+    ticking = requestAnimationFrame(tick);
+  };
+  store.subscribe((state, before) => {
+    if (state.now !== before.now) heardAt = performance.now();
+    if (!ticking && state.run === 'playing' && state.bar === 'shown') ticking = requestAnimationFrame(tick);
+  });
 
   // The speed menu shows `value`, with a choice of its own when the address asked for another.
   p.showSpeed = (value) => {
@@ -115,6 +157,17 @@ export function installBar(p) {
   el.bar.addEventListener('pointerleave', () => { pointerOnBar = false; p.scheduleBarHide(); });
   el.bar.addEventListener('focusin', p.showBar);
   el.bar.addEventListener('focusout', p.scheduleBarHide);
+
+  // The timeline as an ARIA slider: its own keys, beside the player's.
+  const sliderKeys = { ArrowUp: 5, ArrowDown: -5, PageUp: 10, PageDown: -10 };
+  el.timeline.addEventListener('keydown', (event) => {
+    const by = sliderKeys[event.key];
+    if (by === undefined || event.ctrlKey || event.metaKey || event.altKey) return;
+    event.preventDefault();
+    event.stopPropagation();
+    p.showBar();
+    p.seekBy(by);
+  });
 
   const msAtPointer = (event) => {
     const box = el.timeline.getBoundingClientRect();

@@ -1,8 +1,9 @@
 // The visitor's input: the keys (keys.js), the bar's buttons and menus, clicks
 // and taps on the picture, full screen and the help; and the page's own
 // comings and goings: a hidden or frozen page pauses.
-import { keyAction } from './keys.js';
+import { keyAction, speedAfter } from './keys.js';
 import { optionValue } from './options.js';
+import { lookOf } from './store.js';
 
 export function installInput(p) {
   const { store, el } = p;
@@ -11,6 +12,11 @@ export function installInput(p) {
     if (document.fullscreenElement) document.exitFullscreen();
     else document.documentElement.requestFullscreen().catch(() => {});
   };
+  document.addEventListener('fullscreenchange', () => {
+    const words = document.fullscreenElement ? 'exit full screen' : 'full screen';
+    el.fullscreen.textContent = words;
+    el.fullscreen.setAttribute('aria-label', words);
+  });
 
   function openHelp() {
     if (el.help.open) return;
@@ -31,6 +37,8 @@ export function installInput(p) {
     step: (refreshes) => p.step(refreshes),
     seekStart: () => p.seekTo(0),
     seekEnd: () => p.seekEnd(),
+    speedBy: (by) => p.setSpeed(speedAfter([...el.speedMenu.options].map((o) => Number(o.value)),
+                                           store.get().speed, by), true),
     sceneBy: (by) => p.sceneBy(by),
     scene: (index) => p.seekScene(index),
     fullscreen: toggleFullscreen,
@@ -41,9 +49,9 @@ export function installInput(p) {
     const target = event.target;
     const found = keyAction(event.key, event.ctrlKey || event.metaKey || event.altKey, {
       field: target instanceof HTMLSelectElement || target instanceof HTMLInputElement,
-      button: target instanceof HTMLButtonElement || target === el.timeline,
+      button: target instanceof HTMLButtonElement,
       help: el.help.open,
-      panel: !el.panel.hidden,
+      panel: !el.panel.hidden && lookOf(store.get().run).noRun,
     });
     if (!found) return;
     p.showBar();
@@ -55,6 +63,23 @@ export function installInput(p) {
   el.bigPlay.addEventListener('click', () => p.setPaused(false));
   el.sceneMenu.addEventListener('change', () => p.seekScene(Number(el.sceneMenu.value)));
   el.speedMenu.addEventListener('change', () => p.setSpeed(Number(el.speedMenu.value), true));
+  // A control used by pointer gives the focus back to the page: the player's
+  // keys are then the player's, whatever was clicked last. The keyboard's
+  // focus stays where the keyboard put it.
+  let byPointer = false;
+  addEventListener('pointerdown', () => { byPointer = true; }, true);
+  addEventListener('keydown', () => { byPointer = false; }, true);
+  const giveBack = (event) => {
+    const target = event.target;
+    if (!byPointer || !(target instanceof HTMLElement) || target === el.timeline) return;
+    if (target.closest('#bar, #panel') && target.matches('button, select, input')) target.blur();
+  };
+  document.addEventListener('click', giveBack);
+  document.addEventListener('change', giveBack);
+  el.timeline.addEventListener('focus', () => { if (byPointer) el.timeline.blur(); });
+  addEventListener('dblclick', (event) => {
+    if (event.target === el.canvas) toggleFullscreen();
+  });
   el.helpButton.addEventListener('click', openHelp);
   el.fullscreen.addEventListener('click', toggleFullscreen);
   el.help.addEventListener('close', p.showBar);
@@ -75,8 +100,24 @@ export function installInput(p) {
     event.stopPropagation();
     event.preventDefault();
   }, true);
+  // The mouse over the picture or the bar shows the bar; out of them, the bar
+  // hides after a while, paused as well.
+  const over = (x, y) => [el.canvas, el.bar].some((e) => {
+    const box = e.getBoundingClientRect();
+    return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+  });
   addEventListener('pointermove', (event) => {
-    if (event.pointerType === 'mouse') p.showBar();
+    if (event.pointerType !== 'mouse') return;
+    const inside = over(event.clientX, event.clientY);
+    p.pointerAt('mouse', inside);
+    if (inside) p.showBar();
+    else p.scheduleBarHide();
+  });
+  addEventListener('pointerdown', (event) =>
+    p.pointerAt(event.pointerType, event.pointerType !== 'mouse' || over(event.clientX, event.clientY)), true);
+  document.documentElement.addEventListener('mouseleave', () => {
+    p.pointerAt('mouse', false);
+    p.scheduleBarHide();
   });
 
   // A hidden page pauses, so that a visitor who comes back has missed nothing;

@@ -11,15 +11,27 @@ const keyTable = new Map([
   ['Home', ['seekStart']], ['End', ['seekEnd']],
   ['p', ['sceneBy', -1]], ['P', ['sceneBy', -1]], ['n', ['sceneBy', 1]], ['N', ['sceneBy', 1]],
   ...[1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => [String(n), ['scene', n]]), ['0', ['scene', 10]],
+  ['<', ['speedBy', -1]], ['>', ['speedBy', 1]],
   ['f', ['fullscreen']], ['F', ['fullscreen']], ['F11', ['fullscreen']],
   ['?', ['help']],
 ]);
 
+// The speed after `speed` one step up (by > 0) or down among `speeds` (the
+// speed menu's), for Shift+< and >; a speed of the address's between two steps
+// goes to the nearer step on that side.
+export function speedAfter(speeds, speed, by) {
+  const sorted = [...speeds].sort((a, b) => a - b);
+  if (by > 0) return sorted.find((s) => s > speed) ?? sorted[sorted.length - 1];
+  return [...sorted].reverse().find((s) => s < speed) ?? sorted[0];
+}
+
 // What a key press does: null when it is the browser's or the focused
 // control's (with Ctrl, Alt or Meta; in a menu or field; behind the help), else
 // {action, argument} (action null: the key only shows the bar). F11 works
-// everywhere; an open panel lets only ? and F through; Space on a button
-// presses the button.
+// everywhere; a panel with no run behind it (a refused address, a failure, the
+// check of pictures) lets only ? and F through, the end's panel takes the
+// player's keys; Space on a button the keyboard reached presses the button
+// (one clicked gives the focus back to the page, so Space is the player's).
 // `on`: where the key was pressed: {field, button, help, panel} as booleans.
 export function keyAction(key, modifiers, on) {
   if (modifiers) return null;

@@ -1,8 +1,9 @@
 // Where the picture, the bar and the title line go on the page. The picture
-// takes the largest 4:3 area of whole device pixels it can. The bar and the
-// title line go below and above it where the page has the room, beside it
-// where the page is wide enough, and over it (hiding during play) only where
-// neither fits: a page of about 4:3.
+// takes the largest 4:3 area of whole device pixels it can. The bar lies over
+// the picture's foot, as web video players lay theirs out, its timeline the
+// picture's full width, and hides during play; it goes below the picture where
+// the page has the room for it there (a phone held upright), or where the
+// visitor chose to keep the controls below (the picture then gives up the room).
 
 // The largest 4:3 area of whole device pixels within width x height (device pixels).
 export function fit(width, height) {
@@ -15,11 +16,10 @@ export function fit(width, height) {
   return { w, h };
 }
 
-// Where the bar goes in a page of W x H CSS pixels around a picture of
-// picW x picH, with a bar barH tall.
-export function barPlace(W, H, picW, picH, barH) {
-  if (H - picH >= barH) return 'below';
-  return Math.min(W - picW, 420) >= 200 ? 'beside' : 'over';
+// Where the bar goes in a page H CSS pixels tall around a picture picH tall,
+// with a bar barH tall; `keepBelow`: the visitor's choice of the controls below.
+export function barPlace(H, picH, barH, keepBelow) {
+  return keepBelow || H - picH >= barH ? 'below' : 'over';
 }
 
 function place(element, left, top, width) {
@@ -30,42 +30,36 @@ function place(element, left, top, width) {
 
 // Lays out the page in the window as it is now. `canvas` is the run's canvas
 // of the moment (each run has a canvas of its own).
-export function layOut({ canvas, bar, titleLine, panel }) {
+export function layOut({ canvas, bar, titleLine, panel }, keepBelow = false) {
   const ratio = window.devicePixelRatio || 1;
   const W = innerWidth;
   const H = innerHeight;
-  const full = fit(Math.floor(W * ratio), Math.floor(H * ratio));
+  let full = fit(Math.floor(W * ratio), Math.floor(H * ratio));
+  bar.style.width = `${full.w / ratio}px`;
+  const mode = barPlace(H, full.h / ratio, bar.offsetHeight, keepBelow);
+  // The bar's look in its place changes its height: measured again in it.
+  bar.classList.toggle('over', mode === 'over');
+  bar.classList.toggle('below', mode === 'below');
+  const barH = bar.offsetHeight;
+  if (mode === 'below' && H - full.h / ratio < barH) {
+    full = fit(Math.floor(W * ratio), Math.max(0, Math.floor((H - barH) * ratio)));
+    bar.style.width = `${full.w / ratio}px`;
+  }
   const picW = full.w / ratio;
   const picH = full.h / ratio;
-  const sideWidth = Math.min(W - picW, 420);
-  bar.style.width = `${picW}px`;
   titleLine.style.width = `${picW}px`;
-  const barH = bar.offsetHeight;
   const titleH = titleLine.offsetHeight;
-  const mode = barPlace(W, H, picW, picH, barH);
-  // The bar's look in its place changes its height: measured again in it.
-  bar.className = mode;
-  const placedBarH = bar.offsetHeight;
-  let left = Math.floor((Math.floor(W * ratio) - full.w) / 2) / ratio;
+  const left = Math.floor((Math.floor(W * ratio) - full.w) / 2) / ratio;
   let top = Math.floor((Math.floor(H * ratio) - full.h) / 2) / ratio;
   if (mode === 'below') {
     const withTitle = H - picH >= barH + titleH;
     const group = picH + barH + (withTitle ? titleH : 0);
     top = Math.floor(((H - group) / 2 + (withTitle ? titleH : 0)) * ratio) / ratio;
     place(bar, left, top + picH, picW);
-    place(titleLine, left, withTitle ? top - titleH : 0, picW);
+    place(titleLine, left, withTitle ? top - titleH : top, picW);
     titleLine.classList.toggle('over', !withTitle);
-  } else if (mode === 'beside') {
-    left = Math.floor((W - picW - sideWidth) / 2 * ratio) / ratio;
-    bar.style.width = `${sideWidth}px`;
-    titleLine.style.width = `${sideWidth}px`;
-    const column = bar.offsetHeight + titleLine.offsetHeight;
-    const columnTop = Math.max(0, (H - column) / 2);
-    place(titleLine, left + picW, columnTop, sideWidth);
-    place(bar, left + picW, columnTop + titleLine.offsetHeight, sideWidth);
-    titleLine.classList.remove('over');
   } else {
-    place(bar, left, top + picH - placedBarH, picW);
+    place(bar, left, top + picH - barH, picW);
     place(titleLine, left, top, picW);
     titleLine.classList.add('over');
   }

@@ -102,7 +102,7 @@ export function installRunClient(p) {
 
   p.seekBy = (seconds) => {
     // The time keys would only ever go back to the start of the scene in hand.
-    if (nativePace) p.toast('at the native pace the demo goes to a scene\'s start only: P, N, the digits or the timeline\'s marks');
+    if (nativePace) p.toast('at the native pace the demo goes to a scene\'s start only: P, N, the digits, the scene menu or the timeline');
     else p.seekTo(store.get().now.ms + seconds * 1000);
   };
 
@@ -113,11 +113,14 @@ export function installRunClient(p) {
     p.seekScene(Math.max(1, Math.min(timeline ? timeline.count : Infinity, (scene ? scene.index : 1) + by)));
   };
 
-  // The run's last moment; false before the timeline is known.
+  // The run's last moment, paused there (playing on, it would end the run);
+  // false before the timeline is known.
   p.seekEnd = () => {
     const { timeline } = store.get();
-    if (timeline) p.seekTo(timeline.total_ms - 1);
-    return timeline !== null;
+    if (!timeline) return false;
+    p.setPaused(true);
+    p.seekTo(timeline.total_ms - 1);
+    return true;
   };
 
   p.setPaused = (paused) => {

@@ -48,12 +48,12 @@ export function createStore(initial = initialState) {
 // How the page looks in a run state: `paused` (the play button offers play),
 // `noRun` (nothing for the bar to act on: the panel says what to do), `dimmed`
 // (the last picture stays, dimmed, under a panel), `barStays` (the bar does not
-// hide).
+// hide; paused, it hides once the pointer has left the picture, bar.js).
 export const lookOf = (run) => ({
   paused: run !== 'playing',
   noRun: ['refused', 'failed', 'checking', 'check'].includes(run),
   dimmed: ['ended', 'stopped', 'checking', 'check'].includes(run),
-  barStays: run !== 'playing',
+  barStays: run !== 'playing' && run !== 'paused',
 });
 
 // The run state once the run tells its time, a few times a second: only a run
