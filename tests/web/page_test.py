@@ -380,9 +380,9 @@ class Checks:
 
     @staticmethod
     def bar_gone(browser):
-        """Moves the mouse off the picture, as a visitor who watches, and waits
+        """Moves the mouse off the page, as a visitor who watches, and waits
         for the bar over the picture to hide, paused as well as playing."""
-        browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=0, y=0)
+        browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=-10, y=-10)
         browser.wait_for(f"{STATE}.bar === 'hidden'", timeout=8)
         time.sleep(0.4)  # it fades out
 
@@ -783,11 +783,180 @@ class Checks:
                        browser.evaluate(f'JSON.stringify({STATE})'))
 
 
+    @staticmethod
+    def touch_device(browser, width, height):
+        browser.send('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=1,
+                     mobile=True)
+        browser.send('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=1)
+
+    def timeline_by_touch(self):
+        """Taps and drags on the timeline, by finger on a phone and a tablet and by
+        mouse on a desktop: each tap lands within a pixel's worth of time of where
+        it fell (the marks of the scenes take none), each drag scrubs."""
+        # [device, width, height, touch]
+        devices = [('phone', 390, 844, True), ('tablet', 1024, 768, True), ('desktop', 1280, 800, False)]
+        for device, width, height, touch in devices:
+            with Chromium(width, height) as browser:
+                if touch:
+                    self.touch_device(browser, width, height)
+                self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
+                browser.press('k')
+                browser.wait_for(f"{STATE}.run === 'paused'")
+                x, y, w, h = browser.box('#timeline')
+                height_px = h
+                run_ms = float(browser.evaluate(f'{STATE}.totalMs'))
+                missed = []
+                for fraction in (0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9):
+                    at = x + fraction * w
+                    # By a finger, a hidden bar takes the first tap only to come back.
+                    if browser.evaluate(f'{STATE}.bar') != 'shown':
+                        if touch:
+                            browser.tap(width / 2, 5)
+                        else:
+                            browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=width / 2, y=y)
+                        browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
+                    if touch:
+                        browser.tap(at, y + h / 2)
+                    else:
+                        browser.click(at, y + h / 2)
+                    self.settled(browser)
+                    landed_ms = int(browser.evaluate(f'{STATE}.refresh')) * REFRESH_S * 1000
+                    wanted_ms = fraction * run_ms
+                    # The landing is the first refresh at or after the moment under the tap.
+                    if not -1 <= landed_ms - wanted_ms <= run_ms / w + REFRESH_S * 1000 + 1:
+                        missed.append(f'{fraction:.0%}: {landed_ms:.0f} ms for {wanted_ms:.0f}')
+                self.check(f'{device}: taps at 10 % to 90 % of the timeline ({w:.0f} x {height_px:.0f} px) land '
+                           'where they fell', not missed and (not touch or height_px >= 44), '; '.join(missed))
+                # A drag from 20 % to 80 % in twelve moves: the picture follows it.
+                if browser.evaluate(f'{STATE}.bar') != 'shown':
+                    if touch:
+                        browser.tap(width / 2, 5)
+                    else:
+                        browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=width / 2, y=y)
+                    browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
+                seen = set()
+                points = [x + (0.2 + 0.6 * i / 12) * w for i in range(13)]
+                if touch:
+                    browser.send('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': points[0], 'y': y + h / 2}])
+                else:
+                    browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=points[0], y=y + h / 2)
+                    browser.send('Input.dispatchMouseEvent', type='mousePressed', x=points[0], y=y + h / 2,
+                                 button='left', buttons=1, clickCount=1)
+                for point in points[1:]:
+                    if touch:
+                        browser.send('Input.dispatchTouchEvent', type='touchMove', touchPoints=[{'x': point, 'y': y + h / 2}])
+                    else:
+                        browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=point, y=y + h / 2,
+                                     button='left', buttons=1)
+                    time.sleep(0.15)
+                    seen.add(browser.evaluate(f'{STATE}.refresh'))
+                if touch:
+                    browser.send('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+                else:
+                    browser.send('Input.dispatchMouseEvent', type='mouseReleased', x=points[-1], y=y + h / 2,
+                                 button='left', buttons=0, clickCount=1)
+                self.settled(browser)
+                landed = int(browser.evaluate(f'{STATE}.refresh')) * REFRESH_S * 1000 / run_ms
+                self.check(f'{device}: a drag from 20 % to 80 % scrubs and ends at 80 %',
+                           len(seen) >= 6 and abs(landed - 0.8) < 0.01, f'{len(seen)} frames on the way, at {landed:.3f}')
+                if device == 'phone':
+                    self.shows_frame(browser, 'phone: after the drag')
+
+    def keys_after_controls(self):
+        """Each control clicked, then Space, K, ← and →: one play or pause, or
+        one seek, and nothing else (no second PNG, no GIF cancelled, no scene
+        changed by a menu)."""
+        downloads = Path(tempfile.mkdtemp(prefix='treize-downloads-'))
+        try:
+            with Chromium(1280, 800) as browser:
+                browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=str(downloads))
+                self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
+                wrong = []
+                for control in ('#play', '#shot-small', '#link', '#below', '#below', '#timeline', '#scene', '#speed', '#gif'):
+                    browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=640, y=400)
+                    browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
+                    bx, by, bw, bh = browser.box(control)
+                    browser.click(bx + (0.5 if control != '#timeline' else 0.3) * bw, by + bh / 2)
+                    if control in ('#scene', '#speed'):
+                        # The menu's list is the browser's: a choice is made there, then the menu tells its change.
+                        browser.evaluate(f"(() => {{ const m = document.querySelector('{control}');"
+                                         " m.selectedIndex = (m.selectedIndex + 1) % m.options.length;"
+                                         " m.dispatchEvent(new Event('change', {bubbles: true})); })()")
+                    self.settled(browser)
+                    pngs = len(list(downloads.glob('*.png')))
+                    gif = browser.evaluate(f'{STATE}.gif')
+                    scene_menu = browser.evaluate("document.getElementById('scene').value")
+                    for key in (' ', 'K', 'ArrowLeft', 'ArrowRight'):
+                        run = browser.evaluate(f'{STATE}.run')
+                        before = int(browser.evaluate(f'{STATE}.refresh'))
+                        browser.press(key)
+                        if key in (' ', 'K'):
+                            browser.wait_for(f"{STATE}.run !== '{run}'", timeout=5)
+                            browser.wait_for(f"{STATE}.seeking === '0'", timeout=10)
+                            time.sleep(0.2)
+                            if browser.evaluate(f'{STATE}.run') not in ('playing', 'paused'):
+                                wrong.append(f'{control} {key!r}: {browser.evaluate(f"{STATE}.run")}')
+                        else:
+                            if browser.evaluate(f'{STATE}.run') == 'playing':
+                                browser.press('k')
+                            browser.wait_for(f"{STATE}.run === 'paused'", timeout=5)
+                            self.settled(browser)
+                            moved = (int(browser.evaluate(f'{STATE}.refresh')) - before) * REFRESH_S
+                            if not (2 < abs(moved) < 8):
+                                wrong.append(f'{control} {key!r}: moved {moved:.2f} s')
+                    if len(list(downloads.glob('*.png'))) != pngs:
+                        wrong.append(f'{control}: the keys saved a PNG')
+                    if gif == 'making' and browser.evaluate(f'{STATE}.gif') not in ('making', 'saved'):
+                        wrong.append(f'{control}: the keys stopped the GIF')
+                    if control == '#scene' and browser.evaluate("document.activeElement.id") == 'scene':
+                        wrong.append(f'{control}: the menu kept the focus')
+                self.check('each control clicked, then Space, K, ← and → play, pause or seek once, and do nothing else',
+                           not wrong, '; '.join(wrong))
+        finally:
+            shutil.rmtree(downloads)
+
+    def clock_on_still_pictures(self):
+        """The title card stands still for its first seconds: the clock and the
+        thumb move on all the same, a second at a time."""
+        with Chromium(1280, 800) as browser:
+            self.open_playing(browser, '?seed=1')
+            seen, thumbs = [], set()
+            deadline = time.monotonic() + 6
+            while time.monotonic() < deadline:
+                # The mouse over the picture keeps the bar in sight.
+                browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=600 + len(seen) % 2, y=400)
+                clock = browser.evaluate("document.getElementById('time').textContent.split(' / ')[0]")
+                if not seen or seen[-1] != clock:
+                    seen.append(clock)
+                thumbs.add(browser.evaluate("document.getElementById('thumb').style.transform"))
+                time.sleep(0.1)
+            self.check('the clock changes every second on the still title card, and the thumb moves with it',
+                       len(seen) >= 5 and len(thumbs) >= 20, f'clock {seen}, {len(thumbs)} places of the thumb')
+
+    def paused_bar_hides(self):
+        """Paused with the mouse gone from the picture, the bar hides after a few
+        seconds and the picture is the exact frame; the mouse back brings it."""
+        with Chromium(1024, 768) as browser:
+            self.open_playing(browser, '?seed=1&t=1:01')
+            browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=500, y=400)
+            browser.press('k')
+            browser.wait_for(f"{STATE}.run === 'paused'")
+            time.sleep(3.5)
+            stays = browser.evaluate(f'{STATE}.bar') == 'shown'
+            self.bar_gone(browser)
+            self.shows_frame(browser, 'paused with the mouse out')
+            browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=500, y=400)
+            time.sleep(0.2)
+            self.check('paused, the bar stays while the mouse is over the picture, hides once it left, '
+                       'comes back with it', stays and browser.evaluate(f'{STATE}.bar') == 'shown')
+
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
-            checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif)
+            checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif,
+            checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
+            checks.paused_bar_hides)
 
 
 def main():

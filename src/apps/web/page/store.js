@@ -68,14 +68,15 @@ export const runAfterScene = (run, reducedMotion, played) =>
   run === 'loading' ? (reducedMotion && !played ? 'paused' : 'playing') : run;
 
 // What the page's tests read of the state, as the root element's data-*
-// attributes (`seek`: the seek machine's state by name): absent values are
-// left out.
+// attributes (`seek`: the seek machine's state by name; `totalMs`: the
+// timeline's length): absent values are left out.
 export function dataOf(state) {
   const data = {
     run: state.run, bar: state.bar, seeking: isSeeking(state.seek) ? '1' : '0', seek: phase(state.seek),
     runs: String(state.runs),
     scene: state.scene, refresh: state.refresh === null ? null : String(state.refresh),
     status: state.status === null ? null : String(state.status), gif: state.gif,
+    totalMs: state.timeline ? String(state.timeline.total_ms) : null,
   };
   return Object.fromEntries(Object.entries(data).filter(([, value]) => value !== null));
 }
