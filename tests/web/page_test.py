@@ -950,13 +950,60 @@ class Checks:
             self.check('paused, the bar stays while the mouse is over the picture, hides once it left, '
                        'comes back with it', stays and browser.evaluate(f'{STATE}.bar') == 'shown')
 
+    @staticmethod
+    def axe_violations(browser):
+        """What axe-core (pinned in src/apps/web/package-lock.json) finds wrong
+        with the page as it stands: each rule broken, with the first elements."""
+        browser.send('Runtime.evaluate', expression=Path(os.environ['TREIZE_AXE']).read_text())
+        return browser.evaluate(
+            "axe.run(document, {resultTypes: ['violations']}).then(r => r.violations.map(v =>"
+            " `${v.id} (${v.nodes.slice(0, 3).map(n => n.target.join(' ')).join(', ')})`))")
+
+    def accessibility(self):
+        """axe finds no fault in any state of the page: playing with the bar, on a
+        phone, paused, the help, the end's panel, the list of a visitor's
+        pictures, a refused address."""
+        faults = []
+        folder = Path(tempfile.mkdtemp(prefix='treize-own-pictures-'))
+        try:
+            for picture in sorted(self.pictures.glob('*.pcx'))[1:]:
+                shutil.copy(picture, folder / picture.name)
+            # [state, width, height, touch, address, make the state, ready]
+            states = [
+                ('playing', 1280, 800, False, '?seed=1&t=30', None, f"{STATE}.run === 'playing'"),
+                ('on a phone', 390, 844, True, '?seed=1&t=30', None, f"{STATE}.run === 'playing'"),
+                ('paused', 1024, 768, True, '?seed=1&t=30', lambda b: b.press('k'), f"{STATE}.run === 'paused'"),
+                ('the help', 1280, 800, False, '?seed=1', lambda b: b.press('?'), "document.getElementById('help').open"),
+                ('the end', 800, 600, False, '?from=fountain&speed=100', None, f"{STATE}.run === 'ended'"),
+                ('the pictures\' list', 800, 600, False, '?seed=1', lambda b: b.drop([folder]), f"{STATE}.run === 'check'"),
+                ('a refused address', 800, 600, False, '?seed=abc', None, f"{STATE}.run === 'refused'"),
+            ]
+            for state, width, height, touch, address, make, ready in states:
+                with Chromium(width, height) as browser:
+                    if touch:
+                        self.touch_device(browser, width, height)
+                    self.open(browser, address)
+                    browser.wait_for("document.querySelectorAll('.mark').length || "
+                                     f"{STATE}.run === 'refused'", timeout=60)
+                    if make:
+                        make(browser)
+                    browser.wait_for(ready, timeout=120)
+                    time.sleep(0.3)
+                    found = self.axe_violations(browser)
+                    if found:
+                        faults.append(f'{state}: {"; ".join(found)}')
+        finally:
+            shutil.rmtree(folder)
+        self.check('axe-core finds no accessibility fault playing, on a phone, paused, in the help, at the end, '
+                   'in the pictures\' list and on a refused address', not faults, ' | '.join(faults))
+
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
             checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif,
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
-            checks.paused_bar_hides)
+            checks.paused_bar_hides, checks.accessibility)
 
 
 def main():
