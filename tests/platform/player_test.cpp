@@ -43,6 +43,10 @@ Step set_speed(double speed) { return run({.kind = PlayerCommandKind::set_speed,
 Step loop(SeekTarget from, std::int64_t until_ns) {
     return run({.kind = PlayerCommandKind::loop, .target = from, .until_ns = until_ns});
 }
+// A loop from refresh `from` until refresh `to` (0: none).
+Step loop_refreshes(std::int64_t from, std::int64_t to) {
+    return run({.kind = PlayerCommandKind::loop, .target = {0, refresh_time_ns(from)}, .until_ns = refresh_time_ns(to)});
+}
 Step faster() { return run({PlayerCommandKind::speed_up}); }
 Step slower() { return run({PlayerCommandKind::speed_down}); }
 // Sample `refresh` in hand, at its virtual time.
@@ -107,9 +111,12 @@ std::vector<std::string> play_through(const PlayerOptions& options, const std::v
         case Step::take:
             player.take({s.refresh, refresh_time_ns(s.refresh)});
             break;
-        case Step::decide:
-            log.push_back(text_of(player.decide(s.changed, host_ms(s.ms))));
+        case Step::decide: {
+            const PlayerDecision d = player.decide(s.changed, host_ms(s.ms));
+            if (d.verdict == PlayerVerdict::seek) asked = d.target;
+            log.push_back(text_of(d));
             break;
+        }
         case Step::shown:
             player.shown(host_ms(s.ms));
             break;
@@ -241,6 +248,15 @@ TEST(Player, AnswersCommandsAndSamplesAsTheTableSays) {
          {wait_for(refresh_time_ns(70), 0), scene_at(refresh_time_ns(70), 0), scene_at(refresh_time_ns(80), 100),
           sample(71), at(1), wait_for(refresh_time_ns(72), 2)},
          {"-", "wait 14.268", "wait 28.536"}},
+        {"a loop: the sample before its end shows, the one at it seeks its start unseen, and it plays on from there",
+         window,
+         {loop_refreshes(100, 201), sample(100), at(0), shown(0), sample(200), at(1427), shown(1427), sample(201), at(1441),
+          machine_says(true), at(1442), lands(100), sample(100), at(1500)},
+         {"-", "show at once", "show", seek_text({0, refresh_time_ns(100)}), "-", "skip", "show at once"}},
+        {"paused past a loop's end stays paused; a loop without an end is none",
+         window,
+         {loop_refreshes(0, 10), sample(20), at(0), pause(), at(1), loop_refreshes(0, 0), play(), at(2)},
+         {"-", seek_text({0, 0}), "-", "paused", "-", "-", "show at once"}},
         {"outside a sample nothing waits while paused or seeking",
          window,
          {scene_at(0, 0), wait_for(refresh_time_ns(1), 0), pause(), wait_for(refresh_time_ns(1), 0), play(),
