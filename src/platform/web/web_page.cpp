@@ -128,6 +128,14 @@ void WebPage::act(PageCommand command, double value) {
     case PageCommand::seek_scene:
         apply({.kind = PlayerCommandKind::seek, .target = {static_cast<int>(value), 0}});
         break;
+    case PageCommand::loop_start:
+        loop_start_ns_ = std::llround(std::max(0.0, value) * 1e6);
+        break;
+    case PageCommand::loop_end:
+        apply({.kind = PlayerCommandKind::loop,
+               .target = {0, loop_start_ns_},
+               .until_ns = value > 0 ? std::llround(value * 1e6) : 0});
+        break;
     }
 }
 
@@ -206,6 +214,10 @@ void WebPage::on_refresh(const MonitorSample& sample) {
             return;
         case PlayerVerdict::unchanged:
             tell_time(sample.time_ns, sample.refresh, false);
+            return;
+        case PlayerVerdict::seek:
+            // Past a loop's end: back to its start.
+            ask_machine_to_seek(decision.target);
             return;
         default:
             return;

@@ -28,6 +28,8 @@ enum class PageCommand {
     speed,       // value: virtual time per wall time
     seek_ms,     // value: milliseconds of virtual time from the run's start
     seek_scene,  // value: the scene whose start to go to
+    loop_start,  // value: milliseconds of virtual time a loop goes back to
+    loop_end,    // value: milliseconds of virtual time a loop ends at (with the last loop_start); <= 0: no loop
 };
 
 class WebPage : public Backend {
@@ -82,6 +84,7 @@ private:
     Player player_;
     bool pause_at_first_picture_ = false;
     bool landed_ = false;  // the next sample is a seek's first
+    std::int64_t loop_start_ns_ = 0;  // the last loop_start the page sent
     bool ended_before_start_ = false;
     const VgaState* vga_ = nullptr;  // the machine's, from the first sample on
     std::uint64_t shown_generation_ = ~std::uint64_t{0};

@@ -14,6 +14,8 @@ test('each message of the page is the back end\'s command', () => {
     [{ type: 'seek', ms: 61000.5, seek: 4 }, { code: 4, value: 61000.5, seek: 4 }],
     [{ type: 'seek', scene: 7, seek: 5 }, { code: 5, value: 7, seek: 5 }],
     [{ type: 'seek', ms: 'x', seek: 6 }, { code: 4, value: 0, seek: 6 }],
+    [{ type: 'loop-start', ms: 30000 }, { code: 6, value: 30000, seek: 0 }],
+    [{ type: 'loop-end', ms: 35000.5 }, { code: 7, value: 35000.5, seek: 0 }],
     [{ type: 'grab' }, null],
   ];
   for (const [message, command] of table) assert.deepEqual(commandOf(message), command, JSON.stringify(message));

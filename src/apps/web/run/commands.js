@@ -3,7 +3,7 @@
 // back end's sleeps, which a command cuts short.
 
 // The commands' codes, as the back end's PageCommand numbers them.
-const codes = { pause: 1, step: 2, speed: 3, seekMs: 4, seekScene: 5 };
+const codes = { pause: 1, step: 2, speed: 3, seekMs: 4, seekScene: 5, loopStart: 6, loopEnd: 7 };
 
 // The page's message as a command for the back end: {code, value, seek} (seek:
 // the number of a seek or step, which the run tells back once taken), or null
@@ -15,6 +15,8 @@ export function commandOf(message) {
   case 'step': return command(codes.step, message.refreshes);
   case 'speed': return command(codes.speed, message.value);
   case 'seek': return message.scene !== undefined ? command(codes.seekScene, message.scene) : command(codes.seekMs, message.ms);
+  case 'loop-start': return command(codes.loopStart, message.ms);
+  case 'loop-end': return command(codes.loopEnd, message.ms);
   default: return null;
   }
 }

@@ -4,7 +4,9 @@
 //   to the run:   {options, pictures, screen, paused} once, then
 //                 {type: 'pause', paused}, {type: 'step', refreshes, seek},
 //                 {type: 'speed', value}, {type: 'seek', ms, seek} or
-//                 {type: 'seek', scene, seek}, {type: 'grab'}
+//                 {type: 'seek', scene, seek}, {type: 'grab'},
+//                 {type: 'loop-start', ms} then {type: 'loop-end', ms} (a
+//                 loop between the two; an end of 0: none)
 //   from the run: {type: 'time', ms, refresh, index, name, paused, answers} (at
 //                 once after a seek, a step or a pause; a few times a second
 //                 while it plays; `answers`: the number of the newest seek or
