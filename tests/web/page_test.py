@@ -997,13 +997,46 @@ class Checks:
         self.check('axe-core finds no accessibility fault playing, on a phone, paused, in the help, at the end, '
                    'in the pictures\' list and on a refused address', not faults, ' | '.join(faults))
 
+    def loop_link(self):
+        """A link with a stretch (?a=&b=) starts at its start and plays it again
+        and again; a stretch with its ends reversed or past the end is refused
+        in one line."""
+        with Chromium(1000, 600) as browser:
+            self.open_playing(browser, '?seed=1&a=30&b=31.5')
+            first, last = int(30 / REFRESH_S) + 1, int(31.5 / REFRESH_S) + 1
+            seen = []
+            deadline = time.monotonic() + 5
+            while time.monotonic() < deadline:
+                refresh = int(browser.evaluate(f'{STATE}.refresh'))
+                if not seen or seen[-1] != refresh:
+                    seen.append(refresh)
+                time.sleep(0.05)
+            rounds = sum(1 for before, after in zip(seen, seen[1:]) if after < before)
+            self.check('?a=30&b=31.5 plays from 30 s to 31.5 s, again and again, and nothing else',
+                       rounds >= 2 and min(seen) >= first - 1 and max(seen) <= last + 1,
+                       f'refreshes {min(seen)} to {max(seen)} for {first} to {last}, {rounds} times round')
+            browser.press('k')
+            browser.wait_for(f"{STATE}.run === 'paused'")
+            self.settled(browser)
+            self.shows_frame(browser, 'paused in the loop')
+            # [address, the line]
+            cases = [('?seed=1&a=32&b=30', "?b '30' is not after ?a '32'"),
+                     ('?seed=1&a=30&b=900', "?b '900' is past the end of the run, which ends at 2:25.5"),
+                     ('?seed=1&a=x&b=3', "?a takes seconds (83.2), not 'x'")]
+            for address, line in cases:
+                self.open(browser, address)
+                browser.wait_for(f"{STATE}.run === 'refused'", timeout=30)
+                self.check(f'{address} is refused in one line, with "play from the start"',
+                           line in (self.panel(browser) or '') and 'play from the start' in self.panel(browser),
+                           self.panel(browser))
+
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
             checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif,
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
-            checks.paused_bar_hides, checks.accessibility)
+            checks.paused_bar_hides, checks.accessibility, checks.loop_link)
 
 
 def main():

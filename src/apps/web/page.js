@@ -11,6 +11,7 @@
 import { installBar } from './page/bar.js';
 import { installInput } from './page/input.js';
 import { layOut } from './page/layout.js';
+import { installLoop } from './page/loop.js';
 import { addressSpeed, parseOptions } from './page/options.js';
 import { installOwnPictures } from './page/own_pictures.js';
 import { installPanels } from './page/panels.js';
@@ -27,7 +28,7 @@ const el = {
   checkList: $('check-list'), panelActions: $('panel-actions'), toast: $('toast'), drop: $('drop'),
   chooser: $('files'), builtin: $('builtin'), shotSmall: $('shot-small'), shotLarge: $('shot-large'),
   gif: $('gif'), link: $('link'), helpButton: $('help-button'), fullscreen: $('fullscreen'), help: $('help'),
-  version: $('version'), below: $('below'),
+  version: $('version'), below: $('below'), loopMenu: $('loop'),
 };
 
 const store = createStore();
@@ -63,6 +64,7 @@ el.below.addEventListener('click', () => {
 installBar(p);
 installPanels(p);
 installRunClient(p);
+installLoop(p);
 installOwnPictures(p);
 installSaving(p);
 installInput(p);

@@ -37,6 +37,7 @@ export function installInput(p) {
     step: (refreshes) => p.step(refreshes),
     seekStart: () => p.seekTo(0),
     seekEnd: () => p.seekEnd(),
+    markLoop: (end) => p.markLoop(end),
     speedBy: (by) => p.setSpeed(speedAfter([...el.speedMenu.options].map((o) => Number(o.value)),
                                            store.get().speed, by), true),
     sceneBy: (by) => p.sceneBy(by),

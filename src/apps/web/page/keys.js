@@ -11,6 +11,7 @@ const keyTable = new Map([
   ['Home', ['seekStart']], ['End', ['seekEnd']],
   ['p', ['sceneBy', -1]], ['P', ['sceneBy', -1]], ['n', ['sceneBy', 1]], ['N', ['sceneBy', 1]],
   ...[1, 2, 3, 4, 5, 6, 7, 8, 9].map((n) => [String(n), ['scene', n]]), ['0', ['scene', 10]],
+  ['a', ['markLoop', 'a']], ['A', ['markLoop', 'a']], ['b', ['markLoop', 'b']], ['B', ['markLoop', 'b']],
   ['<', ['speedBy', -1]], ['>', ['speedBy', 1]],
   ['f', ['fullscreen']], ['F', ['fullscreen']], ['F11', ['fullscreen']],
   ['?', ['help']],

@@ -3,7 +3,8 @@
 // (one seek in flight, by seek.js), hears what the run tells, and has the run's
 // timeline worked out beside it (check_worker.js). What it learns goes to the
 // store; the panels and the bar show it.
-import { commandLine, isNativePace, optionValue, runOptions } from './options.js';
+import { addressStretch } from './loop.js';
+import { commandLine, isNativePace, optionValue, runOptions, withoutOptions } from './options.js';
 import { ask, awaitTimeline, idle, refused, timelineSettled, told } from './seek.js';
 import { runAfterScene, runAfterTime, stillMoment } from './store.js';
 import { sceneAt, sceneNumbered, timelineFrom, withinRun } from './timeline.js';
@@ -20,6 +21,7 @@ export function installRunClient(p) {
   let loadingTimer = 0;
 
   const send = (message) => worker && worker.postMessage(message);
+  p.sendCommand = send;
   const setNow = (changes) => store.set({ now: { ...store.get().now, ...changes } });
 
   function setLoading(on) {
@@ -61,6 +63,12 @@ export function installRunClient(p) {
   function useTimeline(timeline) {
     store.set({ timeline });
     p.buildTimeline();
+    const wrong = p.loopForRun();
+    if (wrong) {
+      p.endRun();
+      p.showRefusal(wrong);
+      return;
+    }
     const { state, wish } = timelineSettled(store.get().seek);
     store.set({ seek: state });
     if (!wish) return;
@@ -209,6 +217,8 @@ export function installRunClient(p) {
       break;
     case 'end':
       setLoading(false);
+      // A loop that reaches the end goes round again.
+      if (m.status === 0 && p.loopAtEnd()) break;
       store.set({ status: m.status });
       if (m.status === 0) p.showEnd();
       else p.showStopped();
@@ -277,7 +287,19 @@ export function installRunClient(p) {
       p.showFailure('this browser cannot draw from a worker (no OffscreenCanvas)');
       return;
     }
-    const { options, seed } = runOptions(p.address, { start, now: Date.now() / 1000, speed: speedChosen ? speed : null });
+    // The stretch to loop is the page's: the run starts at its start, unless the address says where.
+    const stretch = addressStretch(p.address);
+    if (stretch && stretch.error) {
+      setLoading(false);
+      p.showRefusal(stretch.error);
+      return;
+    }
+    const address = withoutOptions(p.address, 'a', 'b');
+    const atStretch = stretch && !start && optionValue(address, 't') === undefined && optionValue(address, 'from') === undefined;
+    const { options, seed } = runOptions(address, {
+      start: atStretch ? [['t', (stretch.a / 1000).toFixed(3)]] : start, now: Date.now() / 1000,
+      speed: speedChosen ? speed : null,
+    });
     store.set({ runOptions: options, runSeed: seed });
     const screen = freshCanvas();
     const run = new Worker('worker.js');
