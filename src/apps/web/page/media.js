@@ -1,0 +1,58 @@
+// The player as the browser and the system know it: the tab's title with the
+// scene and the time while it plays, and the Media Session (the title, the
+// scene as the chapter, the title card as artwork; play, pause, seeks and the
+// scenes from media keys and the system's controls), where the browser has it.
+import { sceneAt } from './timeline.js';
+import { clock, sceneLabel } from './words.js';
+
+// The tab's title at a moment: the scene and the time while it plays.
+export const tabTitle = (base, run, scene, ms) =>
+  run === 'playing' && scene ? `${scene.index} ${sceneLabel(scene.name)} · ${clock(ms)} — treize` : base;
+
+export function installMedia(p) {
+  const { store } = p;
+  const pageTitle = document.title;
+  const session = navigator.mediaSession;
+  let chapter = null;
+
+  if (session) {
+    const handlers = {
+      play: () => p.setPaused(false),
+      pause: () => p.setPaused(true),
+      seekbackward: (details) => p.seekBy(-(details.seekOffset || 5)),
+      seekforward: (details) => p.seekBy(details.seekOffset || 5),
+      seekto: (details) => p.seekTo(details.seekTime * 1000),
+      previoustrack: () => p.sceneBy(-1),
+      nexttrack: () => p.sceneBy(1),
+    };
+    for (const [action, handler] of Object.entries(handlers)) {
+      try {
+        session.setActionHandler(action, handler);
+      } catch {
+        // An action this browser does not know.
+      }
+    }
+  }
+
+  store.subscribe((state, before) => {
+    if (state.now === before.now && state.run === before.run && state.timeline === before.timeline) return;
+    const scene = sceneAt(state.timeline, state.now.ms);
+    const title = tabTitle(pageTitle, state.run, scene, state.now.ms);
+    if (document.title !== title) document.title = title;
+    if (!session) return;
+    const name = scene ? `${scene.index} ${sceneLabel(scene.name)}` : '';
+    if (name !== chapter && typeof MediaMetadata === 'function') {
+      chapter = name;
+      session.metadata = new MediaMetadata({
+        title: name ? `treize: ${name}` : 'treize', artist: 'treize', album: 'a 1990s VGA demo',
+        artwork: [{ src: 'icons/512x512/treize.png', sizes: '512x512', type: 'image/png' },
+                  { src: 'icons/192x192/treize.png', sizes: '192x192', type: 'image/png' }],
+      });
+    }
+    session.playbackState = state.run === 'playing' ? 'playing' : state.run === 'paused' ? 'paused' : 'none';
+    if (state.timeline && session.setPositionState && state.now.ms <= state.timeline.total_ms) {
+      session.setPositionState({ duration: state.timeline.total_ms / 1000, position: state.now.ms / 1000,
+                                 playbackRate: state.speed });
+    }
+  });
+}
