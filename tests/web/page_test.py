@@ -1030,13 +1030,38 @@ class Checks:
                            line in (self.panel(browser) or '') and 'play from the start' in self.panel(browser),
                            self.panel(browser))
 
+    def embedded_and_media(self):
+        """?embed=1 is the picture, play, the timeline, the time, full screen and
+        a link back; while it plays the tab's title and the Media Session name
+        the scene, and the system's controls are the player's."""
+        with Chromium(640, 480) as browser:
+            self.open_playing(browser, '?seed=1&t=1:01&embed=1', "document.querySelectorAll('.mark').length === 11")
+            shown = browser.evaluate("[...document.querySelectorAll('#bar button, #bar select, #bar a, #bar [role=slider]')]"
+                                     ".filter(e => e.getClientRects().length).map(e => e.id)")
+            back = browser.evaluate("document.getElementById('back').href")
+            self.check('?embed=1 shows the picture, play, the timeline, the time, full screen and a link back',
+                       sorted(shown) == ['back', 'fullscreen', 'play', 'timeline']
+                       and browser.evaluate("document.getElementById('time').getClientRects().length") == 1
+                       and 'embed' not in back and 'seed=1' in back
+                       and not browser.evaluate("document.getElementById('title').getClientRects().length"),
+                       f'controls {shown}, back to {back}')
+            session = browser.evaluate("navigator.mediaSession.metadata && [navigator.mediaSession.metadata.title,"
+                                       " navigator.mediaSession.metadata.artwork.length, navigator.mediaSession.playbackState]")
+            title = browser.evaluate('document.title')
+            self.check('the Media Session names the scene, with artwork, playing; so does the tab',
+                       session == ['treize: 8 paced wandering diamond', 2, 'playing']
+                       and title.startswith('8 paced wandering diamond · 1:0'), f'{session}, tab {title!r}')
+            self.check('playing, the embedded page has no accessibility fault', not self.axe_violations(browser),
+                       str(self.axe_violations(browser)))
+
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
             checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif,
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
-            checks.paused_bar_hides, checks.accessibility, checks.loop_link)
+            checks.paused_bar_hides, checks.accessibility, checks.loop_link,
+            checks.embedded_and_media)
 
 
 def main():

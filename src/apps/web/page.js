@@ -11,6 +11,7 @@
 import { installBar } from './page/bar.js';
 import { installInput } from './page/input.js';
 import { layOut } from './page/layout.js';
+import { installEmbed } from './page/embed.js';
 import { installLoop } from './page/loop.js';
 import { installMedia } from './page/media.js';
 import { addressSpeed, parseOptions } from './page/options.js';
@@ -29,7 +30,7 @@ const el = {
   checkList: $('check-list'), panelActions: $('panel-actions'), toast: $('toast'), drop: $('drop'),
   chooser: $('files'), builtin: $('builtin'), shotSmall: $('shot-small'), shotLarge: $('shot-large'),
   gif: $('gif'), link: $('link'), helpButton: $('help-button'), fullscreen: $('fullscreen'), help: $('help'),
-  version: $('version'), below: $('below'), loopMenu: $('loop'),
+  version: $('version'), below: $('below'), loopMenu: $('loop'), back: $('back'), embedCode: $('embed-code'),
 };
 
 const store = createStore();
@@ -67,6 +68,7 @@ installPanels(p);
 installRunClient(p);
 installLoop(p);
 installMedia(p);
+installEmbed(p);
 installOwnPictures(p);
 installSaving(p);
 installInput(p);

@@ -294,7 +294,7 @@ export function installRunClient(p) {
       p.showRefusal(stretch.error);
       return;
     }
-    const address = withoutOptions(p.address, 'a', 'b');
+    const address = withoutOptions(p.address, 'a', 'b', 'embed');
     const atStretch = stretch && !start && optionValue(address, 't') === undefined && optionValue(address, 'from') === undefined;
     const { options, seed } = runOptions(address, {
       start: atStretch ? [['t', (stretch.a / 1000).toFixed(3)]] : start, now: Date.now() / 1000,
