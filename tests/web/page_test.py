@@ -1054,6 +1054,31 @@ class Checks:
             self.check('playing, the embedded page has no accessibility fault', not self.axe_violations(browser),
                        str(self.axe_violations(browser)))
 
+    def sharing_basics(self):
+        """A link to the page shows a preview (title, description, the title card)
+        and the theme colour; the speed chosen is kept for the next visit; "play
+        from the start" keeps the seed and the speed."""
+        with Chromium(1000, 600) as browser:
+            self.open_playing(browser, '?seed=1')
+            tags = browser.evaluate("""(async () => {
+                const meta = (name) => document.querySelector(`meta[property="${name}"], meta[name="${name}"]`)?.content;
+                const image = await fetch(meta('og:image'));
+                return [meta('og:title'), meta('og:description'), image.ok && image.headers.get('content-type'),
+                        meta('twitter:card'), meta('theme-color')]; })()""")
+            self.check('link-preview tags: a title, a description, the title card that loads, and a theme colour',
+                       tags[0].startswith('treize') and len(tags[1]) > 50 and tags[2] == 'image/png'
+                       and tags[3] == 'summary_large_image' and tags[4] == '#000000', str(tags))
+            browser.evaluate("(() => { const m = document.getElementById('speed'); m.value = '2';"
+                             " m.dispatchEvent(new Event('change', {bubbles: true})); })()")
+            self.open_playing(browser, '?seed=1&t=30')
+            kept = browser.evaluate("document.getElementById('speed').value")
+            self.check('the speed chosen is the next visit\'s speed', kept == '2', f'speed {kept}')
+            self.open(browser, '?seed=5&t=9:00&speed=0.5')
+            browser.wait_for(f"{STATE}.run === 'refused'", timeout=30)
+            browser.evaluate("document.getElementById('from-start').click()")
+            browser.wait_for("location.search === '?seed=5&speed=0.5'", timeout=10)
+            self.check('"play from the start" keeps the seed and the speed', True)
+
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
@@ -1061,7 +1086,7 @@ def cases_of(checks):
             checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif,
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
-            checks.embedded_and_media)
+            checks.embedded_and_media, checks.sharing_basics)
 
 
 def main():

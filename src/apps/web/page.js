@@ -78,8 +78,25 @@ addEventListener('resize', p.layOut);
 // or hidden): the picture and the bar are placed again when it changes.
 new ResizeObserver(p.layOut).observe(el.bar);
 
+// The speed: the address's, else the one the visitor chose on an earlier visit.
+const speedKey = 'treize.speed';
 const speed = addressSpeed(p.address);
+let keptSpeed = null;
+try {
+  keptSpeed = addressSpeed([['speed', localStorage.getItem(speedKey) || '']]);
+} catch {
+  // No storage: no speed kept.
+}
 if (speed !== null) p.setSpeed(speed, false);
+else if (keptSpeed !== null && keptSpeed !== 1) p.setSpeed(keptSpeed, true);
+store.subscribe((state, before) => {
+  if (state.speed === before.speed || !state.speedChosen) return;
+  try {
+    localStorage.setItem(speedKey, String(state.speed));
+  } catch {
+    // No storage: the speed lasts for this visit.
+  }
+});
 p.layOut();
 p.showBar();
 p.startRun();

@@ -4,6 +4,14 @@
 // values, the run's messages) is shown as text only, never as markup.
 import { sceneLabel, stopReason } from './words.js';
 
+// The address of "play from the start" after a refusal in `line`: the seed
+// and the speed kept, unless the line is about them.
+export function fromTheStart(address, line) {
+  const kept = address.filter(([key, value]) => (key === 'seed' || key === 'speed') && value !== '' &&
+                                 !line.startsWith(`?${key} `) && address.filter(([k]) => k === key).length === 1);
+  return kept.map(([key, value]) => `${encodeURIComponent(key)}=${encodeURIComponent(value)}`).join('&');
+}
+
 export function button(label, action, id) {
   const b = document.createElement('button');
   b.type = 'button';
@@ -90,7 +98,7 @@ export function installPanels(p) {
   p.showRefusal = (text) => {
     p.setRun('refused');
     p.showPanel('this address does not play', {
-      text, actions: [button('play from the start', () => { location.search = ''; }, 'from-start')],
+      text, actions: [button('play from the start', () => { location.search = fromTheStart(p.address, text); }, 'from-start')],
     });
   };
 
