@@ -1073,6 +1073,14 @@ class Checks:
             self.open_playing(browser, '?seed=1&t=30')
             kept = browser.evaluate("document.getElementById('speed').value")
             self.check('the speed chosen is the next visit\'s speed', kept == '2', f'speed {kept}')
+            # A stream carries a picture once it is drawn: a moving one, here.
+            browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=500, y=300)
+            browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
+            x, y, w, h = browser.box('#pip')
+            browser.click(x + w / 2, y + h / 2)
+            pip = browser.wait_for("document.pictureInPictureElement && document.pictureInPictureElement.tagName"
+                                   " + ' ' + document.pictureInPictureElement.srcObject.getVideoTracks().length", timeout=5)
+            self.check('"picture in picture" puts the picture, streamed, in a window of its own', pip == 'VIDEO 1', pip)
             self.open(browser, '?seed=5&t=9:00&speed=0.5')
             browser.wait_for(f"{STATE}.run === 'refused'", timeout=30)
             browser.evaluate("document.getElementById('from-start').click()")

@@ -31,6 +31,7 @@ const el = {
   chooser: $('files'), builtin: $('builtin'), shotSmall: $('shot-small'), shotLarge: $('shot-large'),
   gif: $('gif'), link: $('link'), helpButton: $('help-button'), fullscreen: $('fullscreen'), help: $('help'),
   version: $('version'), below: $('below'), loopMenu: $('loop'), back: $('back'), embedCode: $('embed-code'),
+  pip: $('pip'),
 };
 
 const store = createStore();

@@ -1,7 +1,8 @@
 // The player as the browser and the system know it: the tab's title with the
-// scene and the time while it plays, and the Media Session (the title, the
-// scene as the chapter, the title card as artwork; play, pause, seeks and the
-// scenes from media keys and the system's controls), where the browser has it.
+// scene and the time while it plays, the Media Session (the title, the scene
+// as the chapter, the title card as artwork; play, pause, seeks and the scenes
+// from media keys and the system's controls), and picture-in-picture (the
+// canvas streamed into a video element), where the browser has them.
 import { sceneAt } from './timeline.js';
 import { clock, sceneLabel } from './words.js';
 
@@ -34,7 +35,28 @@ export function installMedia(p) {
     }
   }
 
+  // Picture-in-picture: the run's canvas as a stream, in a video of its own.
+  let pipVideo = null;
+  p.el.pip.hidden = !(document.pictureInPictureEnabled && HTMLCanvasElement.prototype.captureStream);
+  p.el.pip.addEventListener('click', async () => {
+    try {
+      if (document.pictureInPictureElement) {
+        await document.exitPictureInPicture();
+        return;
+      }
+      pipVideo = pipVideo || Object.assign(document.createElement('video'), { muted: true, playsInline: true });
+      pipVideo.srcObject = p.el.canvas.captureStream();
+      await pipVideo.play();
+      await pipVideo.requestPictureInPicture();
+    } catch (error) {
+      p.toast(`no picture-in-picture here: ${error.message}`);
+    }
+  });
+
   store.subscribe((state, before) => {
+    // A new run draws on a canvas of its own, put in place right after it is counted.
+    if (state.runs !== before.runs && pipVideo && document.pictureInPictureElement === pipVideo)
+      setTimeout(() => { pipVideo.srcObject = p.el.canvas.captureStream(); }, 0);
     if (state.now === before.now && state.run === before.run && state.timeline === before.timeline) return;
     const scene = sceneAt(state.timeline, state.now.ms);
     const title = tabTitle(pageTitle, state.run, scene, state.now.ms);
