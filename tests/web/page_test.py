@@ -1087,6 +1087,30 @@ class Checks:
             browser.wait_for("location.search === '?seed=5&speed=0.5'", timeout=10)
             self.check('"play from the start" keeps the seed and the speed', True)
 
+    def frame_preview(self):
+        """Hovering the timeline shows the exact frame of the moment under the
+        pointer above it, and follows a drag."""
+        with Chromium(1280, 800) as browser:
+            self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
+            browser.press('k')
+            browser.wait_for(f"{STATE}.run === 'paused'")
+            x, y, w, h = browser.box('#timeline')
+            seen = set()
+            for fraction in (0.5, 0.52, 0.54, 0.56, 0.58, 0.6):
+                browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=x + fraction * w, y=y + h / 2)
+                time.sleep(0.3)
+                seen.add(browser.evaluate(f'{STATE}.preview'))
+            wanted = 0.6 * float(browser.evaluate(f'{STATE}.totalMs')) / 1000
+            refresh = int(browser.wait_for(f"{STATE}.preview && Math.abs({STATE}.preview * {REFRESH_S} - {wanted}) < 0.2 "
+                                           f"&& {STATE}.preview", timeout=10))
+            time.sleep(0.3)
+            shot = browser.screenshot()
+            box = tuple(round(v) for v in browser.box('#preview canvas'))
+            bad = compare_area(shot, self.native_frame(refresh), box, False)
+            self.check(f'the preview at 60 % of the timeline is the exact frame of refresh {refresh}, {box[2]} x {box[3]}',
+                       not bad and box[2:] == (320, 240), f'{len(bad)} pixels differ: {first_mismatches(bad)}')
+            self.check('the preview follows the pointer along the timeline', len(seen - {None}) >= 4, str(seen))
+
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
@@ -1094,7 +1118,7 @@ def cases_of(checks):
             checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif,
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
-            checks.embedded_and_media, checks.sharing_basics)
+            checks.embedded_and_media, checks.sharing_basics, checks.frame_preview)
 
 
 def main():

@@ -17,6 +17,7 @@ import { installMedia } from './page/media.js';
 import { addressSpeed, parseOptions } from './page/options.js';
 import { installOwnPictures } from './page/own_pictures.js';
 import { installPanels } from './page/panels.js';
+import { installPreview } from './page/preview.js';
 import { installRunClient } from './page/run_client.js';
 import { installSaving } from './page/saving.js';
 import { createStore, mirrorData } from './page/store.js';
@@ -31,7 +32,7 @@ const el = {
   chooser: $('files'), builtin: $('builtin'), shotSmall: $('shot-small'), shotLarge: $('shot-large'),
   gif: $('gif'), link: $('link'), helpButton: $('help-button'), fullscreen: $('fullscreen'), help: $('help'),
   version: $('version'), below: $('below'), loopMenu: $('loop'), back: $('back'), embedCode: $('embed-code'),
-  pip: $('pip'),
+  pip: $('pip'), preview: $('preview'), previewPicture: $('preview-picture'),
 };
 
 const store = createStore();
@@ -69,6 +70,7 @@ installPanels(p);
 installRunClient(p);
 installLoop(p);
 installMedia(p);
+installPreview(p);
 installEmbed(p);
 installOwnPictures(p);
 installSaving(p);

@@ -189,12 +189,16 @@ export function installBar(p) {
     el.hoverTip.textContent = `${scene ? `${scene.index} ${sceneLabel(scene.name)} · ` : ''}${clock(ms)}`;
     el.hoverTip.style.left = `${100 * ms / timeline.total_ms}%`;
     el.hoverTip.hidden = false;
+    p.showPreview(ms, ms / timeline.total_ms);
     if (drag !== null) {
       drag = ms;
       p.seekTo(ms);
     }
   });
-  el.timeline.addEventListener('pointerleave', () => { el.hoverTip.hidden = true; });
+  el.timeline.addEventListener('pointerleave', () => {
+    el.hoverTip.hidden = true;
+    p.hidePreview();
+  });
   const endDrag = () => {
     drag = null;
     p.scheduleBarHide();

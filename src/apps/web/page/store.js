@@ -27,7 +27,7 @@ export const stillMoment = Object.freeze({ ms: 0, refresh: 0, index: 0, name: ''
 export const initialState = Object.freeze({
   run: 'loading', bar: 'hidden', seek: idle, gif: null, now: stillMoment, timeline: null, played: false,
   runs: 0, scene: null, refresh: null, status: null, speed: 1, speedChosen: false,
-  demoWords: '', pictures: null, checked: null, runOptions: [], runSeed: null,
+  demoWords: '', pictures: null, checked: null, runOptions: [], runSeed: null, previewRefresh: null,
 });
 
 export function createStore(initial = initialState) {
@@ -69,7 +69,8 @@ export const runAfterScene = (run, reducedMotion, played) =>
 
 // What the page's tests read of the state, as the root element's data-*
 // attributes (`seek`: the seek machine's state by name; `totalMs`: the
-// timeline's length): absent values are left out.
+// timeline's length; `preview`: the refresh the timeline's preview shows):
+// absent values are left out.
 export function dataOf(state) {
   const data = {
     run: state.run, bar: state.bar, seeking: isSeeking(state.seek) ? '1' : '0', seek: phase(state.seek),
@@ -77,6 +78,7 @@ export function dataOf(state) {
     scene: state.scene, refresh: state.refresh === null ? null : String(state.refresh),
     status: state.status === null ? null : String(state.status), gif: state.gif,
     totalMs: state.timeline ? String(state.timeline.total_ms) : null,
+    preview: state.previewRefresh === null ? null : String(state.previewRefresh),
   };
   return Object.fromEntries(Object.entries(data).filter(([, value]) => value !== null));
 }
