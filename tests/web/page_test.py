@@ -1111,6 +1111,22 @@ class Checks:
                        not bad and box[2:] == (320, 240), f'{len(bad)} pixels differ: {first_mismatches(bad)}')
             self.check('the preview follows the pointer along the timeline', len(seen - {None}) >= 4, str(seen))
 
+    def end_key(self):
+        """End goes to the run's last frame and stays paused there, for every seed."""
+        for seed in (1, 7):
+            with Chromium(1000, 600) as browser:
+                self.open_playing(browser, f'?seed={seed}&t=2:00', "document.querySelectorAll('.mark').length === 11")
+                browser.press('End')
+                self.settled(browser)
+                time.sleep(1)
+                total_s = float(browser.evaluate(f'{STATE}.totalMs')) / 1000
+                at = int(browser.evaluate(f'{STATE}.refresh')) * REFRESH_S
+                self.check(f'?seed={seed}: End goes to the last frame, paused',
+                           browser.evaluate(f'{STATE}.run') == 'paused' and total_s - 2 * REFRESH_S <= at <= total_s,
+                           f'at {at:.3f} s of {total_s:.3f}, {browser.evaluate(f"{STATE}.run")}')
+                if seed == 1:  # the native frames are seed 1's
+                    self.shows_frame(browser, '?seed=1: End')
+
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
@@ -1118,7 +1134,8 @@ def cases_of(checks):
             checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif,
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
-            checks.embedded_and_media, checks.sharing_basics, checks.frame_preview)
+            checks.embedded_and_media, checks.sharing_basics, checks.frame_preview,
+            checks.end_key)
 
 
 def main():

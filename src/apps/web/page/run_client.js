@@ -10,6 +10,7 @@ import { runAfterScene, runAfterTime, stillMoment } from './store.js';
 import { sceneAt, sceneNumbered, timelineFrom, withinRun } from './timeline.js';
 
 const loadingDelay = 300;  // ms before "loading…" shows
+const refreshMs = 359200 / 25175;  // one refresh of the monitor: 359,200 pixel clocks at 25.175 MHz
 
 export function installRunClient(p) {
   const { store, el } = p;
@@ -121,13 +122,15 @@ export function installRunClient(p) {
     p.seekScene(Math.max(1, Math.min(timeline ? timeline.count : Infinity, (scene ? scene.index : 1) + by)));
   };
 
-  // The run's last moment, paused there (playing on, it would end the run);
-  // false before the timeline is known.
+  // The run's last frame, paused there (playing on, it would end the run):
+  // the last refresh before the last scene's end, whatever the seed (the
+  // first after it is the text screen); false before the timeline is known.
   p.seekEnd = () => {
     const { timeline } = store.get();
     if (!timeline) return false;
     p.setPaused(true);
-    p.seekTo(timeline.total_ms - 1);
+    // Half a microsecond before that refresh's time: the seek lands on it.
+    p.seekTo(Math.floor(timeline.total_ms / refreshMs) * refreshMs - 0.0005);
     return true;
   };
 
