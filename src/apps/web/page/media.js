@@ -15,6 +15,7 @@ export function installMedia(p) {
   const pageTitle = document.title;
   const session = navigator.mediaSession;
   let chapter = null;
+  let told = null;  // the position last told to the system: {ms, at, rate, playing}
 
   if (session) {
     const handlers = {
@@ -71,8 +72,16 @@ export function installMedia(p) {
                   { src: 'icons/192x192/treize.png', sizes: '192x192', type: 'image/png' }],
       });
     }
-    session.playbackState = state.run === 'playing' ? 'playing' : state.run === 'paused' ? 'paused' : 'none';
-    if (state.timeline && session.setPositionState && state.now.ms <= state.timeline.total_ms) {
+    const playback = state.run === 'playing' ? 'playing' : state.run === 'paused' ? 'paused' : 'none';
+    if (session.playbackState !== playback) session.playbackState = playback;
+    // The system carries the position on at the rate: it is told again only
+    // when the run goes elsewhere than that (a seek, a pause, a new speed).
+    const at = performance.now();
+    const expected = told ? told.ms + (told.playing ? (at - told.at) * told.rate : 0) : -Infinity;
+    if (state.timeline && session.setPositionState && state.now.ms <= state.timeline.total_ms &&
+        (Math.abs(state.now.ms - expected) > 500 || !told || told.playing !== (playback === 'playing') ||
+         told.rate !== state.speed)) {
+      told = { ms: state.now.ms, at, rate: state.speed, playing: playback === 'playing' };
       session.setPositionState({ duration: state.timeline.total_ms / 1000, position: state.now.ms / 1000,
                                  playbackRate: state.speed });
     }
