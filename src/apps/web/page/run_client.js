@@ -10,7 +10,6 @@ import { runAfterScene, runAfterTime, stillMoment } from './store.js';
 import { sceneAt, sceneNumbered, timelineFrom, withinRun } from './timeline.js';
 
 const loadingDelay = 300;  // ms before "loading…" shows
-const refreshMs = 359200 / 25175;  // one refresh of the monitor: 359,200 pixel clocks at 25.175 MHz
 
 export function installRunClient(p) {
   const { store, el } = p;
@@ -123,14 +122,14 @@ export function installRunClient(p) {
   };
 
   // The run's last frame, paused there (playing on, it would end the run):
-  // the last refresh before the last scene's end, whatever the seed (the
-  // first after it is the text screen); false before the timeline is known.
+  // the refresh on screen just before the last scene's end, whatever the
+  // seed (the one after it is the text screen); false before the timeline is
+  // known.
   p.seekEnd = () => {
     const { timeline } = store.get();
     if (!timeline) return false;
     p.setPaused(true);
-    // Half a microsecond before that refresh's time: the seek lands on it.
-    p.seekTo(Math.floor(timeline.total_ms / refreshMs) * refreshMs - 0.0005);
+    p.seekTo(timeline.total_ms - 0.001);
     return true;
   };
 
