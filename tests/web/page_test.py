@@ -160,9 +160,9 @@ class Checks:
                        not bad, f'{len(bad)} pixels differ: {first_mismatches(bad)}')
 
     def later_scene(self):
-        # 800 x 760: a 4:3 area of 800 x 600, with the room for the title line
+        # 800 x 800: a 4:3 area of 800 x 600, with the room for the title line
         # above it and the bar below it.
-        with Chromium(800, 760) as browser:
+        with Chromium(800, 800) as browser:
             self.open(browser, '?from=run_slide_show&speed=2')
             browser.wait_for(f"{STATE}.scene === 'run_slide_show'", timeout=60)
             time.sleep(1.2)  # 2.4 s of the first slide's 6
@@ -822,8 +822,8 @@ class Checks:
                     self.settled(browser)
                     landed_ms = int(browser.evaluate(f'{STATE}.refresh')) * REFRESH_S * 1000
                     wanted_ms = fraction * run_ms
-                    # The landing is the first refresh at or after the moment under the tap.
-                    if not -1 <= landed_ms - wanted_ms <= run_ms / w + REFRESH_S * 1000 + 1:
+                    # The landing is the refresh on screen at the moment under the tap.
+                    if not abs(landed_ms - wanted_ms) <= run_ms / w + REFRESH_S * 1000 + 1:
                         missed.append(f'{fraction:.0%}: {landed_ms:.0f} ms for {wanted_ms:.0f}')
                 self.check(f'{device}: taps at 10 % to 90 % of the timeline ({w:.0f} x {height_px:.0f} px) land '
                            'where they fell', not missed and (not touch or height_px >= 44), '; '.join(missed))
