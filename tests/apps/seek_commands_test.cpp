@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,25 +280,36 @@ bool catches_signal(pid_t pid, int signo) {
 // Ctrl+C while shot runs (in its timing run, running on to a moment, or
 // seeking back to the next) ends it at once with status 130 and no PNG, or,
 // once the run is done, with both PNGs whole. The moments are the end of the
-// run and then its start, so that the run plays through and seeks back.
+// run and then its start, so that the run plays through and seeks back. The
+// signal comes at fractions of what the command takes here once it catches
+// the signal, measured first, so that it falls in each of those however fast the run is.
 TEST(ShotCommand, ACtrlCStopsItWhereverItIs) {
-    for (const int after_ms : {0, 15, 40, 80, 120}) {
-        SCOPED_TRACE(std::to_string(after_ms) + " ms");
-        const auto folder = testing::fresh_test_folder();
-        testing::Child run({{TREIZE_TOOL, "shot", "--seed", "1", "--pictures", source_pictures.string(), "--at", "2:25",
+    const auto start_shot = [](const std::filesystem::path& folder) {
+        auto run = std::make_unique<testing::Child>(
+            testing::Launch{{TREIZE_TOOL, "shot", "--seed", "1", "--pictures", source_pictures.string(), "--at", "2:25",
                              "--at", "1", "shot.png"},
                             folder,
                             std::nullopt});
         const auto give_up = std::chrono::steady_clock::now() + 20s;
-        while (!catches_signal(run.pid(), SIGINT) && std::chrono::steady_clock::now() < give_up)
+        while (!catches_signal(run->pid(), SIGINT) && std::chrono::steady_clock::now() < give_up)
             std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(after_ms));
-        kill(run.pid(), SIGINT);
-        const auto status = run.wait(30s);
+        return run;
+    };
+    const auto whole = start_shot(testing::fresh_test_folder());
+    const auto timed_from = std::chrono::steady_clock::now();
+    ASSERT_EQ(whole->wait(30s), 0) << whole->err();
+    const auto takes = std::chrono::steady_clock::now() - timed_from;
+    for (const double fraction : {0.0, 0.1, 0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(std::to_string(fraction) + " of the whole command");
+        const auto folder = testing::fresh_test_folder();
+        const auto run = start_shot(folder);
+        std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::microseconds>(takes * fraction));
+        kill(run->pid(), SIGINT);
+        const auto status = run->wait(30s);
         ASSERT_TRUE(status);
-        EXPECT_EQ(*status, 130) << run.err();
+        EXPECT_EQ(*status, 130) << run->err();
         const auto names = testing::names_in(folder);
-        EXPECT_TRUE(names.empty() || names == (std::vector<std::string>{"shot-01.png", "shot-02.png"})) << run.err();
+        EXPECT_TRUE(names.empty() || names == (std::vector<std::string>{"shot-01.png", "shot-02.png"})) << run->err();
     }
 }
 
