@@ -19,11 +19,16 @@ void begin_scene();
 // The demo from the start of scene `first` (its transition, where it has one)
 // to the end of the run, as run_demo goes on there.
 std::int32_t run_demo_from(int first);
+// The demo from the re-entry point inside scene `number` that the scenes'
+// restored state stands at, to the end of the run.
+std::int32_t resume_demo_within(int number);
 
 // run_demo as a program that a seek can send back: it marks the start of each
 // scene, goes on from any of them, and keeps the scenes' module-level state
-// (the shape tables and heading, the roaming emitter's origin) with each
-// checkpoint, so the scenes themselves know nothing of seeking. Each run starts
+// (the shape tables and heading, the roaming emitter's origin, and inside the
+// wandering diamonds and the fountain the state their re-entry points need)
+// with each checkpoint, so the scenes themselves know only where they can be
+// taken on from. Each run starts
 // with that state as a freshly loaded program has it.
 extern const Program demo_program;
 
@@ -43,6 +48,8 @@ struct SceneEntry {
     // The scene routine's name, as traces and snapshots give it.
     std::string_view name;
     void (*routine)();
+    // Takes the scene on from a re-entry point inside it (null: it has none).
+    void (*go_on)();
     // begin_scene runs in front of it: a cleared screen, entry 1 ramped to white.
     bool transition;
     ScenePictures pictures;
@@ -62,28 +69,28 @@ void call_scene() {
 // here once: the tools, the manual and the page derive theirs from this table.
 // clang-format off
 inline constexpr auto demo_scenes = std::to_array<SceneEntry>({
-    {"show_title_card", call_scene<show_title_card>, false, {"texte.pcx"},
+    {"show_title_card", call_scene<show_title_card>, nullptr, false, {"texte.pcx"},
      "the title picture, held six seconds"},
-    {"run_sun_intro", call_scene<run_sun_intro>, false, {"intro.pcx", "soleil.pcx"},
+    {"run_sun_intro", call_scene<run_sun_intro>, nullptr, false, {"intro.pcx", "soleil.pcx"},
      "eight suns swinging in mirrored pairs over a picture"},
-    {"run_drifting_diamond", call_scene<run_drifting_diamond>, true, {},
+    {"run_drifting_diamond", call_scene<run_drifting_diamond>, nullptr, true, {},
      "a diamond drifting across the screen, leaving its trail"},
-    {"run_diamond_stamps", call_scene<run_diamond_stamps>, true, {},
+    {"run_diamond_stamps", call_scene<run_diamond_stamps>, nullptr, true, {},
      "diamonds stamped at random places"},
-    {"run_wandering_diamond", call_scene<run_wandering_diamond>, true, {},
+    {"run_wandering_diamond", call_scene<run_wandering_diamond>, go_on_wandering_diamond, true, {},
      "a diamond wandering as fast as it can, leaving its trail"},
-    {"run_heart_stamps", call_scene<run_heart_stamps>, true, {},
+    {"run_heart_stamps", call_scene<run_heart_stamps>, nullptr, true, {},
      "hearts stamped at random places"},
-    {"run_heart_and_arrow_stamps", call_scene<run_heart_and_arrow_stamps>, true, {},
+    {"run_heart_and_arrow_stamps", call_scene<run_heart_and_arrow_stamps>, nullptr, true, {},
      "hearts and arrows stamped at random places"},
-    {"run_paced_wandering_diamond", call_scene<run_paced_wandering_diamond>, true, {},
+    {"run_paced_wandering_diamond", call_scene<run_paced_wandering_diamond>, go_on_paced_wandering_diamond, true, {},
      "a diamond wandering at a steady pace, leaving its trail"},
-    {"run_five_diamonds", call_scene<run_five_diamonds>, true, {},
+    {"run_five_diamonds", call_scene<run_five_diamonds>, nullptr, true, {},
      "five diamonds walking together"},
-    {"run_slide_show", call_scene<run_slide_show>, true,
+    {"run_slide_show", call_scene<run_slide_show>, nullptr, true,
      {"great.pcx", "brelunde.pcx", "tarvo.pcx", "kib.pcx", "groupes.pcx", "nous.pcx"},
      "six pictures, one after another"},
-    {"run_fountain", call_scene<run_fountain>, true, {"text1.pcx"},
+    {"run_fountain", call_scene<run_fountain>, go_on_fountain, true, {"text1.pcx"},
      "a fountain of a thousand particles over a picture of text"},
 });
 // clang-format on

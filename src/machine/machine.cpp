@@ -1,6 +1,8 @@
 #include "machine/machine.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <stdexcept>
 #include <vector>
 
@@ -21,6 +23,7 @@ struct Checkpoint {
     std::int64_t random_draws;
     int scene;
     std::string_view scene_name;
+    bool within = false;  // kept at a re-entry point inside the scene
     std::any program_state;
 };
 
@@ -35,10 +38,10 @@ constexpr int native_sync_interval = 64;
 
 constexpr std::uint64_t never_sampled = ~std::uint64_t{0};
 
-// Unwinds the program to run_on_machine, which puts checkpoint `scene` back
-// and enters the program there.
+// Unwinds the program to run_on_machine, which puts the checkpoint at `place`
+// in the machine's list back and enters the program there.
 struct BackToCheckpoint {
-    int scene;
+    std::size_t place;
 };
 
 // The part of the machine a checkpoint keeps, copied either way: one list of
@@ -59,11 +62,37 @@ void copy_run_state(To& to, const From& from) {
     to.scene_name = from.scene_name;
 }
 
-std::unique_ptr<Checkpoint> checkpoint_of(const Machine& m) {
+std::unique_ptr<Checkpoint> checkpoint_of(const Machine& m, bool within) {
     auto c = std::make_unique<Checkpoint>();
     copy_run_state(*c, m);
+    c->within = within;
     if (m.program && m.program->save_state) c->program_state = m.program->save_state();
     return c;
+}
+
+std::size_t bytes_of(const Machine& m, const Checkpoint& c) {
+    const bool counted = m.program && m.program->state_bytes && c.program_state.has_value();
+    return sizeof(Checkpoint) + (counted ? m.program->state_bytes(c.program_state) : 0);
+}
+
+// The first checkpoint kept after `time_ns`: the place a new one at that time goes.
+std::vector<std::unique_ptr<Checkpoint>>::iterator first_after(Machine& m, std::int64_t time_ns) {
+    return std::upper_bound(m.checkpoints.begin(), m.checkpoints.end(), time_ns,
+                            [](std::int64_t t, const std::unique_ptr<Checkpoint>& c) { return t < c->now_ns; });
+}
+
+void keep(Machine& m, std::unique_ptr<Checkpoint> c) {
+    m.checkpoint_bytes += bytes_of(m, *c);
+    const auto at = first_after(m, c->now_ns);
+    m.checkpoints.insert(at, std::move(c));
+}
+
+// A re-entry point keeps a checkpoint once the spacing has passed since the
+// nearest one at or before the run's time, whichever pass got there.
+void plan_next_checkpoint(Machine& m) {
+    const auto after = first_after(m, m.now_ns);
+    const std::int64_t before_ns = after == m.checkpoints.begin() ? 0 : (*std::prev(after))->now_ns;
+    m.next_checkpoint_ns = before_ns + checkpoint_spacing_ns;
 }
 
 void restore(Machine& m, const Checkpoint& c) {
@@ -77,20 +106,14 @@ void restore(Machine& m, const Checkpoint& c) {
     m.host_mark = std::chrono::steady_clock::now();
     m.ops_since_sync = 0;
     if (m.program && m.program->restore_state) m.program->restore_state(c.program_state);
-}
-
-// The checkpoints as a seek chooses among them, in scene order.
-std::vector<CheckpointTime> checkpoint_times(const Machine& m) {
-    std::vector<CheckpointTime> times;
-    for (const auto& [scene, checkpoint] : m.checkpoints) times.push_back({scene, checkpoint->now_ns});
-    return times;
+    plan_next_checkpoint(m);
 }
 
 // Acts on a seek asked for: either returns, the run going on (unseen) from
 // where it is, or throws BackToCheckpoint. A run that has ended always goes back.
 void act_on_seek(Machine& m, bool ended = false) {
     if (m.seek.step() != SeekStep::asked) return;
-    if (const auto back = m.seek.act(checkpoint_times(m), m.scene, m.now_ns, ended)) throw BackToCheckpoint{*back};
+    if (const auto back = m.seek.act(kept_checkpoints(m), m.scene, m.now_ns, ended)) throw BackToCheckpoint{*back};
 }
 
 // The landing: when a seek running unseen has reached `time_ns`, what happens
@@ -104,6 +127,13 @@ void land_if_reached(Machine& m, std::int64_t time_ns) {
 }
 
 }  // namespace
+
+std::vector<CheckpointTime> kept_checkpoints(const Machine& m) {
+    std::vector<CheckpointTime> times;
+    times.reserve(m.checkpoints.size());
+    for (const auto& c : m.checkpoints) times.push_back({c->scene, c->now_ns, c->within});
+    return times;
+}
 
 void machine_detail::sample_refreshes(Machine& m) {
     while (m.next_refresh_ns <= m.now_ns) {
@@ -219,8 +249,22 @@ void mark_scene_start(int index, std::string_view scene) {
     Machine& m = machine();
     m.scene = index;
     m.scene_name = scene;
-    if (m.program && m.program->resume && !m.checkpoints.contains(index)) m.checkpoints[index] = checkpoint_of(m);
+    if (m.program && m.program->resume &&
+        std::none_of(m.checkpoints.begin(), m.checkpoints.end(),
+                     [index](const auto& c) { return c->scene == index && !c->within; }))
+        keep(m, checkpoint_of(m, false));
     m.seek.pass_scene_start(index, m.now_ns);
+}
+
+void mark_reentry_point() {
+    Machine& m = machine();
+    if (m.now_ns < m.next_checkpoint_ns) return;
+    plan_next_checkpoint(m);
+    if (m.now_ns < m.next_checkpoint_ns) return;
+    m.next_checkpoint_ns = m.now_ns + checkpoint_spacing_ns;
+    if (!m.program || !m.program->resume_within || m.options.pace != Pace::period) return;
+    auto c = checkpoint_of(m, true);
+    if (m.checkpoint_bytes + bytes_of(m, *c) <= checkpoint_budget_bytes) keep(m, std::move(c));
 }
 
 bool can_seek(Pace pace, SeekTarget target) {
@@ -237,18 +281,25 @@ int run_on_machine(Machine& m, const Program& program) {
     MachineSession session(m);
     m.program = &program;
     m.host_mark = std::chrono::steady_clock::now();
-    m.checkpoints[0] = checkpoint_of(m);
-    int entry = 0;
+    m.checkpoints.clear();
+    m.checkpoint_bytes = 0;
+    keep(m, checkpoint_of(m, false));
+    plan_next_checkpoint(m);
+    const Checkpoint* entry = m.checkpoints.front().get();
+    const auto enter = [&program](const Checkpoint& c) {
+        if (c.within) return program.resume_within(c.scene);
+        return c.scene == 0 ? program.start() : program.resume(c.scene);
+    };
     for (;;) {
         int status = 0;
         try {
             act_on_seek(m);
-            status = entry == 0 ? program.start() : program.resume(entry);
+            status = enter(*entry);
         } catch (const RunStop& stop) {
             status = stop.status;
         } catch (const BackToCheckpoint& back) {
-            restore(m, *m.checkpoints.at(back.scene));
-            entry = back.scene;
+            entry = m.checkpoints.at(back.place).get();
+            restore(m, *entry);
             continue;
         }
         for (Backend* b : m.backends) b->on_run_end(m.now_ns, status);
@@ -257,8 +308,8 @@ int run_on_machine(Machine& m, const Program& program) {
         try {
             act_on_seek(m, true);
         } catch (const BackToCheckpoint& back) {
-            restore(m, *m.checkpoints.at(back.scene));
-            entry = back.scene;
+            entry = m.checkpoints.at(back.place).get();
+            restore(m, *entry);
         }
     }
 }

@@ -7,9 +7,9 @@
 
 #include <any>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -138,8 +138,9 @@ struct RandomState {
 struct Checkpoint;
 
 // A program that a run can be sent back into: besides its start, it can be
-// entered at the start of any scene it marks, with its own module-level state
-// put back as it was there.
+// entered at the start of any scene it marks, and at the re-entry points it
+// marks inside a scene, with its own module-level state put back as it was
+// there.
 struct Program {
     std::int32_t (*start)() = nullptr;
     // Goes on from the start of scene `scene` to the end of the program, as the
@@ -149,7 +150,23 @@ struct Program {
     // The program's state outside the machine, kept with each checkpoint.
     std::any (*save_state)() = nullptr;
     void (*restore_state)(const std::any& state) = nullptr;
+    // Goes on from a re-entry point inside scene `scene` to the end of the
+    // program, the point being the one its restored state stands at. Null:
+    // the program offers none, and the machine keeps none inside a scene.
+    std::int32_t (*resume_within)(int scene) = nullptr;
+    // The bytes a saved state holds beyond the std::any itself, which the
+    // checkpoints' memory budget counts.
+    std::size_t (*state_bytes)(const std::any& state) = nullptr;
 };
+
+// Inside a scene a checkpoint is kept at a re-entry point once this much
+// virtual time has passed since the nearest one before it: the dearest scenes
+// run some 6 ms of the host's time for a second of theirs natively, about four
+// times that in WebAssembly, so a seek runs at most half a second unseen.
+inline constexpr std::int64_t checkpoint_spacing_ns = 500'000'000;
+// What the checkpoints of one run may hold at most, in bytes; past it the
+// machine keeps no more inside scenes (the scenes' starts are always kept).
+inline constexpr std::size_t checkpoint_budget_bytes = 16u << 20;
 
 // The device, the reader and the services act on these fields; a back end
 // takes what it needs from the events and from a RunControl
@@ -190,10 +207,13 @@ struct Machine {
     // gone back to a checkpoint reads what it read the first time.
     std::int64_t time_of_day_at_start = 0;
 
-    // Seeking: the run's checkpoints by scene (0: the run's start), and the
-    // step the seek is at (machine/seek.h).
+    // Seeking: the run's checkpoints in time order (the run's start first),
+    // what they hold, when a re-entry point next keeps one, and the step the
+    // seek is at (machine/seek.h).
     const Program* program = nullptr;
-    std::map<int, std::unique_ptr<Checkpoint>> checkpoints;
+    std::vector<std::unique_ptr<Checkpoint>> checkpoints;
+    std::size_t checkpoint_bytes = 0;
+    std::int64_t next_checkpoint_ns = 0;
     Seek seek;
 };
 
@@ -255,6 +275,15 @@ void report_scene_end(int index, std::string_view scene);
 // The program passes the start of scene `index`: the first time a run gets
 // here, the machine keeps a checkpoint of itself and of the program's state.
 void mark_scene_start(int index, std::string_view scene);
+// The program passes a re-entry point inside the scene in progress, where
+// Program::resume_within can take the run on from its saved state: the machine
+// keeps a checkpoint there when checkpoint_spacing_ns has passed since the
+// nearest one before and the budget allows (at the period pace only, where a
+// seek can land inside a scene).
+void mark_reentry_point();
+
+// The run's checkpoints as a seek chooses among them, in time order.
+std::vector<CheckpointTime> kept_checkpoints(const Machine& m);
 
 // Sends the run to `target`. Called from a back end's handler (or before the
 // run starts), it takes effect once every back end has had the event in hand:

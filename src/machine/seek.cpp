@@ -7,20 +7,20 @@ void Seek::ask(SeekTarget target) {
     target_ = target;
 }
 
-std::optional<int> Seek::act(std::span<const CheckpointTime> kept, int scene, std::int64_t now_ns, bool ended) {
+std::optional<std::size_t> Seek::act(std::span<const CheckpointTime> kept, int scene, std::int64_t now_ns, bool ended) {
     if (step_ != SeekStep::asked) return std::nullopt;
     const SeekTarget target = target_;
     const CheckpointTime* known = nullptr;
     for (const CheckpointTime& c : kept)
-        if (c.scene == target.scene) known = &c;
+        if (c.scene == target.scene && !c.within) known = &c;
     if (!known) {
         // A scene whose start no run has passed yet: from the latest checkpoint
         // when it lies ahead, otherwise on from here up to that start. A program
         // that keeps no checkpoints of its scenes goes back to its start for a
         // scene it has passed.
         step_ = SeekStep::to_scene_start;
-        const int latest = kept.back().scene;
-        if (latest > scene || ended) return latest;
+        const std::size_t latest = kept.size() - 1;
+        if (kept[latest].scene > scene || ended) return latest;
         if (target.scene <= scene) return 0;
         return std::nullopt;
     }
@@ -28,12 +28,18 @@ std::optional<int> Seek::act(std::span<const CheckpointTime> kept, int scene, st
     step_ = SeekStep::to_time;
     until_ns_ = time_ns;
     // A checkpoint at the very time sought comes after what the run does at
-    // that time before the scene starts (the previous scene's end): only a
-    // seek to that scene's start may land on it.
-    int nearest = 0;
-    for (const CheckpointTime& c : kept)
-        if (c.time_ns < time_ns || (c.scene == target.scene && target.offset_ns == 0)) nearest = c.scene;
-    if (!ended && nearest <= scene && time_ns > now_ns) return std::nullopt;
+    // that time before it was kept (the previous scene's end, the scene's own
+    // drawing up to a re-entry point): only a seek to a scene's start may land
+    // on that start's checkpoint.
+    std::size_t nearest = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const CheckpointTime& c = kept[i];
+        if (c.time_ns < time_ns || (&c == known && target.offset_ns == 0)) nearest = i;
+    }
+    // Going on from here is cheaper unless that checkpoint lies ahead of the run.
+    const CheckpointTime& chosen = kept[nearest];
+    const bool ahead = chosen.scene > scene || (chosen.scene == scene && chosen.within && chosen.time_ns > now_ns);
+    if (!ended && !ahead && time_ns > now_ns) return std::nullopt;
     return nearest;
 }
 

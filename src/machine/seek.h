@@ -5,6 +5,7 @@
 // back ends, is a step of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,10 +31,12 @@ struct SeekLanding {
 };
 
 // A checkpoint as a seek chooses among them: kept when the run passed the
-// start of `scene` (0: the run's start), at `time_ns`.
+// start of `scene` (0: the run's start), or a re-entry point inside it
+// (`within`), at `time_ns`.
 struct CheckpointTime {
     int scene;
     std::int64_t time_ns;
+    bool within = false;
 };
 
 enum class SeekStep {
@@ -60,11 +63,11 @@ public:
     // Any step -> asked: a new target replaces the one asked or running.
     void ask(SeekTarget target);
     // asked -> to_scene_start or to_time; any other step stays as it is.
-    // `kept` are the run's checkpoints in scene order, the run's start first;
+    // `kept` are the run's checkpoints in time order, the run's start first;
     // `scene` is the scene in progress at `now_ns`, and `ended` says the
-    // program has returned. Returns the scene of the checkpoint the run goes
-    // back to, or nothing when it goes on unseen from where it stands.
-    std::optional<int> act(std::span<const CheckpointTime> kept, int scene, std::int64_t now_ns, bool ended);
+    // program has returned. Returns the place in `kept` of the checkpoint the
+    // run goes back to, or nothing when it goes on unseen from where it stands.
+    std::optional<std::size_t> act(std::span<const CheckpointTime> kept, int scene, std::int64_t now_ns, bool ended);
     // to_scene_start -> to_time when `scene` is the one awaited: the program
     // passes its start at `now_ns`.
     void pass_scene_start(int scene, std::int64_t now_ns);

@@ -7,6 +7,8 @@
 
 namespace treize {
 
+void reentry_point() { mark_reentry_point(); }
+
 void wait_ms(std::uint32_t ms) {
     // The BIOS wait takes at most 4000 ms per call; consecutive calls add up
     // exactly, so one advance of the clock is the same wait.

@@ -7,6 +7,11 @@
 
 namespace treize {
 
+// The scene in progress could be taken on from here by its re-entry routine,
+// its module-level state being all it needs: the machine may keep a
+// checkpoint for seeking here. Costs no machine time.
+void reentry_point();
+
 // Blocks for ms milliseconds of machine time (0 returns at once).
 void wait_ms(std::uint32_t ms);
 

@@ -95,48 +95,58 @@ void draw_particle(const Particle& particle, Frame& frame) {
         plot_dot(x, y, particle.colour, frame);
 }
 
+FountainRun fountain_run;
+
 void run_fountain() {
     srandom(static_cast<std::uint32_t>(time(nullptr)));
-    const FramePtr canvas = take_frame();
-    const FramePtr text = take_frame();
+    FountainRun& run = fountain_run;
+    const auto text = std::make_shared<Frame>();
 
     set_palette(load_pcx(*text, "text1.pcx"));
     write_ramps();
-    clear_frame(*canvas);
+    clear_frame(run.canvas);
+    run.text = text;
 
-    ParticleSet fixed_set{};
-    ParticleSet roaming_set{};
     // The roaming set's first launches are from (0, 0) in every run, not from
     // where an earlier run in the same process left the emitter.
     roaming_origin = {0, 0};
-    init_particle_set(fixed_set, Emitter::fixed);
-    init_particle_set(roaming_set, Emitter::roaming);
-    const std::uint8_t key = (*text)[0];
+    init_particle_set(run.fixed_set, Emitter::fixed);
+    init_particle_set(run.roaming_set, Emitter::roaming);
+    run.key = (*text)[0];
+    run.frame_counter = 0;
+    go_on_fountain();
+}
 
-    // The counter is tested only between bursts, so a burst that starts at 980
-    // still runs whole: 29 bursts, 1015 frames.
-    std::int32_t frame_counter = 0;
+// Each burst's start is a re-entry point. The counter is tested only between
+// bursts, so a burst that starts at 980 still runs whole: 29 bursts, 1015
+// frames.
+void go_on_fountain() {
+    FountainRun& run = fountain_run;
+    Frame& canvas = run.canvas;
+    const Frame& text = *run.text;
     do {
+        reentry_point();
         roaming_origin.x = random() % 300 - 150;
         roaming_origin.y = random() % 180;
-        lay_text(*text, *canvas, 50, key);
-        present_frame(*canvas);
-        lay_text(*text, *canvas, 55, key);
-        present_frame(*canvas);
+        lay_text(text, canvas, 50, run.key);
+        present_frame(canvas);
+        lay_text(text, canvas, 55, run.key);
+        present_frame(canvas);
         for (int frame = 0; frame < frames_per_burst; ++frame) {
-            draw_particle_set(fixed_set, *canvas);
-            draw_particle_set(roaming_set, *canvas);
-            fade_trails(*canvas);
-            present_frame(*canvas);
-            lay_text(*text, *canvas, 45, key);
-            present_frame(*canvas);
-            update_particle_set(fixed_set, Emitter::fixed);
-            update_particle_set(roaming_set, Emitter::roaming);
-            ++frame_counter;
+            draw_particle_set(run.fixed_set, canvas);
+            draw_particle_set(run.roaming_set, canvas);
+            fade_trails(canvas);
+            present_frame(canvas);
+            lay_text(text, canvas, 45, run.key);
+            present_frame(canvas);
+            update_particle_set(run.fixed_set, Emitter::fixed);
+            update_particle_set(run.roaming_set, Emitter::roaming);
+            ++run.frame_counter;
         }
-    } while (frame_counter <= last_burst_start);
+    } while (run.frame_counter <= last_burst_start);
 
-    present_frame(*text);
+    present_frame(text);
+    run.text.reset();
 }
 
 }  // namespace treize

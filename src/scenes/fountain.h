@@ -3,11 +3,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "machine/vga.h"
 #include "scenes/particles.h"
 
 namespace treize {
+
+// The fountain between two bursts: all it needs to go on from there. The
+// picture of text, read once, is shared by every copy a checkpoint keeps; it
+// is null outside the scene.
+struct FountainRun {
+    Frame canvas{};
+    std::shared_ptr<const Frame> text;
+    std::uint8_t key = 0;
+    ParticleSet fixed_set{};
+    ParticleSet roaming_set{};
+    std::int32_t frame_counter = 0;
+};
+extern FountainRun fountain_run;
 
 // Lowers the brightness of every byte within its ramp: 0..63 by a sixteenth,
 // 64..127 and 128..255 by 4 levels, never below the ramp's black.

@@ -24,6 +24,7 @@ const std::array<OutlinePoint, 12> arrow_outline = {{
 std::array<ShapePoint, 40> shape_points{};
 std::array<ShapePoint, 12> arrow_points{};
 std::int32_t shape_heading = 0;
+std::int32_t wandering_frame = 0;
 
 namespace {
 

@@ -39,6 +39,9 @@ extern std::array<ShapePoint, 12> arrow_points;
 // 0..358 whenever a scene reads it: whole degrees for run_drifting_diamond,
 // radians taken as they are for the other walking scenes.
 extern std::int32_t shape_heading;
+// The frame the wandering diamonds are at, 0 when one starts: their routines
+// that go on take them on from there.
+extern std::int32_t wandering_frame;
 
 // These write x and y only, never a colour field.
 void init_centre_diamond();     // entries 0..7: the diamond moved by (160, 100)

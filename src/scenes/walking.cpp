@@ -26,9 +26,11 @@ constexpr std::array<GroupHome, diamond_group_count> group_homes = {{
 // The frame's step is fixed before any point moves, so a restart in mid-frame
 // steers nothing: the later points of that frame move one step away from their
 // restarted places and the diamond keeps that split shape until its next restart.
-void run_wandering(int frames, std::uint32_t wait_after_frame) {
-    restart_centre_diamond();
-    for (int frame = 0; frame < frames; ++frame) {
+// It goes on from the frame wandering_frame stands at: each frame's start is a
+// re-entry point.
+void go_on_wandering(int frames, std::uint32_t wait_after_frame) {
+    for (; wandering_frame < frames; ++wandering_frame) {
+        reentry_point();
         const std::int32_t colour = draw_frame_colour();
         const DiagonalStep step = diagonal_step(shape_heading);
         for (std::size_t i = 0; i < diamond_outline.size(); ++i) {
@@ -44,6 +46,12 @@ void run_wandering(int frames, std::uint32_t wait_after_frame) {
         shape_heading = draw(359);
         if (wait_after_frame > 0) wait_ms(wait_after_frame);
     }
+}
+
+void run_wandering(int frames, std::uint32_t wait_after_frame) {
+    restart_centre_diamond();
+    wandering_frame = 0;
+    go_on_wandering(frames, wait_after_frame);
 }
 
 void offset_group_home(std::int32_t k) {
@@ -80,8 +88,10 @@ void run_drifting_diamond() {
 }
 
 void run_wandering_diamond() { run_wandering(wandering_frames, 0); }
+void go_on_wandering_diamond() { go_on_wandering(wandering_frames, 0); }
 
 void run_paced_wandering_diamond() { run_wandering(paced_wandering_frames, 5); }
+void go_on_paced_wandering_diamond() { go_on_wandering(paced_wandering_frames, 5); }
 
 void run_five_diamonds() {
     for (std::int32_t k = 0; k < diamond_group_count; ++k) restart_group_diamond(k);

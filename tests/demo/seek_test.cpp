@@ -55,7 +55,8 @@ std::uint64_t hash_of_scene_state() {
     const auto bytes = [](const auto& value, std::uint64_t h) {
         return hash_bytes(reinterpret_cast<const std::uint8_t*>(&value), sizeof value, h);
     };
-    return bytes(roaming_origin, bytes(shape_heading, bytes(arrow_points, bytes(shape_points, 0))));
+    return bytes(wandering_frame,
+                 bytes(roaming_origin, bytes(shape_heading, bytes(arrow_points, bytes(shape_points, 0)))));
 }
 
 struct EventLog : Backend {
@@ -282,6 +283,66 @@ TEST(Seek, MemoryStaysFlatOverTwentyThousandSeeks) {
     ASSERT_EQ(seeker.landed, 20'000);
     // 18,000 seeks at the 370 bytes each that a leak once cost would be 6.6 MB.
     EXPECT_LT(seeker.last - seeker.warm, 1'000'000) << seeker.warm << " then " << seeker.last;
+}
+
+// A whole run keeps checkpoints at the re-entry points of the wandering
+// diamonds and the fountain, no two nearer than the spacing and none of those
+// scenes with a longer stretch than a second (a fountain's burst) without
+// one, all within the budget; every other scene has its start's only.
+TEST(Checkpoints, AWholeRunKeepsThemDenseInsideTheDearScenes) {
+    testing::TestMachine tm;
+    run_on_machine(tm.machine, demo_program);
+    const std::vector<CheckpointTime> kept = kept_checkpoints(tm.machine);
+    ASSERT_EQ(kept.front().scene, 0);
+    const std::vector<int> offering = {5, 8, 11};
+    for (int scene = 1; scene <= 11; ++scene) {
+        SCOPED_TRACE("scene " + std::to_string(scene));
+        std::vector<CheckpointTime> own;
+        for (const CheckpointTime& c : kept)
+            if (c.scene == scene) own.push_back(c);
+        ASSERT_FALSE(own.empty());
+        EXPECT_FALSE(own.front().within);
+        const bool offers = std::find(offering.begin(), offering.end(), scene) != offering.end();
+        if (!offers) {
+            EXPECT_EQ(own.size(), 1u);
+            continue;
+        }
+        EXPECT_GT(own.size(), 5u);
+        for (std::size_t i = 1; i < own.size(); ++i) {
+            EXPECT_TRUE(own[i].within);
+            EXPECT_GE(own[i].time_ns - own[i - 1].time_ns, checkpoint_spacing_ns);
+            EXPECT_LE(own[i].time_ns - own[i - 1].time_ns, 1'000'000'000);
+        }
+    }
+    EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end(),
+                               [](const CheckpointTime& a, const CheckpointTime& b) { return a.time_ns < b.time_ns; }));
+    EXPECT_LE(tm.machine.checkpoint_bytes, checkpoint_budget_bytes);
+}
+
+// Around the time of a checkpoint kept inside a scene: a nanosecond before,
+// at it (where what the scene did before the re-entry point is handed on
+// first) and after, each from a run that has kept them all.
+TEST(Checkpoints, ASeekAroundOneKeptInsideAScenePlaysOnAsAStraightRun) {
+    std::vector<std::int64_t> inside;
+    {
+        testing::TestMachine tm;
+        run_on_machine(tm.machine, demo_program);
+        for (const CheckpointTime& c : kept_checkpoints(tm.machine))
+            if (c.within) inside.push_back(c.time_ns);
+    }
+    ASSERT_GT(inside.size(), 20u);
+    // The wandering diamond's first two, one halfway, the fountain's last.
+    const std::vector<std::int64_t> chosen = {inside[0], inside[1], inside[inside.size() / 2], inside.back()};
+    std::vector<std::int64_t> order;
+    std::vector<SeekTarget> targets = {{0, scene_starts()[0] + 1}};
+    for (const std::int64_t t : chosen)
+        for (const std::int64_t d : {-1, 0, 1}) {
+            order.push_back(t + d);
+            targets.push_back({0, t + d});
+        }
+    const auto visits = tour(targets);
+    EXPECT_FALSE(visits[0].landed);
+    for (std::size_t i = 0; i < order.size(); ++i) expect_straight(visits[i + 1], order[i]);
 }
 
 // A scene and an offset go to the same place as the time they add up to, and

@@ -38,7 +38,7 @@ struct StepCase {
     std::int64_t now = 0;  // act, pass
     bool ended = false;    // act
     SeekStep after = SeekStep::idle;
-    std::optional<int> back{};  // act: the checkpoint the run goes back to
+    std::optional<std::size_t> back{};  // act: the place in `kept` of the checkpoint the run goes back to
     std::int64_t until = 0;     // to_time: the time it runs unseen up to; land: the time it landed at
 };
 
@@ -49,7 +49,7 @@ struct Sequence {
 };
 
 StepCase ask_for(SeekTarget target) { return {StepCase::ask, target, 0, 0, false, SeekStep::asked}; }
-StepCase act_in(int scene, std::int64_t now, SeekStep after, std::optional<int> back, std::int64_t until = 0,
+StepCase act_in(int scene, std::int64_t now, SeekStep after, std::optional<std::size_t> back, std::int64_t until = 0,
                 bool ended = false) {
     return {StepCase::act, {}, scene, now, ended, after, back, until};
 }
@@ -65,6 +65,9 @@ constexpr auto to_scene_start = SeekStep::to_scene_start;
 // Checkpoints at the run's start, at scene 1 (at 100) and scene 2 (at 1000);
 // the run has not yet passed scene 3's start.
 const std::vector<CheckpointTime> three = {{0, 0}, {1, 100}, {2, 1000}};
+
+// Scene 1 also has checkpoints at re-entry points inside it, at 400 and 700.
+const std::vector<CheckpointTime> within = {{0, 0}, {1, 100}, {1, 400, true}, {1, 700, true}, {2, 1000}};
 
 // clang-format off
 const std::vector<Sequence> sequences = {
@@ -97,6 +100,20 @@ const std::vector<Sequence> sequences = {
     {"a target asked while one runs replaces it", three,
      {ask_for({0, 1500}), act_in(2, 1200, to_time, std::nullopt, 1500),
       ask_for({0, 500}), act_in(2, 1300, to_time, 1, 500), land_at(500)}},
+    {"inside a scene: back to the re-entry checkpoint before the time", within,
+     {ask_for({0, 500}), act_in(2, 1200, to_time, 2, 500), land_at(500)}},
+    {"a re-entry checkpoint at the very time sought: the one before it", within,
+     {ask_for({0, 700}), act_in(2, 1200, to_time, 2, 700)}},
+    {"a scene and an offset past a re-entry checkpoint: from it", within,
+     {ask_for({1, 650}), act_in(2, 1200, to_time, 3, 750)}},
+    {"a scene's start is its own checkpoint, not the re-entry ones in it", within,
+     {ask_for({1, 0}), act_in(2, 1200, to_time, 1, 100)}},
+    {"a re-entry checkpoint ahead in the scene in progress: forward to it", within,
+     {ask_for({0, 800}), act_in(1, 200, to_time, 3, 800)}},
+    {"a re-entry checkpoint behind the run in the scene in progress: on from here", within,
+     {ask_for({0, 800}), act_in(1, 750, to_time, std::nullopt, 800)}},
+    {"a scene no run has passed, asked inside the latest: on from here", within,
+     {ask_for({3, 0}), act_in(2, 1200, to_scene_start, std::nullopt)}},
     {"acting with nothing asked changes nothing", three,
      {act_in(2, 1200, idle, std::nullopt),
       ask_for({0, 1500}), act_in(2, 1200, to_time, std::nullopt, 1500),
