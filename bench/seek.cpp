@@ -1,7 +1,9 @@
 // The cost of a seek to twelve moments across the demo, cold (from the run's
-// start) and from the checkpoints at the scenes' starts, on one core.
+// start) and from the checkpoints a whole run keeps, and a sweep of every
+// moment 50 ms apart from those checkpoints, on one core.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -23,6 +25,28 @@ void seek(benchmark::State& state, std::int64_t time_ns, bool from_checkpoints) 
     }
 }
 
+// Every moment 50 ms apart, each from the checkpoints: the worst, the median,
+// where the worst lies and what the checkpoints hold.
+void seek_sweep(benchmark::State& state) {
+    for (auto _ : state) {
+        SeekSweep sweep = sweep_seeks(pictures, 50'000'000);
+        if (sweep.seconds.size() != sweep.moments.size()) {
+            state.SkipWithError("a seek did not land");
+            return;
+        }
+        const auto worst = std::max_element(sweep.seconds.begin(), sweep.seconds.end());
+        state.counters["worst_ms"] = *worst * 1e3;
+        state.counters["worst_at_s"] =
+            static_cast<double>(sweep.moments[static_cast<std::size_t>(worst - sweep.seconds.begin())]) / 1e9;
+        std::vector<double> sorted = sweep.seconds;
+        std::sort(sorted.begin(), sorted.end());
+        state.counters["median_ms"] = sorted[sorted.size() / 2] * 1e3;
+        state.counters["seeks"] = static_cast<double>(sorted.size());
+        state.counters["checkpoints"] = static_cast<double>(sweep.checkpoints);
+        state.counters["checkpoint_MB"] = static_cast<double>(sweep.checkpoint_bytes) / (1 << 20);
+    }
+}
+
 // Each iteration runs a fresh machine; only the seek itself is timed. The
 // moments come from a run, so they are known only once main has begun.
 void register_seeks() {
@@ -37,6 +61,9 @@ void register_seeks() {
                 ->Iterations(from_checkpoints ? 5 : 10);
         }
     }
+    benchmark::RegisterBenchmark("seek_sweep_from_checkpoints", seek_sweep)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
 }
 
 }  // namespace

@@ -26,8 +26,10 @@ public:
     SeekStopwatch(RunControl run, std::int64_t time_ns, bool from_checkpoints)
         : run_(run), time_ns_(time_ns), warming_(from_checkpoints) {
         // The first pass runs unseen to the end: a target past it.
-        if (warming_) run_.seek({0, std::numeric_limits<std::int64_t>::max() / 2});
-        else ask();
+        if (warming_)
+            run_.seek({0, std::numeric_limits<std::int64_t>::max() / 2});
+        else
+            ask();
     }
     void on_run_end(std::int64_t, int) override {
         if (!warming_) return;
@@ -51,6 +53,39 @@ private:
     RunControl run_;
     std::int64_t time_ns_;
     bool warming_;
+    Clock::time_point asked_;
+};
+
+// Goes through the run to its end unseen, then to each moment in turn.
+class SeekSweeper : public Backend {
+public:
+    SeekSweeper(RunControl run, std::vector<std::int64_t> moments) : run_(run), moments_(std::move(moments)) {
+        run_.seek({0, std::numeric_limits<std::int64_t>::max() / 2});
+    }
+    void on_run_end(std::int64_t, int) override {
+        if (warming_) {
+            warming_ = false;
+            ask();
+        }
+    }
+    void on_seek(const SeekLanding&) override {
+        if (warming_) return;
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - asked_).count());
+        if (seconds.size() == moments_.size()) throw RunStop{0};
+        ask();
+    }
+
+    std::vector<double> seconds;
+
+private:
+    void ask() {
+        asked_ = Clock::now();
+        run_.seek({0, moments_[seconds.size()]});
+    }
+
+    RunControl run_;
+    std::vector<std::int64_t> moments_;
+    bool warming_ = true;
     Clock::time_point asked_;
 };
 
@@ -80,6 +115,23 @@ double seek_seconds(const std::filesystem::path& pictures, std::int64_t time_ns,
     // The cold seek's clock runs from here: the run's own start is part of it.
     run_on_machine(m, demo_program);
     return stopwatch.seconds;
+}
+
+}  // namespace treize
+
+namespace treize {
+
+SeekSweep sweep_seeks(const std::filesystem::path& pictures, std::int64_t step_ns) {
+    SeekSweep sweep;
+    for (std::int64_t t = run_length_ns(pictures) - step_ns; t >= 0; t -= step_ns) sweep.moments.push_back(t);
+    Machine m(bench_options(pictures));
+    SeekSweeper sweeper(RunControl(m), sweep.moments);
+    m.backends = {&sweeper};
+    run_on_machine(m, demo_program);
+    sweep.seconds = sweeper.seconds;
+    sweep.checkpoints = m.checkpoints.size();
+    sweep.checkpoint_bytes = m.checkpoint_bytes;
+    return sweep;
 }
 
 }  // namespace treize

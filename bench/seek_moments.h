@@ -24,4 +24,16 @@ std::vector<std::int64_t> seek_moments(std::int64_t length_ns);
 // start, and asks from there.
 double seek_seconds(const std::filesystem::path& pictures, std::int64_t time_ns, bool from_checkpoints);
 
+// A sweep of seeks on one machine after a first pass to the end: to every
+// moment `step_ns` apart, from the last back to the first, so that each goes
+// back to the checkpoints. The seconds of each, latest moment first, and
+// what the run's checkpoints hold.
+struct SeekSweep {
+    std::vector<std::int64_t> moments;
+    std::vector<double> seconds;
+    std::size_t checkpoints = 0;
+    std::size_t checkpoint_bytes = 0;
+};
+SeekSweep sweep_seeks(const std::filesystem::path& pictures, std::int64_t step_ns);
+
 }  // namespace treize

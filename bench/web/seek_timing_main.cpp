@@ -1,6 +1,7 @@
 // The seek benchmark's moments under Node, in the WebAssembly build: for each
 // of the twelve, the median of a few seeks cold and from the checkpoints, in
-// milliseconds, one line each.
+// milliseconds, one line each; then the worst and median of a sweep of every
+// moment 50 ms apart from the checkpoints, and what those hold.
 //
 //   node --no-experimental-fetch bench-seek.js PICTURES [REPEATS]
 #include <algorithm>
@@ -34,5 +35,18 @@ int main(int argc, char** argv) {
                     median_ms(pictures, t, true, repeats));
         std::fflush(stdout);
     }
+    treize::SeekSweep sweep = treize::sweep_seeks(pictures, 50'000'000);
+    if (sweep.seconds.size() != sweep.moments.size()) {
+        std::fprintf(stderr, "bench-seek.js: a seek of the sweep did not land\n");
+        return 1;
+    }
+    const auto worst = std::max_element(sweep.seconds.begin(), sweep.seconds.end());
+    const auto worst_at = sweep.moments[static_cast<std::size_t>(worst - sweep.seconds.begin())];
+    std::vector<double> sorted = sweep.seconds;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("sweep of %zu seeks 50 ms apart from checkpoints: worst %.2f ms at %.3f s, median %.2f ms\n",
+                sorted.size(), *worst * 1e3, static_cast<double>(worst_at) / 1e9, sorted[sorted.size() / 2] * 1e3);
+    std::printf("checkpoints: %zu holding %.2f MB\n", sweep.checkpoints,
+                static_cast<double>(sweep.checkpoint_bytes) / (1 << 20));
     return 0;
 }
