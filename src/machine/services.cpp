@@ -1,7 +1,8 @@
 #include "machine/services.h"
 
-#include <cmath>
+#include <array>
 #include <climits>
+#include <cmath>
 
 #include "machine/machine.h"
 
@@ -61,14 +62,57 @@ std::int32_t random() {
     return static_cast<std::int32_t>(step_random(m.random_state));
 }
 
+namespace {
+
+// The wandering diamonds take the cosine and sine of a whole number 0..358
+// twice a frame, a million times a run: those come from a table that the
+// same functions fill at first use, so they are the very values the library
+// gives, at a fraction of the price.
+constexpr int whole_arguments = 359;
+
+struct WholeTrig {
+    std::array<double, whole_arguments> cos;
+    std::array<double, whole_arguments> sin;
+};
+
+// The library's functions, called through pointers the compiler cannot see
+// through: a call on a known argument it may evaluate itself, rounding not
+// always as the library does (its cosine of 200 is a bit apart).
+double (*volatile library_cos)(double) = [](double x) { return std::cos(x); };
+double (*volatile library_sin)(double) = [](double x) { return std::sin(x); };
+
+const WholeTrig& whole_trig() {
+    static const WholeTrig table = [] {
+        WholeTrig t{};
+        for (int i = 0; i < whole_arguments; ++i) {
+            t.cos[static_cast<std::size_t>(i)] = library_cos(i);
+            t.sin[static_cast<std::size_t>(i)] = library_sin(i);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The place of `x` in the table, or -1 when it has none (not whole, out of
+// range, -0 whose sine is -0).
+int whole_place(double x) {
+    if (!(x >= 0 && x < whole_arguments) || std::signbit(x)) return -1;
+    const int i = static_cast<int>(x);
+    return i == x ? i : -1;
+}
+
+}  // namespace
+
 double sin(double x) {
     charge(Cost::sin_cos);
-    return std::sin(x);
+    const int i = whole_place(x);
+    return i >= 0 ? whole_trig().sin[static_cast<std::size_t>(i)] : std::sin(x);
 }
 
 double cos(double x) {
     charge(Cost::sin_cos);
-    return std::cos(x);
+    const int i = whole_place(x);
+    return i >= 0 ? whole_trig().cos[static_cast<std::size_t>(i)] : std::cos(x);
 }
 
 double tan(double x) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "machine/machine.h"
@@ -77,6 +79,30 @@ TEST(Services, WaitsAdvanceTheClockExactly) {
     EXPECT_EQ(tm.machine.now_ns, 9'000'000'000);
     wait_ms(4001);
     EXPECT_EQ(tm.machine.now_ns, 13'001'000'000);
+}
+
+// The whole arguments come from a table: every one, its neighbours and the
+// odd ones (-0, NaN, past the end) give the library's own bits, each charged
+// as one trig call.
+TEST(Services, SineAndCosineGiveTheLibrarysBits) {
+    std::vector<double> arguments = {-0.0, -1.0, 358.5, 359.0, 1e300, std::nan(""), 0.1, -358.0};
+    for (int i = 0; i < 359; ++i) {
+        arguments.push_back(i);
+        arguments.push_back(std::nextafter(static_cast<double>(i), 1000.0));
+    }
+    testing::TestMachine tm;
+    for (const double x : arguments) {
+        SCOPED_TRACE(x);
+        const auto bits = [](double v) {
+            std::uint64_t b;
+            std::memcpy(&b, &v, sizeof b);
+            return b;
+        };
+        const std::int64_t before = tm.machine.now_ns;
+        EXPECT_EQ(bits(sin(x)), bits(std::sin(x)));
+        EXPECT_EQ(bits(cos(x)), bits(std::cos(x)));
+        EXPECT_EQ(tm.machine.now_ns - before, 2 * period_cost_ns(Cost::sin_cos));
+    }
 }
 
 TEST(Services, TruncationGoesTowardZero) {
