@@ -1,4 +1,5 @@
-// One frame of the fountain, and its fade beside a plain copy of a Frame.
+// One frame of the fountain, its particles' step in the software arithmetic
+// beside the processor's, and its fade beside a plain copy of a Frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -55,6 +56,26 @@ void fountain_frame(benchmark::State& state) {
     }
 }
 BENCHMARK(fountain_frame);
+
+// One step of both sets in each arithmetic, from the same particles and
+// generator every time.
+void update_both_sets(benchmark::State& state, ParticleArithmetic arithmetic) {
+    Fountain fountain;
+    const RandomState generator = fountain.machine.random_state;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ParticleSet fixed = fountain.fixed_set;
+        ParticleSet roaming = fountain.roaming_set;
+        fountain.machine.random_state = generator;
+        state.ResumeTiming();
+        update_particle_set(fixed, Emitter::fixed, arithmetic);
+        update_particle_set(roaming, Emitter::roaming, arithmetic);
+        benchmark::DoNotOptimize(fixed.data());
+        benchmark::DoNotOptimize(roaming.data());
+    }
+}
+BENCHMARK_CAPTURE(update_both_sets, software, ParticleArithmetic::software);
+BENCHMARK_CAPTURE(update_both_sets, hardware, ParticleArithmetic::hardware);
 
 void fade_trails_frame(benchmark::State& state) {
     Fountain fountain;

@@ -1,6 +1,7 @@
 #include "scenes/particles.h"
 
 #include "machine/extended.h"
+#include "machine/extended_hardware.h"
 #include "machine/services.h"
 
 namespace treize {
@@ -15,15 +16,52 @@ FountainPoint origin_of(Emitter emitter) {
     return emitter == Emitter::fixed ? fixed_origin : roaming_origin;
 }
 
-constexpr Extended zero = to_extended(0);
-constexpr Extended fall_scale = to_extended(750);
-constexpr Extended field_left = to_extended(-159);
-constexpr Extended field_right = to_extended(159);
-constexpr Extended field_top = to_extended(199);
+// The constants and conversions of a step in either arithmetic.
+template <class Number>
+struct StepArithmetic;
 
+template <>
+struct StepArithmetic<Extended> {
+    static Extended of(float value) { return to_extended(static_cast<double>(value)); }
+    static constexpr Extended of(std::int32_t value) { return to_extended(value); }
+};
+
+#if TREIZE_HARDWARE_EXTENDED
+template <>
+struct StepArithmetic<HardExtended> {
+    static constexpr HardExtended of(float value) { return to_hard_extended(value); }
+    static constexpr HardExtended of(std::int32_t value) { return to_hard_extended(value); }
+};
+#endif
+
+// The height is not integrated but computed afresh from the new x each step, in
+// extended precision from the stored floats; only the stores round to floats.
 // The field is open on the left and at the bottom: X = -159 and Y = 0 are outside.
-bool is_in_field(Extended x, Extended y) {
-    return x > field_left && x <= field_right && y > zero && y <= field_top;
+template <class Number>
+void update_in(ParticleSet& set, Emitter emitter) {
+    using A = StepArithmetic<Number>;
+    const Number zero = A::of(0);
+    const Number fall_scale = A::of(750);
+    const Number field_left = A::of(-159);
+    const Number field_right = A::of(159);
+    const Number field_top = A::of(199);
+    for (int i = 0; i < particles_per_set; ++i) {
+        Particle& p = set[static_cast<std::size_t>(i)];
+        const Number cos_angle = A::of(p.cos_angle);
+        const Number fall = cos_angle * cos_angle * fall_scale * A::of(p.speed);
+        if (fall == zero) {
+            spawn_particle(set, i, emitter);
+            continue;
+        }
+        const Number x = A::of(p.x) + cos_angle;
+        const Number y = x * A::of(p.tan_angle) - x * x / fall;
+        p.x = to_float(x);
+        p.y = to_float(y);
+        const Number field_x = x + A::of(p.origin_x);
+        const Number field_y = y + A::of(p.origin_y);
+        if (!(field_x > field_left && field_x <= field_right && field_y > zero && field_y <= field_top))
+            spawn_particle(set, i, emitter);
+    }
 }
 
 }  // namespace
@@ -50,24 +88,16 @@ void init_particle_set(ParticleSet& set, Emitter emitter) {
     for (int i = 0; i < particles_per_set; ++i) spawn_particle(set, i, emitter);
 }
 
-// The height is not integrated but computed afresh from the new x each step, in
-// extended precision from the stored floats; only the stores round to floats.
+void update_particle_set(ParticleSet& set, Emitter emitter, ParticleArithmetic arithmetic) {
+#if TREIZE_HARDWARE_EXTENDED
+    if (arithmetic == ParticleArithmetic::hardware) return update_in<HardExtended>(set, emitter);
+#endif
+    (void)arithmetic;
+    update_in<Extended>(set, emitter);
+}
+
 void update_particle_set(ParticleSet& set, Emitter emitter) {
-    for (int i = 0; i < particles_per_set; ++i) {
-        Particle& p = set[static_cast<std::size_t>(i)];
-        const Extended cos_angle = to_extended(p.cos_angle);
-        const Extended fall = cos_angle * cos_angle * fall_scale * to_extended(p.speed);
-        if (fall == zero) {
-            spawn_particle(set, i, emitter);
-            continue;
-        }
-        const Extended x = to_extended(p.x) + cos_angle;
-        const Extended y = x * to_extended(p.tan_angle) - x * x / fall;
-        p.x = to_float(x);
-        p.y = to_float(y);
-        if (!is_in_field(x + to_extended(p.origin_x), y + to_extended(p.origin_y)))
-            spawn_particle(set, i, emitter);
-    }
+    update_particle_set(set, emitter, hardware_extended ? ParticleArithmetic::hardware : ParticleArithmetic::software);
 }
 
 }  // namespace treize

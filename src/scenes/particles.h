@@ -43,8 +43,16 @@ extern FountainPoint roaming_origin;
 void init_particle_set(ParticleSet& set, Emitter emitter);
 // Launches particle `index` afresh: colour, angle, speed, then kind, one draw each.
 void spawn_particle(ParticleSet& set, int index, Emitter emitter);
+// The arithmetic a step runs on: the software x87 format, or the processor's
+// own where it has it (hardware_extended in machine/extended_hardware.h),
+// some six times faster and the same to the bit; elsewhere `hardware` is the
+// software one.
+enum class ParticleArithmetic : std::uint8_t { software, hardware };
+
 // Moves every particle one step, in index order, relaunching at once each one
-// that has no path or leaves the field.
+// that has no path or leaves the field; in the processor's arithmetic where
+// it has it.
 void update_particle_set(ParticleSet& set, Emitter emitter);
+void update_particle_set(ParticleSet& set, Emitter emitter, ParticleArithmetic arithmetic);
 
 }  // namespace treize

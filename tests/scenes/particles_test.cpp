@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "machine/extended.h"
+#include "machine/extended_hardware.h"
 #include "machine/services.h"
 #include "support/test_machine.h"
 
@@ -255,6 +258,63 @@ TEST(Particles, MovingTheRoamingOriginMovesOnlyLaterLaunches) {
             EXPECT_TRUE(p.origin_x == 0 && p.origin_y == 0) << i;
     }
     roaming_origin = {0, 0};
+}
+
+// Every field of a particle as bits, floats included (-0 apart from 0).
+std::vector<std::uint64_t> bits_of(const Particle& p) {
+    const auto float_bits = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return std::uint64_t{b};
+    };
+    return {float_bits(p.x),
+            float_bits(p.y),
+            p.colour,
+            static_cast<std::uint64_t>(p.kind),
+            static_cast<std::uint32_t>(p.origin_x),
+            static_cast<std::uint32_t>(p.origin_y),
+            float_bits(p.cos_angle),
+            float_bits(p.tan_angle),
+            float_bits(p.speed)};
+}
+
+// The processor's arithmetic against the software one over whole fountains:
+// from the same particles and generator, each step of each set leaves the
+// same bits in every particle, draws the same relaunches and charges the
+// clock the same, for 40 seeds of 1,015 frames of both sets.
+TEST(Particles, TheProcessorsArithmeticMovesThemToTheSameBits) {
+    if (!hardware_extended)
+        GTEST_SKIP() << "long double is not the x87 format here: the software arithmetic is the only one";
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TestMachine tm;
+        srandom(seed);
+        roaming_origin = {0, 0};
+        ParticleSet fixed{};
+        ParticleSet roaming{};
+        init_particle_set(fixed, Emitter::fixed);
+        init_particle_set(roaming, Emitter::roaming);
+        for (int frame = 0; frame < 1015; ++frame) {
+            if (frame % 35 == 0) roaming_origin = {random() % 300 - 150, random() % 180};
+            for (const Emitter emitter : {Emitter::fixed, Emitter::roaming}) {
+                ParticleSet& set = emitter == Emitter::fixed ? fixed : roaming;
+                const RandomState generator = tm.machine.random_state;
+                const std::int64_t clock = tm.machine.now_ns;
+                ParticleSet software = set;
+                update_particle_set(software, emitter, ParticleArithmetic::software);
+                const RandomState software_generator = tm.machine.random_state;
+                const std::int64_t software_clock = tm.machine.now_ns;
+                tm.machine.random_state = generator;
+                tm.machine.now_ns = clock;
+                update_particle_set(set, emitter, ParticleArithmetic::hardware);
+                for (int i = 0; i < particles_per_set; ++i)
+                    ASSERT_EQ(bits_of(set[static_cast<std::size_t>(i)]), bits_of(software[static_cast<std::size_t>(i)]))
+                        << "frame " << frame << ", particle " << i;
+                ASSERT_EQ(std::memcmp(&tm.machine.random_state, &software_generator, sizeof generator), 0);
+                ASSERT_EQ(tm.machine.now_ns, software_clock);
+            }
+        }
+    }
 }
 
 }  // namespace

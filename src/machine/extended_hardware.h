@@ -1,0 +1,56 @@
+// The extended arithmetic on the processor's own x87 registers, for the hot
+// loops that can take it: where `long double` is exactly the x87 format (the
+// x86-64 GCC and Clang builds) HardExtended holds one and its operations
+// charge the machine clock as Extended's do; everywhere else (WebAssembly
+// among them) hardware_extended is false and the software Extended is the
+// only arithmetic. A loop written for both is held against the software one,
+// bit for bit, by its tests.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+#include "machine/machine.h"
+
+namespace treize {
+
+#if defined(__x86_64__) && !defined(__EMSCRIPTEN__) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && \
+    LDBL_MIN_EXP == -16381
+#define TREIZE_HARDWARE_EXTENDED 1
+inline constexpr bool hardware_extended = true;
+
+// An x87 value: each operation rounds to the 64-bit significand, to nearest
+// even, as the x87 does under the precision control the C library sets.
+struct HardExtended {
+    long double value;
+};
+
+constexpr HardExtended to_hard_extended(float value) { return {value}; }
+constexpr HardExtended to_hard_extended(std::int32_t value) { return {static_cast<long double>(value)}; }
+inline float to_float(HardExtended value) { return static_cast<float>(value.value); }
+
+inline HardExtended operator+(HardExtended a, HardExtended b) {
+    charge(Cost::extended_op);
+    return {a.value + b.value};
+}
+inline HardExtended operator-(HardExtended a, HardExtended b) {
+    charge(Cost::extended_op);
+    return {a.value - b.value};
+}
+inline HardExtended operator*(HardExtended a, HardExtended b) {
+    charge(Cost::extended_op);
+    return {a.value * b.value};
+}
+inline HardExtended operator/(HardExtended a, HardExtended b) {
+    charge(Cost::extended_op);
+    return {a.value / b.value};
+}
+inline bool operator==(HardExtended a, HardExtended b) { return a.value == b.value; }
+inline bool operator<=(HardExtended a, HardExtended b) { return a.value <= b.value; }
+inline bool operator>(HardExtended a, HardExtended b) { return a.value > b.value; }
+#else
+#define TREIZE_HARDWARE_EXTENDED 0
+inline constexpr bool hardware_extended = false;
+#endif
+
+}  // namespace treize
