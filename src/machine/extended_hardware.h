@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cfloat>
+#include <climits>
 #include <cstdint>
 
 #include "machine/machine.h"
@@ -45,6 +46,12 @@ inline HardExtended operator/(HardExtended a, HardExtended b) {
     charge(Cost::extended_op);
     return {a.value / b.value};
 }
+// toward zero; out of range or NaN gives INT32_MIN as fistp stores it
+inline std::int32_t trunc_to_int(HardExtended value) {
+    if (!(value.value > -2147483649.0L && value.value < 2147483648.0L)) return INT32_MIN;
+    return static_cast<std::int32_t>(value.value);
+}
+
 inline bool operator==(HardExtended a, HardExtended b) { return a.value == b.value; }
 inline bool operator<=(HardExtended a, HardExtended b) { return a.value <= b.value; }
 inline bool operator>(HardExtended a, HardExtended b) { return a.value > b.value; }

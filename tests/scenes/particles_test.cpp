@@ -11,6 +11,7 @@
 #include "machine/extended.h"
 #include "machine/extended_hardware.h"
 #include "machine/services.h"
+#include "scenes/fountain.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -281,7 +282,8 @@ std::vector<std::uint64_t> bits_of(const Particle& p) {
 // The processor's arithmetic against the software one over whole fountains:
 // from the same particles and generator, each step of each set leaves the
 // same bits in every particle, draws the same relaunches and charges the
-// clock the same, for 40 seeds of 1,015 frames of both sets.
+// clock the same, and drawing the sets plots the same pixels, for 40 seeds
+// of 1,015 frames of both sets.
 TEST(Particles, TheProcessorsArithmeticMovesThemToTheSameBits) {
     if (!hardware_extended)
         GTEST_SKIP() << "long double is not the x87 format here: the software arithmetic is the only one";
@@ -294,10 +296,19 @@ TEST(Particles, TheProcessorsArithmeticMovesThemToTheSameBits) {
         ParticleSet roaming{};
         init_particle_set(fixed, Emitter::fixed);
         init_particle_set(roaming, Emitter::roaming);
+        Frame software_canvas{};
+        Frame hardware_canvas{};
         for (int frame = 0; frame < 1015; ++frame) {
             if (frame % 35 == 0) roaming_origin = {random() % 300 - 150, random() % 180};
             for (const Emitter emitter : {Emitter::fixed, Emitter::roaming}) {
                 ParticleSet& set = emitter == Emitter::fixed ? fixed : roaming;
+                const std::int64_t before_drawing = tm.machine.now_ns;
+                for (const Particle& p : set) draw_particle(p, software_canvas, ParticleArithmetic::software);
+                const std::int64_t software_drawn = tm.machine.now_ns;
+                tm.machine.now_ns = before_drawing;
+                for (const Particle& p : set) draw_particle(p, hardware_canvas, ParticleArithmetic::hardware);
+                ASSERT_EQ(tm.machine.now_ns, software_drawn);
+                ASSERT_EQ(hardware_canvas, software_canvas) << "frame " << frame;
                 const RandomState generator = tm.machine.random_state;
                 const std::int64_t clock = tm.machine.now_ns;
                 ParticleSet software = set;
