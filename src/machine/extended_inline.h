@@ -127,7 +127,7 @@ inline std::uint64_t divide_words(std::uint64_t high, std::uint64_t low, std::ui
 
 // The operations on finite operands, their significands normalised.
 
-inline Extended add_finite(Unpacked x, bool x_negative, Unpacked y, bool y_negative) {
+[[gnu::always_inline]] inline Extended add_finite(Unpacked x, bool x_negative, Unpacked y, bool y_negative) {
     // The larger magnitude first, and its sign the result's. Chosen by
     // selection rather than a branch, which the operands' order would
     // mispredict: the compiler makes these conditional moves.
@@ -157,7 +157,7 @@ inline Extended add_finite(Unpacked x, bool x_negative, Unpacked y, bool y_negat
     return round_to_extended(normalised(negative, big.exponent + 1, sum));
 }
 
-inline Extended multiply_finite(Unpacked x, Unpacked y, bool negative) {
+[[gnu::always_inline]] inline Extended multiply_finite(Unpacked x, Unpacked y, bool negative) {
     // 64 x 64 bits: the product is exact in 128, and with both factors in
     // [2^63, 2^64) its top bit is bit 127 or bit 126.
     const u128 product = static_cast<u128>(x.significand) * y.significand;
@@ -270,7 +270,7 @@ inline double to_double(Extended value) {
 
 namespace extended_software {
 
-inline Extended add(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended add(Extended a, Extended b) {
     using namespace extended_parts;
     if (!both_normal(a, b)) [[unlikely]] {
         // A zero beside a normal value (a particle at its origin, an origin
@@ -283,12 +283,12 @@ inline Extended add(Extended a, Extended b) {
                       b.negative);
 }
 
-inline Extended subtract(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended subtract(Extended a, Extended b) {
     b.negative = !b.negative;
     return add(a, b);
 }
 
-inline Extended multiply(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended multiply(Extended a, Extended b) {
     using namespace extended_parts;
     if (!both_normal(a, b)) [[unlikely]]
         return multiply_special(a, b);
@@ -306,21 +306,26 @@ inline Extended divide(Extended a, Extended b) {
 
 }  // namespace extended_software
 
-// The operators take the software path on every platform: measured here it is
-// faster than the x87 one (the register format's loads and stores cost more
-// than the arithmetic), and one path means the same bits everywhere.
+// The operators take the software path on every platform: one operation at a
+// time it is faster than the x87 (the register format's loads and stores cost
+// more than the arithmetic), and one path means the same bits everywhere. A
+// whole loop kept in the registers is another matter: HardExtended
+// (machine/extended_hardware.h). Addition, subtraction and multiplication,
+// the particles' daily bread, are always inline: Clang, which builds the
+// WebAssembly, left them and add_finite out of line, some 12 % more
+// instructions for a run than GCC's.
 
-inline Extended operator+(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended operator+(Extended a, Extended b) {
     charge(Cost::extended_op);
     return extended_software::add(a, b);
 }
 
-inline Extended operator-(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended operator-(Extended a, Extended b) {
     charge(Cost::extended_op);
     return extended_software::subtract(a, b);
 }
 
-inline Extended operator*(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended operator*(Extended a, Extended b) {
     charge(Cost::extended_op);
     return extended_software::multiply(a, b);
 }
