@@ -2,8 +2,31 @@
 
 #ifdef TREIZE_TABLE_CRC32
 #include <array>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 #else
 #include <libdeflate.h>
+#endif
+
+#if defined(TREIZE_TABLE_CRC32) && defined(__EMSCRIPTEN__)
+// Under a Node that has zlib.crc32 (20.15 and 22.2 on), as the trace program
+// runs, the host's own: a third of the table's time over a run's presents.
+// In the browser there is none, and the table serves.
+// clang-format off
+EM_JS(int, host_has_crc32, (), {
+    if (typeof process !== 'object' || !process.versions || !process.versions.node) return 0;
+    if (typeof require !== 'function') return 0;
+    const zlib = require('zlib');
+    if (typeof zlib.crc32 !== 'function') return 0;
+    Module['hostCrc32'] = zlib.crc32;
+    return 1;
+});
+EM_JS(std::uint32_t, host_crc32, (std::uint32_t crc, const std::uint8_t* data, std::size_t size), {
+    const start = data >>> 0;
+    return Module['hostCrc32'](HEAPU8.subarray(start, start + (size >>> 0)), crc >>> 0);
+});
+// clang-format on
 #endif
 
 namespace treize {
@@ -29,9 +52,7 @@ constexpr std::array<std::array<std::uint32_t, 256>, 8> make_crc_tables() {
 
 constexpr auto crc_tables = make_crc_tables();
 
-}  // namespace
-
-std::uint32_t crc32_of(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+std::uint32_t table_crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
     const auto& t = crc_tables;
     std::uint32_t c = ~crc;
     for (; size >= 8; size -= 8, data += 8) {
@@ -41,6 +62,16 @@ std::uint32_t crc32_of(std::uint32_t crc, const std::uint8_t* data, std::size_t 
     }
     for (; size > 0; --size) c = t[0][(c ^ *data++) & 0xFF] ^ (c >> 8);
     return ~c;
+}
+
+}  // namespace
+
+std::uint32_t crc32_of(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+#ifdef __EMSCRIPTEN__
+    static const bool on_host = host_has_crc32() != 0;
+    if (on_host) return host_crc32(crc, data, size);
+#endif
+    return table_crc32(crc, data, size);
 }
 
 #else
