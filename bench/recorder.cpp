@@ -149,6 +149,11 @@ void png_level(benchmark::State& state) {
     png_encode(state, {static_cast<int>(state.range(0)), Z_DEFAULT_STRATEGY, PNG_FILTER_NONE});
 }
 BENCHMARK(png_level)->Apply(png_levels)->Unit(benchmark::kMillisecond);
+// The same pictures through libdeflate, as a recording's PNG folder writes them.
+void png_libdeflate_level(benchmark::State& state) {
+    png_encode(state, {static_cast<int>(state.range(0)), Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, PngDeflater::libdeflate});
+}
+BENCHMARK(png_libdeflate_level)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 void png_level_rle(benchmark::State& state) {
     png_encode(state, {static_cast<int>(state.range(0)), Z_RLE, PNG_FILTER_NONE});
 }

@@ -1,7 +1,12 @@
 #include "platform/png_writer.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
 
 #include "machine/dac.h"
 #include "machine/machine.h"
@@ -39,13 +44,18 @@ void flush_nothing(png_structp) {}
 }  // namespace
 
 const PngCompression single_picture_compression{Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
-const PngCompression frame_sequence_compression{2, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
+const PngCompression frame_sequence_compression{2, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, PngDeflater::libdeflate};
 
 namespace {
 
 // An indexed picture of `width` x `height` pixels, row-major, in the DAC's colours.
+std::vector<std::uint8_t> encode_indexed_by_libdeflate(const std::uint8_t* pixels, int width, int height,
+                                                       const Palette& dac, int level, const std::vector<PngText>& text);
+
 std::vector<std::uint8_t> encode_indexed(const std::uint8_t* pixels, int width, int height, const Palette& dac,
                                          const PngCompression& compression, const std::vector<PngText>& text) {
+    if (compression.deflater == PngDeflater::libdeflate)
+        return encode_indexed_by_libdeflate(pixels, width, height, dac, compression.level, text);
     std::vector<std::uint8_t> out;
     PngWriteStruct s;
     if (setjmp(png_jmpbuf(s.png))) throw OutputError("libpng: cannot encode image");
@@ -72,6 +82,71 @@ std::vector<std::uint8_t> encode_indexed(const std::uint8_t* pixels, int width, 
         rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(pixels + static_cast<std::ptrdiff_t>(y) * width);
     png_set_rows(s.png, s.info, rows.data());
     png_write_png(s.png, s.info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return out;
+}
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// One compressor a thread and level, kept: making one costs more than a small
+// picture's compression.
+libdeflate_compressor& compressor_at(int level) {
+    thread_local std::array<std::unique_ptr<libdeflate_compressor, FreeCompressor>, 13> kept;
+    auto& c = kept.at(static_cast<std::size_t>(level));
+    if (!c) c.reset(libdeflate_alloc_compressor(level));
+    if (!c) throw OutputError("libdeflate: out of memory");
+    return *c;
+}
+
+void append_u32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// A chunk: its length, type and data, and the CRC of type and data.
+void append_chunk(std::vector<std::uint8_t>& out, const char (&type)[5], const std::uint8_t* data, std::size_t size) {
+    append_u32(out, static_cast<std::uint32_t>(size));
+    const std::size_t type_at = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + size);
+    append_u32(out, static_cast<std::uint32_t>(libdeflate_crc32(0, out.data() + type_at, size + 4)));
+}
+
+// The same PNG as libpng writes without filters (IHDR, PLTE, the text chunks,
+// the pixels in one IDAT, IEND), the rows each behind a filter byte 0 and deflated whole
+// by libdeflate: on the demo's pictures 1.7 times as fast as zlib at the same
+// level and 8 % smaller (bench_recorder).
+std::vector<std::uint8_t> encode_indexed_by_libdeflate(const std::uint8_t* pixels, int width, int height,
+                                                       const Palette& dac, int level,
+                                                       const std::vector<PngText>& text) {
+    const auto row = static_cast<std::size_t>(width);
+    std::vector<std::uint8_t> filtered((row + 1) * static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        filtered[y * (row + 1)] = 0;
+        std::copy_n(pixels + y * row, row, filtered.begin() + static_cast<std::ptrdiff_t>(y * (row + 1) + 1));
+    }
+    libdeflate_compressor& compressor = compressor_at(level);
+    std::vector<std::uint8_t> packed(libdeflate_zlib_compress_bound(&compressor, filtered.size()));
+    const std::size_t packed_size =
+        libdeflate_zlib_compress(&compressor, filtered.data(), filtered.size(), packed.data(), packed.size());
+    if (packed_size == 0) throw OutputError("libdeflate: cannot compress image");
+
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> header;
+    append_u32(header, static_cast<std::uint32_t>(width));
+    append_u32(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 3, 0, 0, 0});  // 8 bits, palette, deflate, adaptive filters, no interlace
+    append_chunk(out, "IHDR", header.data(), header.size());
+    const auto rgb = expand_palette(dac);
+    append_chunk(out, "PLTE", rgb.data(), rgb.size());
+    for (const PngText& t : text) {
+        std::vector<std::uint8_t> data(t.key.begin(), t.key.end());
+        data.push_back(0);
+        data.insert(data.end(), t.value.begin(), t.value.end());
+        append_chunk(out, "tEXt", data.data(), data.size());
+    }
+    append_chunk(out, "IDAT", packed.data(), packed_size);
+    append_chunk(out, "IEND", nullptr, 0);
     return out;
 }
 

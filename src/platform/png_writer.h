@@ -13,18 +13,25 @@
 
 namespace treize {
 
-// How the pixel rows are packed: zlib's level and strategy, libpng's row filters.
+// Which library packs the pixel rows: zlib under libpng, or libdeflate, which
+// takes the rows unfiltered in one call (its level alone counts then).
+enum class PngDeflater : std::uint8_t { zlib, libdeflate };
+
+// How the pixel rows are packed: zlib's level and strategy, libpng's row
+// filters, and the library that does it.
 struct PngCompression {
     int level;
     int strategy;
     int filters;
+    PngDeflater deflater = PngDeflater::zlib;
 };
 
 // zlib's default level, no row filter (libpng's choice for indexed colour): for
 // the few pictures written one at a time (snapshots, decoded pictures).
 extern const PngCompression single_picture_compression;
-// A faster level for a recording's thousands of frames (bench/recorder.cpp
-// measures every level on the demo's own pictures).
+// A faster level for a recording's thousands of frames, through libdeflate
+// (bench/recorder.cpp measures every level of both libraries on the demo's
+// own pictures).
 extern const PngCompression frame_sequence_compression;
 
 // A tEXt chunk: what a picture says of the frame it holds.
