@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 #include "machine/machine.h"
 
@@ -46,10 +47,20 @@ inline HardExtended operator/(HardExtended a, HardExtended b) {
     charge(Cost::extended_op);
     return {a.value / b.value};
 }
-// toward zero; out of range or NaN gives INT32_MIN as fistp stores it
+// toward zero; out of range or NaN gives INT32_MIN as fistp stores it. Read
+// from the register format's bits: a conversion would have GCC switch the
+// x87's rounding mode twice (fldcw), which costs more than the whole step.
 inline std::int32_t trunc_to_int(HardExtended value) {
-    if (!(value.value > -2147483649.0L && value.value < 2147483648.0L)) return INT32_MIN;
-    return static_cast<std::int32_t>(value.value);
+    std::uint64_t significand = 0;
+    std::uint16_t sign_exponent = 0;
+    std::memcpy(&significand, &value.value, sizeof significand);
+    std::memcpy(&sign_exponent, reinterpret_cast<const unsigned char*>(&value.value) + sizeof significand,
+                sizeof sign_exponent);
+    const int exponent = (sign_exponent & 0x7fff) - 16383;  // NaN and infinities: 16384
+    if (exponent >= 31) return INT32_MIN;
+    if (exponent < 0) return 0;  // zeros and values below the normal range among them
+    const auto magnitude = static_cast<std::int32_t>(significand >> (63 - exponent));
+    return (sign_exponent >> 15) != 0 ? -magnitude : magnitude;
 }
 
 inline bool operator==(HardExtended a, HardExtended b) { return a.value == b.value; }
