@@ -109,19 +109,71 @@ Extended round_to_extended_generally(Wide w);
     return round_to_extended_generally(w);
 }
 
+// The same by halves of 32 bits, for a divisor with its top bit set (every
+// significand here): two steps of schoolbook division whose digit estimates
+// are corrected at most twice each (Hacker's Delight, divlu). WebAssembly has
+// no wider division than 64 by 64 bits, and Clang's 128-bit one there is a
+// call to a general routine several times slower.
+inline std::uint64_t divide_words_by_halves(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                            std::uint64_t& remainder) {
+    constexpr std::uint64_t base = std::uint64_t{1} << 32;
+    const std::uint64_t divisor_high = divisor >> 32, divisor_low = divisor & (base - 1);
+    const std::uint64_t low_high = low >> 32, low_low = low & (base - 1);
+    std::uint64_t q1 = high / divisor_high;
+    std::uint64_t rest = high - q1 * divisor_high;
+    while (q1 >= base || q1 * divisor_low > (rest << 32) + low_high) {
+        --q1;
+        rest += divisor_high;
+        if (rest >= base) break;
+    }
+    const std::uint64_t middle = (high << 32) + low_high - q1 * divisor;
+    std::uint64_t q0 = middle / divisor_high;
+    rest = middle - q0 * divisor_high;
+    while (q0 >= base || q0 * divisor_low > (rest << 32) + low_low) {
+        --q0;
+        rest += divisor_high;
+        if (rest >= base) break;
+    }
+    remainder = (middle << 32) + low_low - q0 * divisor;
+    return (q1 << 32) + q0;
+}
+
 // (high * 2^64 + low) / divisor and its remainder, for high < divisor, so
 // that the quotient fits one word. x86-64 divides a double word by a word in
-// one instruction; elsewhere the compiler's 128-bit division does it.
+// one instruction; WebAssembly goes by halves; elsewhere the compiler's
+// 128-bit division does it.
 inline std::uint64_t divide_words(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
                                   std::uint64_t& remainder) {
 #if defined(__x86_64__) && defined(__GNUC__)
     std::uint64_t quotient = 0;
     __asm__("divq %[divisor]" : "=a"(quotient), "=d"(remainder) : [divisor] "r"(divisor), "a"(low), "d"(high));
     return quotient;
+#elif defined(__wasm__)
+    return divide_words_by_halves(high, low, divisor, remainder);
 #else
     const u128 numerator = (static_cast<u128>(high) << 64) | low;
     remainder = static_cast<std::uint64_t>(numerator % divisor);
     return static_cast<std::uint64_t>(numerator / divisor);
+#endif
+}
+
+// The 128-bit product of two words, by four products of halves: WebAssembly
+// has no wider multiplication than 64 bits, and Clang's 128-bit one there is
+// a call to a general routine.
+inline u128 wide_product_by_halves(std::uint64_t a, std::uint64_t b) {
+    constexpr std::uint64_t half = 0xffffffff;
+    const std::uint64_t low_low = (a & half) * (b & half), low_high = (a & half) * (b >> 32);
+    const std::uint64_t high_low = (a >> 32) * (b & half), high_high = (a >> 32) * (b >> 32);
+    const std::uint64_t middle = (low_low >> 32) + (low_high & half) + (high_low & half);
+    const std::uint64_t high = high_high + (low_high >> 32) + (high_low >> 32) + (middle >> 32);
+    return (static_cast<u128>(high) << 64) | ((middle << 32) | (low_low & half));
+}
+
+inline u128 wide_product(std::uint64_t a, std::uint64_t b) {
+#if defined(__wasm__)
+    return wide_product_by_halves(a, b);
+#else
+    return static_cast<u128>(a) * b;
 #endif
 }
 
@@ -160,9 +212,11 @@ inline std::uint64_t divide_words(std::uint64_t high, std::uint64_t low, std::ui
 [[gnu::always_inline]] inline Extended multiply_finite(Unpacked x, Unpacked y, bool negative) {
     // 64 x 64 bits: the product is exact in 128, and with both factors in
     // [2^63, 2^64) its top bit is bit 127 or bit 126.
-    const u128 product = static_cast<u128>(x.significand) * y.significand;
-    const auto low_top = static_cast<int>(1 - static_cast<int>(product >> 127));  // 1 when bit 127 is clear
-    return round_to_extended(Wide{negative, x.exponent + y.exponent + 1 - low_top, product << low_top});
+    const u128 product = wide_product(x.significand, y.significand);
+    const bool low_top = (product >> 127) == 0;
+    // A shift by a constant: by a variable amount it is a call in WebAssembly.
+    return round_to_extended(
+        Wide{negative, x.exponent + y.exponent + 1 - int{low_top}, low_top ? product << 1 : product});
 }
 
 inline Extended divide_finite(Unpacked x, Unpacked y, bool negative) {

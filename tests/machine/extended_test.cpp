@@ -234,6 +234,38 @@ TEST(ExtendedArithmetic, RoundsToNearestEvenAtTheLastPlace) {
     }
 }
 
+// The word products and divisions by halves that WebAssembly builds take,
+// held here against the 128-bit arithmetic: the edges (all ones, the top bit
+// alone, a numerator just below the divisor's multiple) and random words.
+TEST(ExtendedArithmetic, WordsByHalvesAgreeWithTheWideArithmetic) {
+    using extended_parts::u128;
+    std::vector<std::uint64_t> words = {0,
+                                        1,
+                                        0xffffffff,
+                                        0x100000000,
+                                        0x8000000000000000,
+                                        0x8000000000000001,
+                                        0xffffffff00000000,
+                                        0xffffffffffffffff,
+                                        0xc90fdaa22168c235};
+    std::mt19937_64 random(32);
+    for (int i = 0; i < 2000; ++i) words.push_back(random() >> (random() % 64));
+    for (const std::uint64_t a : words)
+        for (const std::uint64_t b :
+             {words[static_cast<std::size_t>(a % words.size())], random(), std::uint64_t{0xffffffffffffffff}}) {
+            ASSERT_EQ(extended_parts::wide_product_by_halves(a, b), static_cast<u128>(a) * b) << a << " x " << b;
+            const std::uint64_t divisor = b | 0x8000000000000000;
+            for (const std::uint64_t high : {a % divisor, divisor - 1, std::uint64_t{0}}) {
+                std::uint64_t remainder = 0;
+                const std::uint64_t quotient = extended_parts::divide_words_by_halves(high, ~a, divisor, remainder);
+                const u128 numerator = (static_cast<u128>(high) << 64) | ~a;
+                ASSERT_EQ(quotient, static_cast<std::uint64_t>(numerator / divisor))
+                    << high << ":" << ~a << " / " << divisor;
+                ASSERT_EQ(remainder, static_cast<std::uint64_t>(numerator % divisor));
+            }
+        }
+}
+
 TEST(ExtendedComparison, FollowsIeeeOrder) {
     const Extended values[] = {negative_infinity,
                                to_extended(-1e300),
