@@ -69,9 +69,26 @@ inline int leading_zeros(u128 v) {
     return 64 + std::countl_zero(static_cast<std::uint64_t>(v));
 }
 
+// v << n for n in 0..127, by words: WebAssembly has no 128-bit shift, and
+// Clang's by a variable amount there is a call to a general routine.
+inline u128 shifted_left_by_words(u128 v, int n) {
+    const auto high = static_cast<std::uint64_t>(v >> 64), low = static_cast<std::uint64_t>(v);
+    if (n >= 64) return static_cast<u128>(low << (n - 64)) << 64;
+    if (n == 0) return v;
+    return (static_cast<u128>((high << n) | (low >> (64 - n))) << 64) | (low << n);
+}
+
+inline u128 shifted_left(u128 v, int n) {
+#if defined(__wasm__)
+    return shifted_left_by_words(v, n);
+#else
+    return v << n;
+#endif
+}
+
 inline Wide normalised(bool negative, int exponent, u128 mant) {
     const int shift = leading_zeros(mant);
-    return Wide{negative, exponent - shift, mant << shift};
+    return Wide{negative, exponent - shift, shifted_left(mant, shift)};
 }
 
 // The same for the operations that work on the 64-bit significand alone.
@@ -194,7 +211,7 @@ inline u128 wide_product(std::uint64_t a, std::uint64_t b) {
     const int distance = big.exponent - small.exponent;
     u128 smaller = 1;
     if (distance <= 63) [[likely]] {
-        smaller = static_cast<u128>(small.significand) << (63 - distance);
+        smaller = shifted_left(small.significand, 63 - distance);
     } else if (distance < 127) {
         const int shift = distance - 63;
         const bool lost = (small.significand & ((std::uint64_t{1} << shift) - 1)) != 0;

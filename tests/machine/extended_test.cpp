@@ -234,8 +234,8 @@ TEST(ExtendedArithmetic, RoundsToNearestEvenAtTheLastPlace) {
     }
 }
 
-// The word products and divisions by halves that WebAssembly builds take,
-// held here against the 128-bit arithmetic: the edges (all ones, the top bit
+// The word products, shifts and divisions by halves that WebAssembly builds
+// take, held here against the 128-bit arithmetic: the edges (all ones, the top bit
 // alone, a numerator just below the divisor's multiple) and random words.
 TEST(ExtendedArithmetic, WordsByHalvesAgreeWithTheWideArithmetic) {
     using extended_parts::u128;
@@ -254,6 +254,9 @@ TEST(ExtendedArithmetic, WordsByHalvesAgreeWithTheWideArithmetic) {
         for (const std::uint64_t b :
              {words[static_cast<std::size_t>(a % words.size())], random(), std::uint64_t{0xffffffffffffffff}}) {
             ASSERT_EQ(extended_parts::wide_product_by_halves(a, b), static_cast<u128>(a) * b) << a << " x " << b;
+            const u128 wide = (static_cast<u128>(a) << 64) | b;
+            for (const int n : {0, 1, 17, 63, 64, 65, 100, 127})
+                ASSERT_EQ(extended_parts::shifted_left_by_words(wide, n), wide << n) << a << ":" << b << " << " << n;
             const std::uint64_t divisor = b | 0x8000000000000000;
             for (const std::uint64_t high : {a % divisor, divisor - 1, std::uint64_t{0}}) {
                 std::uint64_t remainder = 0;
