@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """How long the page takes from a seek to the frame on screen, in headless
-Chromium: for twelve moments across the demo, the time from the player's seek
-(what a click on the timeline does) to the run's answer with the landed frame
-drawn, and a browser refresh after it.
+Chromium: for twelve moments across the demo, the time from a click on the
+timeline to the run's answer with the landed frame drawn, and a browser
+refresh after it.
 
     bench/web_seek.py [--size WxH] [--seed N]
 
@@ -24,24 +24,38 @@ from chromium import Chromium, Site  # noqa: E402
 STATE = 'document.documentElement.dataset'
 MOMENTS = [3.0, 12.0, 21.5, 23.5, 28.0, 37.0, 45.0, 56.0, 70.0, 100.0, 125.0, 145.0]
 
-# A seek as the timeline asks it, timed in the page: until the run's answer has
-# come (the frame is on the worker's canvas) and the browser has drawn a frame
-# after it.
-SEEK = '''(async (ms) => {
-  const start = performance.now();
-  seekTo(ms);
-  while (document.documentElement.dataset.seeking !== '0') await new Promise(r => setTimeout(r, 1));
-  const answered = performance.now() - start;
-  await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
-  return [answered, performance.now() - start, Number(document.documentElement.dataset.refresh)];
-})'''
+# A click on the timeline, timed in the page from its pointerdown: until the
+# run's answer has come (the frame is on the worker's canvas) and the browser
+# has drawn a frame after it.
+ARM = '''(() => {
+  window.benchSeek = null;
+  document.getElementById('timeline').addEventListener('pointerdown', async () => {
+    const start = performance.now();
+    const state = document.documentElement.dataset;
+    while (state.seeking === '0' && performance.now() - start < 50) await new Promise(r => setTimeout(r, 0));
+    while (state.seeking !== '0') await new Promise(r => setTimeout(r, 1));
+    const answered = performance.now() - start;
+    await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));
+    window.benchSeek = [answered, performance.now() - start, Number(state.refresh) * 14.368 / 1007];
+  }, {capture: true, once: true});
+})()'''
+
+
+def seek(browser, seconds):
+    """Clicks the timeline where `seconds` lies and returns the two times."""
+    x, y, width, height = browser.box('#timeline')
+    total = float(browser.evaluate("document.getElementById('timeline').getAttribute('aria-valuemax')"))
+    browser.evaluate(ARM)
+    browser.click(x + width * min(1.0, seconds / total), y + height / 2)
+    browser.wait_for('window.benchSeek !== null', timeout=60)
+    return browser.evaluate('window.benchSeek')
 
 
 def open_paused(browser, url):
     browser.navigate(url)
     browser.wait_for(f"{STATE}.run === 'playing' && {STATE}.refresh && document.querySelectorAll('.mark').length === 11",
                      timeout=60)
-    browser.evaluate("setPaused(true)")
+    browser.press(' ')
     browser.wait_for(f"{STATE}.run === 'paused'")
 
 
@@ -61,20 +75,20 @@ def main():
         with Chromium(width, height) as browser:
             for moment in MOMENTS:
                 open_paused(browser, url)
-                cold = browser.evaluate(f'{SEEK}({moment * 1000})')
+                cold = seek(browser, moment)
                 rows.append([moment, cold])
             # Every scene start passed once: the seeks start from checkpoints.
             open_paused(browser, url)
-            browser.evaluate(f'{SEEK}(145000)')
+            seek(browser, 145.0)
             for row in rows:
-                row.append(browser.evaluate(f'{SEEK}({row[0] * 1000})'))
+                row.append(seek(browser, row[0]))
     finally:
         site.close()
     print(f'seek to the frame on screen, headless Chromium at {width} x {height}, seed {args.seed} (ms)')
-    print('| moment | cold: answer | cold: on screen | from checkpoints: answer | on screen |')
-    print('|---:|---:|---:|---:|---:|')
+    print('| moment | landed at | cold: answer | cold: on screen | from checkpoints: answer | on screen |')
+    print('|---:|---:|---:|---:|---:|---:|')
     for moment, cold, warm in rows:
-        print(f'| {moment:.1f} s | {cold[0]:.0f} | {cold[1]:.0f} | {warm[0]:.0f} | {warm[1]:.0f} |')
+        print(f'| {moment:.1f} s | {warm[2]:.1f} s | {cold[0]:.0f} | {cold[1]:.0f} | {warm[0]:.0f} | {warm[1]:.0f} |')
     for label, index in (('cold', 1), ('from checkpoints', 2)):
         shown = [row[index][1] for row in rows]
         print(f'{label}: median {statistics.median(shown):.0f} ms, worst {max(shown):.0f} ms')
