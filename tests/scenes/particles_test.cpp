@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -262,7 +263,7 @@ TEST(Particles, MovingTheRoamingOriginMovesOnlyLaterLaunches) {
 }
 
 // Every field of a particle as bits, floats included (-0 apart from 0).
-std::vector<std::uint64_t> bits_of(const Particle& p) {
+std::array<std::uint64_t, 9> bits_of(const Particle& p) {
     const auto float_bits = [](float f) {
         std::uint32_t b;
         std::memcpy(&b, &f, sizeof b);
@@ -284,10 +285,13 @@ std::vector<std::uint64_t> bits_of(const Particle& p) {
 // same bits in every particle, draws the same relaunches and charges the
 // clock the same, and drawing the sets plots the same pixels, for 40 seeds
 // of 1,015 frames of both sets.
-TEST(Particles, TheProcessorsArithmeticMovesThemToTheSameBits) {
+// Ten seeds a case, so that the four run side by side.
+class ProcessorArithmetic : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(ProcessorArithmetic, MovesAndPlacesParticlesToTheSameBits) {
     if (!hardware_extended)
         GTEST_SKIP() << "long double is not the x87 format here: the software arithmetic is the only one";
-    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    for (std::uint32_t seed = GetParam(); seed < GetParam() + 10; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         TestMachine tm;
         srandom(seed);
@@ -319,14 +323,16 @@ TEST(Particles, TheProcessorsArithmeticMovesThemToTheSameBits) {
                 tm.machine.now_ns = clock;
                 update_particle_set(set, emitter, ParticleArithmetic::hardware);
                 for (int i = 0; i < particles_per_set; ++i)
-                    ASSERT_EQ(bits_of(set[static_cast<std::size_t>(i)]), bits_of(software[static_cast<std::size_t>(i)]))
-                        << "frame " << frame << ", particle " << i;
+                    if (bits_of(set[static_cast<std::size_t>(i)]) != bits_of(software[static_cast<std::size_t>(i)]))
+                        FAIL() << "frame " << frame << ", particle " << i;
                 ASSERT_EQ(std::memcmp(&tm.machine.random_state, &software_generator, sizeof generator), 0);
                 ASSERT_EQ(tm.machine.now_ns, software_clock);
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FortySeeds, ProcessorArithmetic, ::testing::Values(1u, 11u, 21u, 31u));
 
 }  // namespace
 }  // namespace treize
