@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/child_process.h"
+#include "support/indexed_png.h"
 #include "support/source_tree.h"
 #include "support/test_machine.h"
 
@@ -474,10 +475,12 @@ TEST(OutputEdges, AFirstSignalInTheFirstMillisecondsLeavesAWholeOutputOrSaysSo) 
         }
 }
 
-// SIGKILL at any moment of a run leaves no snapshot: they are written only
-// after the recording, with the trace, so neither a new folder nor a file in
-// one that was there appears (a run that ended first made all eleven).
-TEST(OutputEdges, SigkillAtAnyMomentLeavesNoSnapshot) {
+// SIGKILL at any moment of a run leaves no part of a snapshot: they are written
+// only after the recording, with the trace, and each takes its name whole. So a
+// run killed before that leaves neither a new folder nor a file in one that was
+// there; one killed while they take their names (a millisecond or so), only
+// whole snapshots under their own names; one that ended first made all eleven.
+TEST(OutputEdges, SigkillAtAnyMomentLeavesNoPartOfASnapshot) {
     for (const int after_ms : {0, 5, 20, 50, 100}) {
         SCOPED_TRACE("SIGKILL after " + std::to_string(after_ms) + " ms");
         const auto folder = testing::fresh_test_folder();
@@ -497,10 +500,15 @@ TEST(OutputEdges, SigkillAtAnyMomentLeavesNoSnapshot) {
                 continue;
             }
             EXPECT_EQ(r.ran.status(), 128 + SIGKILL) << r.ran.err;
-            if (r.snapshots == folder / "new")
-                EXPECT_FALSE(fs::exists(r.snapshots));
-            else
-                EXPECT_TRUE(fs::is_empty(r.snapshots));
+            if (!fs::exists(r.snapshots)) {
+                EXPECT_EQ(r.snapshots, folder / "new");
+                continue;
+            }
+            for (const std::string& name : testing::names_in(r.snapshots)) {
+                SCOPED_TRACE(name);
+                EXPECT_TRUE(name.size() > 7 && name[2] == '-' && name.ends_with(".png"));
+                EXPECT_EQ(testing::read_indexed_png(r.snapshots / name).width, 320);
+            }
         }
         EXPECT_TRUE(fs::exists(folder / "kept"));
     }
