@@ -169,7 +169,8 @@ void sync_native(Machine& m) {
 }  // namespace
 
 Machine::Machine(MachineOptions opts)
-    : options(std::move(opts)), time_of_day_at_start(static_cast<std::int64_t>(std::time(nullptr))) {
+    : options(std::move(opts)),
+      time_of_day_at_start(options.clock_start ? *options.clock_start : static_cast<std::int64_t>(std::time(nullptr))) {
     host_mark = std::chrono::steady_clock::now();
 }
 

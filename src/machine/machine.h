@@ -120,6 +120,9 @@ private:
 struct MachineOptions {
     Pace pace = Pace::period;
     std::optional<std::int64_t> seed;        // the time of day reads this for the whole run
+    // Without a seed: the time of day at virtual time 0, gone on with the
+    // run's clock; empty: the host's time of day as the machine is made.
+    std::optional<std::int64_t> clock_start;
     std::filesystem::path picture_folder = ".";
 };
 

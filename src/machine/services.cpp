@@ -21,7 +21,10 @@ std::int64_t time(std::nullptr_t) {
     if (m.options.seed) return *m.options.seed;
     // The host's clock as it stood when the run began, gone on with virtual
     // time: a run sent back to a checkpoint reads what it read the first time.
-    return m.time_of_day_at_start + m.now_ns / 1'000'000'000;
+    // Added round modulo 2^64, as the generators take it modulo 2^32: a clock
+    // given near the end of 64 bits wraps round rather than overflow.
+    return static_cast<std::int64_t>(static_cast<std::uint64_t>(m.time_of_day_at_start) +
+                                     static_cast<std::uint64_t>(m.now_ns / 1'000'000'000));
 }
 
 void srand(std::uint32_t seed) { machine().rand_state.s = seed; }

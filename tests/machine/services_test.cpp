@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <vector>
 
 #include "machine/machine.h"
@@ -64,11 +66,37 @@ TEST(Generators, AreIndependentAndCounted) {
     EXPECT_EQ(tm.machine.random_draws, 100);
 }
 
-TEST(Services, TimeOfDayReadsTheFixedSeed) {
-    MachineOptions options;
-    options.seed = 1234567;
-    testing::TestMachine tm(options);
-    EXPECT_EQ(time(nullptr), 1234567);
+// A seed fixes the time of day for the whole run; a clock's start (an
+// unseeded run's) goes on with virtual time, so the drifting diamond (at
+// 0:21.332) and the fountain (at 1:59.116) seed their generators from values
+// apart by the whole seconds between them, as the demo's own clock does.
+TEST(Services, TimeOfDayIsTheSeedOrTheClockGoneOn) {
+    constexpr std::int64_t max = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t min = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        const char* what;
+        std::optional<std::int64_t> seed;
+        std::optional<std::int64_t> clock_start;
+        std::int64_t at_diamond;
+        std::int64_t at_fountain;
+    } cases[] = {
+        {"--seed", 1234567, std::nullopt, 1234567, 1234567},
+        {"--clock", std::nullopt, 1767329000, 1767329021, 1767329119},
+        {"a seed over a clock", 1234567, 1767329000, 1234567, 1234567},
+        {"--clock at the end of 64 bits", std::nullopt, max, min + 20, min + 118},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineOptions options;
+        options.seed = c.seed;
+        options.clock_start = c.clock_start;
+        testing::TestMachine tm(options);
+        if (!c.seed) EXPECT_EQ(time(nullptr), *c.clock_start);
+        wait_ms(21'332);
+        EXPECT_EQ(time(nullptr), c.at_diamond);
+        wait_ms(97'784);
+        EXPECT_EQ(time(nullptr), c.at_fountain);
+    }
 }
 
 TEST(Services, WaitsAdvanceTheClockExactly) {
