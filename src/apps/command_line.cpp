@@ -74,6 +74,17 @@ void add_run_options(CLI::App& command, RunOptions& options) {
         ->type_name("N")
         ->transform(seed_validator());
     command
+        .add_option("--clock", options.clock,
+                    "the clock reads T seconds when the run starts and goes on with the run, as without --seed "
+                    "(default: the time of day now; not with --seed)")
+        ->type_name("T")
+        ->transform(seed_validator());
+    command.parse_complete_callback([&command, &options] {
+        if (options.seed && options.clock)
+            throw CLI::ValidationError("--seed", "and --clock both set the clock: give one of them; see treize-tool " +
+                                                     command.get_name() + " --help");
+    });
+    command
         .add_option("--pictures", options.pictures,
                     "the ten pictures (default: here if they are, else the free set)")
         ->type_name("DIR")

@@ -12,10 +12,12 @@ namespace treize {
 
 MachineOptions machine_options(const RunOptions& options) {
     MachineOptions m;
-    // An unseeded run takes its seed from the time of day here, once, so that
-    // every part of it (its timing run, its clock, what it says and writes) has
-    // the same one, and any frame of it can be made again with --seed.
-    m.seed = options.seed ? *options.seed : static_cast<std::int64_t>(std::time(nullptr));
+    // An unseeded run's clock reads the time of day, going on with the run, as
+    // the demo's does: its start is read here, once, so that every part of the
+    // run (its timing run, its clock, what it says and writes) has the same
+    // one, and any frame of it can be made again with --clock.
+    m.seed = options.seed;
+    if (!options.seed) m.clock_start = options.clock ? *options.clock : static_cast<std::int64_t>(std::time(nullptr));
     parse_pace(options.pace, m.pace);
     if (!options.pictures.empty()) {
         m.picture_folder = options.pictures;

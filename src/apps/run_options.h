@@ -15,6 +15,7 @@ namespace treize {
 // The options that every run command takes.
 struct RunOptions {
     std::optional<std::int64_t> seed;
+    std::optional<std::int64_t> clock;  // the time of day at the run's start, going on with it
     std::string pictures;
     std::string pace = "period";
     bool quiet = false;  // no "reading pictures from" line, no progress

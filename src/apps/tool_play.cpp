@@ -14,6 +14,7 @@
 #include "machine/moment.h"
 #include "platform/interrupt.h"
 #include "platform/printable.h"
+#include "platform/run_clock.h"
 #include "platform/terminal.h"
 #include "platform/window/window.h"
 
@@ -83,7 +84,7 @@ int run_play(const PlayOptions& options) {
     check_start(options.at, run_pace(options.run));
     const MachineOptions machine = machine_options(options.run);
     const std::optional<SeekTarget> start = start_of(options.at, machine);
-    window_options.seed = machine.seed;
+    window_options.clock = run_clock(machine);
     window_options.pace = machine.pace;
     window_options.version = std::string(tool_version());
     // The seek bar's timeline, from a quick headless run; at the native pace,

@@ -30,6 +30,7 @@
 #include "platform/record/chapter_list.h"
 #include "platform/record/progress.h"
 #include "platform/record/recorder.h"
+#include "platform/run_clock.h"
 #include "platform/scene_range.h"
 #include "platform/snapshots.h"
 #include "platform/terminal.h"
@@ -378,7 +379,11 @@ int run_record(const RecordOptions& given) {
         facts.title = "treize";
         facts.version = std::string(tool_version());
         facts.pace = machine.pace == Pace::period ? "period" : "native";
-        facts.seed = std::to_string(machine.seed ? *machine.seed : m.time_of_day_at_start);
+        // Tagged by the option that makes the run again, as the summary names it.
+        if (machine.seed)
+            facts.seed = std::to_string(*machine.seed);
+        else
+            facts.clock = std::to_string(*machine.clock_start);
         facts.stretch = stretch_fact(options);
         facts.pictures = pictures_fact(machine.picture_folder);
         if (settings->format == RecordFormat::mp4 || settings->format == RecordFormat::webm)
@@ -407,7 +412,7 @@ int run_record(const RecordOptions& given) {
 
     const bool show_progress = !options.run.quiet && stderr_is_terminal();
     ProgressSettings progress_settings;
-    progress_settings.seed = machine.seed;
+    progress_settings.clock = run_clock(machine);
     progress_settings.live_line = show_progress;
     if (recorder) {
         progress_settings.output = settings->output;

@@ -14,6 +14,7 @@
 #include "demo/demo.h"
 #include "platform/clock_text.h"
 #include "platform/output_file.h"
+#include "platform/run_clock.h"
 
 namespace treize {
 
@@ -38,10 +39,13 @@ int run_scenes(const RunOptions& options) {
         std::cout << line;
     }
     std::cout.flush();
-    // The times are those of one seed's run: an unseeded one says which.
-    if (!options.seed && !options.quiet)
-        std::cerr << "treize-tool: seed " << *machine.seed << " (from the time of day; --seed " << *machine.seed
+    // The times are those of one clock's run: a run given neither --seed nor
+    // --clock says which.
+    if (!options.seed && !options.clock && !options.quiet) {
+        const RunClock clock = *run_clock(machine);
+        std::cerr << "treize-tool: " << clock_words(clock) << " (the time of day at the start; " << clock_option(clock)
                   << " gives these times again)\n";
+    }
     if (!problem) return 0;
     std::cerr << "treize-tool: " << shown_path(problem->path) << ": " << problem->reason
               << "; the demo would stop there, so the later scenes have no times\n";

@@ -21,6 +21,7 @@
 #include "platform/output_plan.h"
 #include "platform/png_writer.h"
 #include "platform/printable.h"
+#include "platform/run_clock.h"
 #include "platform/shown_screen.h"
 #include "platform/terminal.h"
 
@@ -169,7 +170,7 @@ int run_shot(const ShotOptions& options) {
         }
     }
     for (const Shot& shot : shots) {
-        const auto text = frame_text(*machine.seed, *shot.refresh, pace_name(machine.pace), tool_version());
+        const auto text = frame_text(*run_clock(machine), *shot.refresh, pace_name(machine.pace), tool_version());
         if (options.scale)
             write_enlarged_indexed_png(shot.path, shot.screen, shot.dac, 5, 6, existing, text);
         else
@@ -178,7 +179,7 @@ int run_shot(const ShotOptions& options) {
         if (options.run.quiet) continue;
         std::cerr << "treize-tool: " << shown_path(shot.path) << ": " << refresh_clock_text(*shot.refresh) << ", "
                   << (shot.scene > 0 ? demo_scenes[static_cast<std::size_t>(shot.scene - 1)].name : "before the title")
-                  << ", seed " << *machine.seed << '\n';
+                  << ", " << clock_words(*run_clock(machine)) << '\n';
     }
     return 0;
 }

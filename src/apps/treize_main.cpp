@@ -13,6 +13,7 @@
 #include "demo/demo.h"
 #include "machine/machine.h"
 #include "platform/interrupt.h"
+#include "platform/run_clock.h"
 #include "platform/terminal.h"
 #include "platform/window/window.h"
 
@@ -20,14 +21,15 @@ int main(int argc, char** argv) {
     if (treize::answered_help(argc, argv)) return treize::status_after_stdout("treize", 0);
     treize::catch_interrupt();
     treize::hold_closed_standard_streams();
-    // The seed is the time of day, read once as the run starts, so that the
-    // title and the screenshots can name it and any frame be made again.
+    // The clock reads the time of day, going on with the run; its start is
+    // read once, here, so that the title and the screenshots can name it and
+    // any frame be made again with --clock.
     treize::MachineOptions machine_options;
-    machine_options.seed = static_cast<std::int64_t>(std::time(nullptr));
+    machine_options.clock_start = static_cast<std::int64_t>(std::time(nullptr));
     treize::Machine m(machine_options);
     treize::WindowOptions window_options;
     window_options.run = treize::RunControl(m);
-    window_options.seed = machine_options.seed;
+    window_options.clock = treize::run_clock(machine_options);
     window_options.version = std::string(treize::tool_version());
     std::unique_ptr<treize::Backend> window;
     try {

@@ -152,9 +152,9 @@ std::vector<std::uint8_t> encode_indexed_by_libdeflate(const std::uint8_t* pixel
 
 }  // namespace
 
-std::vector<PngText> frame_text(std::int64_t seed, std::int64_t refresh, std::string_view pace,
+std::vector<PngText> frame_text(const RunClock& clock, std::int64_t refresh, std::string_view pace,
                                 std::string_view version) {
-    return {{"seed", std::to_string(seed)},
+    return {{std::string(clock.name), std::to_string(clock.value)},
             {"refresh", "r" + std::to_string(refresh)},
             {"moment", clock_text(refresh_time_ns(refresh), ClockDigits::thousandths, ClockRounding::down)},
             {"pace", std::string(pace)},

@@ -10,6 +10,7 @@
 
 #include "machine/vga.h"
 #include "platform/output_file.h"
+#include "platform/run_clock.h"
 
 namespace treize {
 
@@ -40,10 +41,11 @@ struct PngText {
     std::string value;
 };
 
-// The chunks that let a frame of the demo be made again: the run's seed, the
-// refresh as a moment names it (r8349), its time (1:59.124), the pace and
-// the version that made it.
-std::vector<PngText> frame_text(std::int64_t seed, std::int64_t refresh, std::string_view pace,
+// The chunks that let a frame of the demo be made again: the run's clock
+// (`seed` or `clock`, as the option that makes it again), the refresh as a
+// moment names it (r8349), its time (1:59.124), the pace and the version that
+// made it.
+std::vector<PngText> frame_text(const RunClock& clock, std::int64_t refresh, std::string_view pace,
                                 std::string_view version);
 
 // Writes the PNG whole or not at all; throws OutputError naming the file.

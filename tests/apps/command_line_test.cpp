@@ -130,6 +130,10 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"play", "--seed", "1", "--seed", "2"}, "--seed is given twice; give it once; see treize-tool play --help"},
         {{"record", "--to", "3", "--to", "4", "demo.mkv"}, "--to is given twice"},
         {{"play", "--seed", "0x10"}, "--seed takes a whole number that fits in 64 bits, not '0x10'"},
+        {{"shot", "--seed", "1", "--clock", "2", "--at", "5", "a.png"},
+         "--seed and --clock both set the clock: give one of them; see treize-tool shot --help"},
+        {{"scenes", "--clock", "2", "--seed", "1"}, "--seed and --clock both set the clock: give one of them"},
+        {{"record", "--clock", "+5", "a.gif"}, "--clock takes a whole number that fits in 64 bits, not '+5'"},
         {{"play", "--speed", "0x10"}, "--speed takes a number from 0.01 to 1000, not '0x10'"},
         {{"play", "--speed", "inf"}, "--speed takes a number from 0.01 to 1000, not 'inf'"},
         {{"play", "--speed", " 2"}, "--speed takes a number from 0.01 to 1000"},
@@ -319,6 +323,29 @@ TEST(ScenesCommand, ElevenScenesWhoseTimesAgreeWithATrace) {
         EXPECT_GT(shows.size(), 10u) << lines[i];
     }
     EXPECT_NE(lines[10].find("run_fountain"), std::string::npos);
+}
+
+// An unseeded run's clock goes on with the run, so its times are not those
+// of a seed; scenes names the clock's start that gives them again.
+TEST(ScenesCommand, AnUnseededRunNamesTheClockThatGivesItsTimesAgain) {
+    const auto folder = testing::fresh_test_folder();
+    const std::vector<std::string> scenes = {"scenes", "--pictures", source_pictures.string()};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), scenes.begin(), scenes.end());
+        return tool(folder, more);
+    };
+    const Outcome unseeded = with({});
+    ASSERT_EQ(unseeded.status, 0) << unseeded.err;
+    const std::string said = "treize-tool: clock ";
+    ASSERT_EQ(unseeded.err.rfind(said, 0), 0u) << unseeded.err;
+    const std::string start = unseeded.err.substr(said.size(), unseeded.err.find(' ', said.size()) - said.size());
+    EXPECT_EQ(unseeded.err, said + start + " (the time of day at the start; --clock " + start +
+                                " gives these times again)\n");
+    const Outcome again = with({"--clock", start});
+    EXPECT_EQ(again.out, unseeded.out);
+    EXPECT_EQ(again.err, "");
+    EXPECT_NE(with({"--clock", "1767329000"}).out, with({"--seed", "1767329000"}).out)
+        << "with a clock, the diamonds and the fountain each read the time of day at their start";
 }
 
 // Scenes after a picture that would stop the demo never run: they have no times.

@@ -301,9 +301,11 @@ TEST_F(PlayOnX, PlaysTheLastScenesAtHighSpeedFromAnyFolder) {
 }
 
 // play --at starts the run at the moment: paused there at once, the screenshot
-// is of a refresh from the moment on, and its name alone (seed and refresh)
-// is enough for shot to make it again byte for byte, text chunks and all; an
-// unseeded run names the seed it took from the time of day.
+// is of a refresh from the moment on, and its name alone (seed or clock, and
+// refresh) is enough for shot to make it again byte for byte, text chunks and
+// all; an unseeded run names the clock's start it took from the time of day,
+// and in the drifting diamond, which seeds its generator from the clock, shot
+// --clock draws the same diamond.
 TEST_F(PlayOnX, AtStartsTheRunAtTheMomentAndItsScreenshotIsMadeAgainFromItsName) {
     const fs::path folder = testing::fresh_test_folder();
     const auto spans = time_scenes(testing::TestMachine::default_options());
@@ -315,6 +317,7 @@ TEST_F(PlayOnX, AtStartsTheRunAtTheMomentAndItsScreenshotIsMadeAgainFromItsName)
         {"fountain+3", spans[scene_count - 1].begin_ns + 3'000'000'000, true},
         {"1:25.5", 85'500'000'000, true},
         {"r1200", refresh_time_ns(1200), false},
+        {"drifting_diamond+1", spans[2].begin_ns + 1'000'000'000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moment);
@@ -338,18 +341,20 @@ TEST_F(PlayOnX, AtStartsTheRunAtTheMomentAndItsScreenshotIsMadeAgainFromItsName)
         std::vector<fs::path> taken;
         for (const auto& e : fs::directory_iterator(shots)) taken.push_back(e.path());
         ASSERT_EQ(taken.size(), 1u);
-        // treize-NN-SCENE-seedS-rREFRESH.png
+        // treize-NN-SCENE-seedS-rREFRESH.png, or -clockT- for an unseeded run
         const std::string name = taken[0].stem().string();
-        const auto seed_at = name.find("-seed"), refresh_at = name.rfind("-r");
-        ASSERT_NE(seed_at, std::string::npos) << name;
+        const std::string option = c.seeded ? "seed" : "clock";
+        const auto clock_at = name.find("-" + option), refresh_at = name.rfind("-r");
+        ASSERT_NE(clock_at, std::string::npos) << name;
         ASSERT_NE(refresh_at, std::string::npos) << name;
-        const std::string seed = name.substr(seed_at + 5, refresh_at - seed_at - 5);
+        const auto value_at = clock_at + 1 + option.size();
+        const std::string value = name.substr(value_at, refresh_at - value_at);
         const std::int64_t refresh = std::stoll(name.substr(refresh_at + 2));
-        if (c.seeded) EXPECT_EQ(seed, "1");
+        if (c.seeded) EXPECT_EQ(value, "1");
         EXPECT_GE(refresh_time_ns(refresh), c.time_ns - refresh_time_ns(1)) << name;
         EXPECT_LT(refresh_time_ns(refresh), c.time_ns + 10'000'000'000) << name << ": long after the moment";
 
-        Child shot({{TREIZE_TOOL, "shot", "--seed", seed, "--pictures", source_pictures.string(), "--at",
+        Child shot({{TREIZE_TOOL, "shot", "--" + option, value, "--pictures", source_pictures.string(), "--at",
                      "r" + std::to_string(refresh), (folder / "shot.png").string(), "-y"},
                     folder,
                     std::nullopt});

@@ -377,6 +377,18 @@ TEST(RecordCommand, AConstantRateVideoHasAFrameATickChaptersAndTags) {
     EXPECT_EQ(vtt.rfind("WEBVTT\n\n1\n00:00:00.000 --> 00:00:01.5", 0), 0U) << vtt;
     EXPECT_NE(vtt.find("\nScene 3: run_drifting_diamond\n\n2\n00:00:01.5"), std::string::npos) << vtt;
     EXPECT_NE(vtt.find("\nScene 4: run_diamond_stamps\n"), std::string::npos) << vtt;
+
+    // An unseeded run is tagged, as its summary names it, by the clock's
+    // start that --clock makes it again from, and has no seed.
+    testing::Child unseeded({{TREIZE_TOOL, "record", "--pictures", source_pictures.string(), "--from", "3", "--to",
+                              "3", "unseeded.mkv"},
+                             folder,
+                             std::nullopt});
+    ASSERT_EQ(unseeded.wait(120s), 0) << unseeded.err();
+    auto tags = read_video_header(folder / "unseeded.mkv").tags;
+    EXPECT_EQ(tags.count("seed"), 0U);
+    ASSERT_FALSE(tags["clock"].empty());
+    EXPECT_NE(unseeded.err().find(", clock " + tags["clock"] + ", "), std::string::npos) << unseeded.err();
 }
 
 // `-` is standard output, for the formats that stream: the MKV read back from

@@ -75,7 +75,7 @@ TEST(Progress, ShowsPercentAndTimeLeftWithinTheTerminalWidthThenASummary) {
     settings.frames = [&r] { return r.frames; };
     settings.length_ns = [] { return std::int64_t{20'000'000'000}; };
     settings.total_ns = 20'000'000'000;
-    settings.seed = 1767225600;
+    settings.clock = RunClock{"seed", 1767225600};
     // 20 s of virtual time in 4 s of real time: five times real time.
     const std::string text = r.run(settings, 50, 160, 25ms, 125'000'000);
     const std::vector<std::string> lines = drawn_lines(text);

@@ -223,27 +223,29 @@ TEST(WindowStatus, SaysTheSceneTheMillisecondTheRefreshAndWhatApplies) {
         EXPECT_EQ(window_status(c.at, c.scene_name, c.paused, c.speed), c.expected) << c.expected[1];
 }
 
-TEST(WindowTitle, NamesTheSceneTheRefreshAndTheSeed) {
+TEST(WindowTitle, NamesTheSceneTheRefreshAndTheClock) {
     const struct {
         int scene;
         const char* name;
         std::int64_t refresh;
-        std::optional<std::int64_t> seed;
+        std::optional<RunClock> clock;
         bool paused;
         const char* expected;
     } cases[] = {
         // A refresh's start (1:59.1245...) is cut to the millisecond, never
         // rounded up past it, so the time shown maps back to the refresh.
-        {11, "run_fountain", 8349, 1, false, "treize - run_fountain 1:59.124 \u00b7 r8349 (11/11), seed 1"},
-        {11, "run_fountain", 8349, -7, true, "treize - run_fountain 1:59.124 \u00b7 r8349 (11/11), seed -7, paused"},
-        {3, "run_drifting_diamond", 4205, 1767225600, false,
-         "treize - run_drifting_diamond 0:59.997 \u00b7 r4205 (3/11), seed 1767225600"},
+        {11, "run_fountain", 8349, RunClock{"seed", 1}, false,
+         "treize - run_fountain 1:59.124 \u00b7 r8349 (11/11), seed 1"},
+        {11, "run_fountain", 8349, RunClock{"seed", -7}, true,
+         "treize - run_fountain 1:59.124 \u00b7 r8349 (11/11), seed -7, paused"},
+        {3, "run_drifting_diamond", 4205, RunClock{"clock", 1767225600}, false,
+         "treize - run_drifting_diamond 0:59.997 \u00b7 r4205 (3/11), clock 1767225600"},
         {10, "run_slide_show", 42052, std::nullopt, true,
          "treize - run_slide_show 10:00.003 \u00b7 r42052 (10/11), paused"},
-        {0, "", 0, 1, false, "treize - 0:00.000 \u00b7 r0, seed 1"},
+        {0, "", 0, RunClock{"seed", 1}, false, "treize - 0:00.000 \u00b7 r0, seed 1"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(window_title(c.scene, c.name, c.refresh, c.seed, c.paused), c.expected) << c.refresh;
+        EXPECT_EQ(window_title(c.scene, c.name, c.refresh, c.clock, c.paused), c.expected) << c.refresh;
 }
 
 std::uint32_t shown_colour(const VgaState& vga, int x, int y);

@@ -107,7 +107,7 @@ void Progress::on_run_end(std::int64_t time_ns, int status) {
         if (has_frames) summary += std::to_string(settings_.frames()) + " frames, ";
         summary += clock_text(length_ns, ClockDigits::tenths, ClockRounding::nearest) + " long, " +
                    size_text(settings_.output);
-        if (settings_.seed) summary += ", seed " + std::to_string(*settings_.seed);
+        if (settings_.clock) summary += ", " + clock_words(*settings_.clock);
         if (real_s > 0) {
             char speed[48];
             std::snprintf(speed, sizeof speed, ", made at %.1fx real time", length_s / real_s);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "platform/run_clock.h"
 
 namespace treize {
 
@@ -21,7 +22,7 @@ struct ProgressSettings {
     std::function<std::int64_t()> length_ns;      // virtual length of what the output holds
     std::int64_t begin_ns = 0;                    // where the part that counts starts in the run
     std::int64_t total_ns = 0;                    // and how long it is; 0 when not known
-    std::optional<std::int64_t> seed;             // the run's, which the summary names
+    std::optional<RunClock> clock;                // the run's seed or clock, which the summary names
     bool live_line = true;                        // false: the summary alone (not a terminal)
 };
 

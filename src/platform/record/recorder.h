@@ -71,10 +71,11 @@ struct RecordingFacts {
     std::string title;     // the program's name
     std::string version;   // the program's version
     std::string pace;      // "period" or "native"
-    std::string seed;      // --seed, or the time of day an unseeded run started from
+    std::string seed;      // --seed: the time of day the whole run read
     std::string stretch;   // the part of the run recorded, as the options gave it
     std::string pictures;  // "free set", or the CRC-32 of the ten pictures' bytes
     std::string size;      // the picture's size, 1600x1200
+    std::string clock;     // in place of a seed, --clock: the time of day an unseeded run started from
 };
 
 // The encoder's speed against size trade-off for .mp4, fastest first.

@@ -116,8 +116,8 @@ private:
 // The facts of the recording under the tag names that readers show.
 void set_tags(AVDictionary** tags, const RecordingFacts& facts) {
     const std::pair<const char*, const std::string&> named[] = {
-        {"title", facts.title},     {"version", facts.version},   {"seed", facts.seed}, {"pace", facts.pace},
-        {"stretch", facts.stretch}, {"pictures", facts.pictures}, {"size", facts.size}};
+        {"title", facts.title}, {"version", facts.version}, {"seed", facts.seed},         {"clock", facts.clock},
+        {"pace", facts.pace},   {"stretch", facts.stretch}, {"pictures", facts.pictures}, {"size", facts.size}};
     for (const auto& [key, value] : named)
         if (!value.empty()) av_dict_set(tags, key, value.c_str(), 0);
 }

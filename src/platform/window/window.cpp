@@ -147,7 +147,7 @@ struct WindowBackend::Impl {
     std::string program;
     std::filesystem::path screenshot_folder;
     std::optional<RunControl> run;
-    std::optional<std::int64_t> seed;
+    std::optional<RunClock> clock;
     Pace pace;
     std::string version;
     Player player;
@@ -194,7 +194,7 @@ WindowBackend::Impl::Impl(const WindowOptions& options)
     : program(options.program),
       screenshot_folder(options.screenshot_folder),
       run(options.run),
-      seed(options.seed),
+      clock(options.clock),
       pace(options.pace),
       version(options.version),
       scene_starts_ns(options.scene_starts_ns),
@@ -562,7 +562,7 @@ void WindowBackend::Impl::enter_scene(int index, std::string_view name, std::int
 }
 
 void WindowBackend::Impl::show_title() {
-    std::string text = window_title(position.scene, scene_name, position.refresh, seed, player.paused());
+    std::string text = window_title(position.scene, scene_name, position.refresh, clock, player.paused());
     if (text == title) return;
     title = std::move(text);
     SDL_SetWindowTitle(window.get(), title.c_str());
@@ -597,11 +597,11 @@ void WindowBackend::Impl::save_screenshot() {
     char name[160];
     const int scene = position.scene;
     const std::string_view routine = scene > 0 ? std::string_view(scene_name) : "none";
-    // The seed and the refresh name the frame: two runs never share a name,
-    // and `shot --seed S --at rN` makes it again.
-    const std::string seed_part = seed ? "-seed" + std::to_string(*seed) : "";
+    // The clock and the refresh name the frame: two runs never share a name,
+    // and `shot --seed S --at rN` (or `--clock T`) makes it again.
+    const std::string clock_part = clock ? "-" + clock_name_part(*clock) : "";
     std::snprintf(name, sizeof name, "treize-%02d-%.*s%s-r%06lld.png", scene, static_cast<int>(routine.size()),
-                  routine.data(), seed_part.c_str(), static_cast<long long>(current->refresh));
+                  routine.data(), clock_part.c_str(), static_cast<long long>(current->refresh));
     if (screenshot_folder.empty()) {
         screenshot_folder = default_screenshot_folder();
         std::error_code error;
@@ -610,16 +610,16 @@ void WindowBackend::Impl::save_screenshot() {
     const std::filesystem::path path = screenshot_folder / name;
     // The screenshot is what the window shows: black in text mode.
     const ShownScreen shown = shown_screen(current->vga);
-    // A name is a seed and a refresh: a file of that name holds this frame
-    // already (taken before in this run or another of the same seed).
+    // A name is a clock and a refresh: a file of that name holds this frame
+    // already (taken before in this run or another of the same clock).
     if (std::error_code error; std::filesystem::exists(path, error)) {
         std::cerr << program << ": screenshot " << shown_path(path) << " is there already\n";
         return;
     }
     try {
-        write_indexed_png(path, shown.screen, shown.dac, Durability::sync_each, single_picture_compression,
-                          Existing::keep,
-                          seed ? frame_text(*seed, current->refresh, pace_name(pace), version) : std::vector<PngText>{});
+        write_indexed_png(
+            path, shown.screen, shown.dac, Durability::sync_each, single_picture_compression, Existing::keep,
+            clock ? frame_text(*clock, current->refresh, pace_name(pace), version) : std::vector<PngText>{});
         std::cerr << program << ": screenshot " << shown_path(path) << '\n';
         show_message(std::string("saved ") + name);
     } catch (const OutputError& e) {

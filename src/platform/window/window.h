@@ -14,6 +14,7 @@
 #include "machine/machine.h"
 #include "machine/run_control.h"
 #include "platform/geometry.h"
+#include "platform/run_clock.h"
 
 struct SDL_Window;
 
@@ -30,10 +31,11 @@ struct WindowOptions {
     // The run the keys move through; without one (pictures shown with show()),
     // no key seeks.
     std::optional<RunControl> run;
-    // The run's seed, pace and the program's version: the title shows the
-    // seed, and a screenshot is named by its seed and refresh and keeps all
-    // three, so that `shot` makes it again from its name.
-    std::optional<std::int64_t> seed;
+    // The run's clock (its seed or its clock's start), pace and the program's
+    // version: the title shows the clock, and a screenshot is named by its
+    // clock and refresh and keeps all three, so that `shot` makes it again
+    // from its name.
+    std::optional<RunClock> clock;
     Pace pace = Pace::period;
     std::string version;
     // The run's timeline, for the seek bar that a mouse move shows: each

@@ -100,13 +100,13 @@ std::int64_t last_refresh_before(std::int64_t end_ns) {
     return k;
 }
 
-std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh, std::optional<std::int64_t> seed,
-                         bool paused) {
+std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh,
+                         const std::optional<RunClock>& clock, bool paused) {
     std::string title = "treize - ";
     if (scene > 0) title.append(scene_name).append(" ");
     title += refresh_clock_text(refresh);
     if (scene > 0) title += " (" + std::to_string(scene) + "/" + std::to_string(scene_count) + ")";
-    if (seed) title += ", seed " + std::to_string(*seed);
+    if (clock) title += ", " + clock_words(*clock);
     if (paused) title += ", paused";
     return title;
 }

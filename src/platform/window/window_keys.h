@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "platform/run_clock.h"
 
 namespace treize {
 
@@ -73,11 +74,11 @@ std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition&
 // The last refresh a run that ended at `end_ns` showed: the last one before it.
 std::int64_t last_refresh_before(std::int64_t end_ns);
 
-// The window's title: "treize - run_fountain 1:59.124 · r8349 (11/11), seed 1",
-// the refresh on screen as a moment names it, with ", paused" after it while
-// paused; before the first scene, the refresh alone.
-std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh, std::optional<std::int64_t> seed,
-                         bool paused);
+// The window's title: "treize - run_fountain 1:59.124 · r8349 (11/11), seed 1"
+// (or ", clock 1767329000"), the refresh on screen as a moment names it, with
+// ", paused" after it while paused; before the first scene, the refresh alone.
+std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh,
+                         const std::optional<RunClock>& clock, bool paused);
 
 // The on-screen display's lines on where the run is: the scene, then the time
 // to the millisecond (cut), the refresh, and "paused" and the speed when they
