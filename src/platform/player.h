@@ -68,7 +68,7 @@ struct PlayerDecision {
     // longest_blank, so this one goes on screen, stale or not.
     bool late = false;
     SeekTarget target{};  // seek
-    std::string message;  // refused
+    std::string message{};  // refused
 };
 
 // The speeds that speed_up and speed_down go through, the page's menu.

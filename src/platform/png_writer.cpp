@@ -155,7 +155,7 @@ std::vector<std::uint8_t> encode_indexed_by_libdeflate(const std::uint8_t* pixel
 std::vector<PngText> frame_text(const RunClock& clock, std::int64_t refresh, std::string_view pace,
                                 std::string_view version) {
     return {{std::string(clock.name), std::to_string(clock.value)},
-            {"refresh", "r" + std::to_string(refresh)},
+            {"refresh", std::string("r").append(std::to_string(refresh))},
             {"moment", clock_text(refresh_time_ns(refresh), ClockDigits::thousandths, ClockRounding::down)},
             {"pace", std::string(pace)},
             {"version", std::string(version)}};

@@ -197,9 +197,9 @@ WindowBackend::Impl::Impl(const WindowOptions& options)
       clock(options.clock),
       pace(options.pace),
       version(options.version),
+      player({.speed = options.speed}),
       scene_starts_ns(options.scene_starts_ns),
-      run_end_ns(options.run_end_ns),
-      player({.speed = options.speed}) {
+      run_end_ns(options.run_end_ns) {
     Size size{options.width, options.height};
     SDL_Rect screen_bounds{};
     if (size.width > 0 && SDL_GetDisplayBounds(0, &screen_bounds) == 0 &&
@@ -599,7 +599,7 @@ void WindowBackend::Impl::save_screenshot() {
     const std::string_view routine = scene > 0 ? std::string_view(scene_name) : "none";
     // The clock and the refresh name the frame: two runs never share a name,
     // and `shot --seed S --at rN` (or `--clock T`) makes it again.
-    const std::string clock_part = clock ? "-" + clock_name_part(*clock) : "";
+    const std::string clock_part = clock ? std::string("-").append(clock_name_part(*clock)) : "";
     std::snprintf(name, sizeof name, "treize-%02d-%.*s%s-r%06lld.png", scene, static_cast<int>(routine.size()),
                   routine.data(), clock_part.c_str(), static_cast<long long>(current->refresh));
     if (screenshot_folder.empty()) {
