@@ -307,9 +307,17 @@ TEST(ShotCommand, ACtrlCStopsItWhereverItIs) {
         kill(run->pid(), SIGINT);
         const auto status = run->wait(30s);
         ASSERT_TRUE(status);
-        EXPECT_EQ(*status, 130) << run->err();
         const auto names = testing::names_in(folder);
-        EXPECT_TRUE(names.empty() || names == (std::vector<std::string>{"shot-01.png", "shot-02.png"})) << run->err();
+        const std::vector<std::string> both = {"shot-01.png", "shot-02.png"};
+        // A later signal can come after a run that went faster than the timed
+        // one (on a busy machine the timing is only a guide): that run ended
+        // normally, with both pictures. The first signal always finds it running.
+        if (*status == 0 && fraction > 0) {
+            EXPECT_EQ(names, both);
+            continue;
+        }
+        EXPECT_EQ(*status, 130) << run->err();
+        EXPECT_TRUE(names.empty() || names == both) << run->err();
     }
 }
 
