@@ -424,8 +424,10 @@ TEST(OutputEdges, OneOrTwoCtrlCAtAnyMomentLeaveTheOldOutputsOrWholeOnes) {
                 EXPECT_EQ(testing::read_whole_file(folder / "frames" / "000000.png"), "old");
             } else {
                 // Whole: its last line marks where the last picture ends, with no file.
-                EXPECT_EQ(index.rfind("frame,time_ms,file\n", 0), 0u) << index;
-                EXPECT_EQ(index.substr(index.size() - 2), ",\n") << index;
+                EXPECT_EQ(index.rfind("frame,time_ms,file,run_refresh\n", 0), 0u) << index;
+                const std::string last = index.substr(index.rfind('\n', index.size() - 2) + 1);
+                EXPECT_NE(last.find(",,"), std::string::npos) << index;  // no file, then the run's refresh
+                EXPECT_EQ(last.back(), '\n') << index;
                 EXPECT_NE(testing::read_whole_file(folder / "frames" / "000000.png"), "old");
             }
         }

@@ -312,21 +312,76 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
 
     record({"frames/"});
     std::ifstream index(folder / "frames" / "frames.csv");
-    std::string line, last;
+    std::string line, first, last;
     std::int64_t pictures = -2;  // besides the header and the end line
-    while (std::getline(index, line)) last = line, ++pictures;
-    EXPECT_EQ(last, std::to_string(refreshes) + "," + [&] {
+    while (std::getline(index, line)) {
+        if (pictures == -1) first = line;
+        last = line, ++pictures;
+    }
+    const std::string end_line = std::to_string(refreshes) + "," + [&] {
         const std::int64_t ns = refresh_time_ns(refreshes);
         char text[64];
-        std::snprintf(text, sizeof text, "%lld.%06lld,", static_cast<long long>(ns / 1000000),
+        std::snprintf(text, sizeof text, "%lld.%06lld,,", static_cast<long long>(ns / 1000000),
                       static_cast<long long>(ns % 1000000));
         return std::string(text);
-    }());
+    }();
+    ASSERT_EQ(last.substr(0, end_line.size()), end_line);
+    // The last column counts in the run's refreshes, the first in the recording's.
+    const auto run_refresh = [](const std::string& row) { return std::stoll(row.substr(row.rfind(',') + 1)); };
+    EXPECT_EQ(run_refresh(last) - run_refresh(first), refreshes) << first << " / " << last;
     // A PNG for every picture, each listed, besides the index and its end line.
     EXPECT_EQ(pictures, counts.pictures);
     EXPECT_EQ(static_cast<std::int64_t>(std::distance(fs::directory_iterator(folder / "frames"), {})),
               counts.pictures + 1);
     EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"clip.gif", "demo.mkv", "demo.mp4", "frames"}));
+}
+
+// The refresh `shot --at MOMENT` of the same run reports ("0:59.116 · r8349, ...").
+std::int64_t shot_refresh(const fs::path& folder, const std::string& moment) {
+    testing::Child shot(testing::Launch{
+        {TREIZE_TOOL, "shot", "--seed", "1", "--pictures", source_pictures.string(), "-y", "--at", moment, "s.png"},
+        folder});
+    EXPECT_EQ(shot.wait(60s), 0) << shot.err();
+    const std::string text = shot.err();
+    const std::size_t r = text.find(" \u00b7 r");
+    EXPECT_NE(r, std::string::npos) << text;
+    return r == std::string::npos ? -1 : std::stoll(text.substr(r + std::strlen(" \u00b7 r")));
+}
+
+// frames.csv names each frame's refresh of the run as its last column, while
+// the files count from the recording's start: a recording's first row is the
+// refresh that `shot` gives its start, and its end row the refresh after its last.
+TEST(RecordCommand, FramesNameTheRunsRefreshOfEachFrame) {
+    const auto folder = testing::fresh_test_folder();
+    const struct {
+        std::vector<std::string> args;
+        std::string moment;  // the shot of the recording's first frame
+    } cases[] = {
+        {{"--from", "11", "--to", "11"}, "fountain"},
+        {{"--from", "sun_intro", "--to", "2"}, "sun_intro"},
+        {{"--at", "fountain", "--for", "0.1"}, "fountain"},
+        {{"--at", "1:01", "--for", "0.1"}, "1:01"},
+        {{"--at", "fountain+0.001", "--for", "0.1"}, "fountain+0.001"},
+        {{"--at", "r5000", "--for", "0.1"}, "r5000"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder / "frames");
+        std::vector<std::string> args = c.args;
+        args.push_back("frames/");
+        Recording r(folder, args);
+        ASSERT_EQ(r.wait(), 0) << c.moment << ": " << r.error_text();
+        const auto lines = testing::lines_of(testing::read_whole_file(folder / "frames" / "frames.csv"));
+        ASSERT_GE(lines.size(), 3u) << c.moment;
+        EXPECT_EQ(lines.front(), "frame,time_ms,file,run_refresh");
+        const std::int64_t first = shot_refresh(folder, c.moment);
+        EXPECT_EQ(lines[1], "0,0.000000,000000.png," + std::to_string(first)) << c.moment;
+        const std::string& end = lines.back();
+        const std::int64_t recorded = std::stoll(end.substr(0, end.find(',')));
+        EXPECT_EQ(end.substr(end.rfind(',') + 1), std::to_string(first + recorded)) << c.moment;
+    }
+    // The rule itself, beside the shots: --at 1:01 starts at the refresh shown then.
+    EXPECT_EQ(shot_refresh(folder, "1:01"), refresh_shown_at(61'000'000'000));
+    EXPECT_EQ(shot_refresh(folder, "r5000"), 5000);
 }
 
 // What a video site and an editor need: a constant rate whose every tick is a

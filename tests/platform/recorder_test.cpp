@@ -691,6 +691,9 @@ TEST(PngFrames, OneIndexedPngPerPictureAndAnIndexWithTheirTimes) {
     const auto shown = sample_pictures();
     {
         PngFrames frames(folder / "frames/");
+        // A recording that starts at the run's refresh 8349: the files count
+        // from the recording's start, the last column from the run's.
+        frames.begin_recording(8349);
         for (const Shown& s : shown) frames.add_picture(s.screen, s.dac, s.tick);
         EXPECT_FALSE(fs::exists(folder / "frames"));
         frames.finish(sample_end_tick);
@@ -698,12 +701,12 @@ TEST(PngFrames, OneIndexedPngPerPictureAndAnIndexWithTheirTimes) {
     // Only the finished folder is left.
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
     EXPECT_EQ(testing::read_whole_file(folder / "frames" / "frames.csv"),
-              "frame,time_ms,file\n"
-              "0,0.000000,000000.png\n"
-              "2,28.536246,000002.png\n"
-              "3,42.804369,000003.png\n"
-              "10,142.681231,000010.png\n"
-              "440,6277.974180,\n");
+              "frame,time_ms,file,run_refresh\n"
+              "0,0.000000,000000.png,8349\n"
+              "2,28.536246,000002.png,8351\n"
+              "3,42.804369,000003.png,8352\n"
+              "10,142.681231,000010.png,8359\n"
+              "440,6277.974180,,8789\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "frames"), {}), 5);
     const testing::IndexedPng png = testing::read_indexed_png(folder / "frames" / "000003.png");
     EXPECT_EQ(png.width, 320);

@@ -47,11 +47,14 @@ std::filesystem::path without_trailing_separators(const std::filesystem::path& f
     return text;
 }
 
-std::string index_line(std::int64_t refresh, const std::string& file) {
+// A line of frames.csv: the refresh since the recording began, its time, the
+// file, and the run's refresh (a column added last, so that readers of the
+// first three keep working).
+std::string index_line(std::int64_t refresh, const std::string& file, std::int64_t run_refresh) {
     const std::int64_t ns = refresh_time_ns(refresh);
-    char line[96];
-    std::snprintf(line, sizeof line, "%" PRId64 ",%" PRId64 ".%06" PRId64 ",%s\n", refresh,
-                  ns / 1'000'000, ns % 1'000'000, file.c_str());
+    char line[128];
+    std::snprintf(line, sizeof line, "%" PRId64 ",%" PRId64 ".%06" PRId64 ",%s,%" PRId64 "\n", refresh, ns / 1'000'000,
+                  ns % 1'000'000, file.c_str(), run_refresh);
     return line;
 }
 
@@ -178,7 +181,7 @@ PngFrames::PngFrames(const std::filesystem::path& folder, int threads, Existing 
     // Where there is no /proc, the folder is reached by its name.
     const std::filesystem::path through = "/proc/self/fd/" + std::to_string(built_fd_);
     temporary_ = std::filesystem::is_directory(through, error) ? through : built_;
-    index_ = "frame,time_ms,file\n";
+    index_ = "frame,time_ms,file,run_refresh\n";
 }
 
 PngFrames::~PngFrames() {
@@ -201,7 +204,7 @@ void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_
     }
     const std::string name = frame_file_name(tick);
     writers_->add(temporary_ / name, screen, dac);
-    index_ += index_line(tick, name);
+    index_ += index_line(tick, name, first_refresh_ + tick);
 }
 
 void PngFrames::throw_if_failed() {
@@ -223,7 +226,7 @@ void PngFrames::finish(std::int64_t end_tick) {
     writers_->wait_until_written();
     throw_if_failed();
     // The last line, with no file, marks where the last picture ends.
-    index_ += index_line(end_tick, "");
+    index_ += index_line(end_tick, "", first_refresh_ + end_tick);
     OutputFile index(temporary_ / "frames.csv", Durability::caller_syncs);
     index.write(index_.data(), index_.size());
     index.commit();

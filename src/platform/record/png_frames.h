@@ -1,6 +1,6 @@
 // A folder of frames: one indexed PNG per new picture, named by its refresh
 // number since the recording began (000000.png, ...), and frames.csv listing
-// each with its time. The folder is written under a random name beside the
+// each with its time and the run's refresh. The folder is written under a random name beside the
 // target and takes the target's name only when complete, so a folder with the
 // target's name always holds a whole recording. Its files go in through a
 // descriptor of it, so that moving it, or a link put in its place, cannot send
@@ -30,6 +30,7 @@ public:
     PngFrames(const PngFrames&) = delete;
     PngFrames& operator=(const PngFrames&) = delete;
 
+    void begin_recording(std::int64_t first_refresh) override { first_refresh_ = first_refresh; }
     void add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) override;
     void finish(std::int64_t end_tick) override;
 
@@ -44,6 +45,7 @@ private:
     int built_fd_ = -1;                // held open while it is built
     std::filesystem::path temporary_;  // the way into it that files are written by
     std::string index_;  // frames.csv, written last
+    std::int64_t first_refresh_ = 0;  // the run's refresh of the recording's first
     bool committed_ = false;
     std::unique_ptr<Writers> writers_;
 };

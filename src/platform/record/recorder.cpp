@@ -80,6 +80,7 @@ void Recorder::on_refresh(const MonitorSample& sample) {
     if (!started_) {
         started_ = true;
         first_refresh_ = sample.refresh;
+        sink_->begin_recording(first_refresh_);
     }
     const std::int64_t n = sample.refresh - first_refresh_;
     ++refreshes_;

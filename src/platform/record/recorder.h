@@ -56,6 +56,9 @@ public:
     virtual ~PictureSink() = default;
     // The screen through `dac` shows from `tick` until the next picture's tick.
     virtual void add_picture(const Frame& screen, const Palette& dac, std::int64_t tick) = 0;
+    // The recording's first refresh is the run's refresh `first_refresh`; told
+    // once, before the first picture. Formats that do not name it ignore it.
+    virtual void begin_recording(std::int64_t first_refresh) { (void)first_refresh; }
     // A chapter (a scene recorded) starts at `tick`; its title names the scene.
     // Chapters come in order, each before the pictures from its tick on. Formats
     // without chapters ignore them.
