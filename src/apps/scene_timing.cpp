@@ -2,6 +2,7 @@
 
 #include "apps/run_options.h"
 #include "demo/demo.h"
+#include "machine/moment.h"
 #include "platform/scene_range.h"
 
 namespace treize {
@@ -32,8 +33,17 @@ std::array<SceneSpan, scene_count> time_scenes(const MachineOptions& options, in
     return recorder.spans;
 }
 
+SceneRefreshes scene_refreshes(const SceneSpan& span) {
+    const auto first_from = [](std::int64_t time_ns) {
+        const std::int64_t shown = refresh_shown_at(time_ns);
+        return refresh_time_ns(shown) < time_ns ? shown + 1 : shown;
+    };
+    return {first_from(span.begin_ns), first_from(span.end_ns)};
+}
+
 std::int64_t range_length_ns(const std::array<SceneSpan, scene_count>& spans, int from, int to) {
-    return spans[static_cast<std::size_t>(to - 1)].end_ns - spans[static_cast<std::size_t>(from - 1)].begin_ns;
+    const std::int64_t first = from == 1 ? 0 : scene_refreshes(spans[static_cast<std::size_t>(from - 1)]).first;
+    return refresh_time_ns(scene_refreshes(spans[static_cast<std::size_t>(to - 1)]).end) - refresh_time_ns(first);
 }
 
 std::optional<std::int64_t> moment_in_run(const SeekTarget& target, const std::array<SceneSpan, scene_count>& spans) {

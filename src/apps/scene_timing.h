@@ -25,7 +25,18 @@ struct SceneSpan {
 // after scene `last`. The pictures must be readable (see first_stopping_picture).
 std::array<SceneSpan, scene_count> time_scenes(const MachineOptions& options, int last = scene_count);
 
-// The virtual length of scenes `from`..`to` as a SceneRange shows them.
+// The refreshes a scene shows: from its first (the first that begins at or
+// after its start, where a moment naming the scene alone lands) to the first
+// that begins at or after its return, where the next scene's first is, or
+// the run's end.
+struct SceneRefreshes {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+};
+SceneRefreshes scene_refreshes(const SceneSpan& span);
+
+// The virtual length of scenes `from`..`to` as a SceneRange records them:
+// their refreshes, from the run's start when `from` is the first scene.
 std::int64_t range_length_ns(const std::array<SceneSpan, scene_count>& spans, int from, int to);
 
 // When `target` lies in a run whose scenes lie at `spans`, in virtual time

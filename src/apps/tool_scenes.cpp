@@ -27,12 +27,16 @@ int run_scenes(const RunOptions& options) {
     const auto spans = last > 0 ? time_scenes(machine, last) : std::array<SceneSpan, scene_count>{};
     for (int i = 1; i <= scene_count; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
-        const SceneSpan& span = spans[k];
+        // From the scene's first refresh to the next scene's: what a recording
+        // of it alone holds, and a start that means the same refresh typed back.
+        const SceneRefreshes shown = scene_refreshes(spans[k]);
+        const std::int64_t start_ns = refresh_time_ns(shown.first);
         char line[256];
         if (i <= last)
             std::snprintf(line, sizeof line, "%2d  %-28s %10s  %8.3f s  %s\n", i, demo_scenes[k].name.data(),
-                          clock_text(span.begin_ns, ClockDigits::thousandths, ClockRounding::nearest).c_str(),
-                          static_cast<double>(span.end_ns - span.begin_ns) / 1e9, demo_scenes[k].description.data());
+                          clock_text(start_ns, ClockDigits::thousandths, ClockRounding::up).c_str(),
+                          static_cast<double>(refresh_time_ns(shown.end) - start_ns) / 1e9,
+                          demo_scenes[k].description.data());
         else
             std::snprintf(line, sizeof line, "%2d  %-28s %10s  %10s  %s\n", i, demo_scenes[k].name.data(), "-", "-",
                           demo_scenes[k].description.data());
@@ -69,8 +73,9 @@ void add_scenes_command(CLI::App& tool, int& status) {
     command->footer(
         "A scene starts at the first refresh of the transition in front of it (scenes " +
         std::to_string(first_with_transition - demo_scenes.begin() + 1) + " to " + count +
-        "), so its length\n"
-        "is what the trace says it took and what a recording of it alone lasts. The times come from a quick\n"
+        "), and lasts\n"
+        "until the first refresh after its return, where the next one starts: what a recording of it alone\n"
+        "lasts. A start typed back as a moment names the scene's first refresh. The times come from a quick\n"
         "headless run with the same pace and pictures.");
     add_run_options(*command, *options);
     command->callback([options, &status] { status = run_scenes(*options); });

@@ -12,7 +12,9 @@ std::string clock_text(std::int64_t ns, ClockDigits digits, ClockRounding roundi
     const bool tenths = digits == ClockDigits::tenths;
     const std::int64_t unit_ns = tenths ? 100'000'000 : 1'000'000;
     const std::int64_t per_second = tenths ? 10 : 1000;
-    const std::int64_t half = rounding == ClockRounding::nearest ? unit_ns / 2 : 0;
+    const std::int64_t half = rounding == ClockRounding::nearest ? unit_ns / 2
+                              : rounding == ClockRounding::up    ? unit_ns - 1
+                                                                 : 0;
     const long long units = (std::max<std::int64_t>(0, ns) + half) / unit_ns;
     char text[32];
     std::snprintf(text, sizeof text, "%lld:%02lld.%0*lld", units / (60 * per_second), units / per_second % 60,

@@ -11,9 +11,11 @@ namespace treize {
 // the messages) or thousandths (the table of scenes).
 enum class ClockDigits { tenths, thousandths };
 
-// How a time between two shown values is written: the nearest one, or the one
-// before it, so that the time shown has been reached (the window's clock).
-enum class ClockRounding { nearest, down };
+// How a time between two shown values is written: the nearest one, the one
+// before it, so that the time shown has been reached (the window's clock), or
+// the one after it, so that the time shown lies within a refresh that starts
+// at the time written (typed back as a moment, it names that refresh).
+enum class ClockRounding { nearest, down, up };
 
 // `ns` as m:ss.s or m:ss.sss; minutes grow past 59, and a time before the
 // run's start is written as its start.

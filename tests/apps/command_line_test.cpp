@@ -21,6 +21,8 @@
 
 #include "apps/run_options.h"
 #include "machine/clock.h"
+#include "machine/machine.h"
+#include "machine/moment.h"
 #include "support/child_process.h"
 #include "support/source_tree.h"
 #include "support/test_machine.h"
@@ -285,15 +287,22 @@ double clock_seconds(const std::string& text) {
     return std::stod(text.substr(0, colon)) * 60 + std::stod(text.substr(colon + 1));
 }
 
-// Each scene ends when the trace says it returned, and starts where the one
-// before it ended, to the listing's millisecond, once the mode sets the demo
-// makes between them are done: graphics mode before the title card, text mode
-// and graphics mode again after the sun intro.
+// The first refresh that begins at or after `time_ms` of a trace.
+std::int64_t first_refresh_from_ms(double time_ms) {
+    const auto ns = static_cast<std::int64_t>(std::llround(time_ms * 1e6));
+    const std::int64_t shown = refresh_shown_at(ns);
+    return refresh_time_ns(shown) < ns ? shown + 1 : shown;
+}
+
+// Each scene starts at the first refresh that begins once the one before it
+// returned and the demo's mode sets between them are done (graphics mode
+// before the title card, text mode and graphics mode again after the sun
+// intro), and lasts up to the first refresh that begins once it returned, as
+// the trace says: its start cut to the millisecond (typed back, it names the
+// same refresh), its length the refreshes it shows.
 TEST(ScenesCommand, ElevenScenesWhoseTimesAgreeWithATrace) {
     constexpr int mode_sets_before[] = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0};
-    const double mode_set_s = static_cast<double>(period_cost_ns(Cost::mode_set)) / 1e9;
-    // The listing rounds to the millisecond, the trace to the microsecond.
-    constexpr double listed_start_s = 0.0005 + 0.000001;
+    const double mode_set_ms = static_cast<double>(period_cost_ns(Cost::mode_set)) / 1e6;
     const auto folder = testing::fresh_test_folder();
     const Outcome scenes = tool(folder, {"scenes", "--seed", "1", "--pictures", source_pictures.string()});
     ASSERT_EQ(scenes.status, 0) << scenes.err;
@@ -316,10 +325,13 @@ TEST(ScenesCommand, ElevenScenesWhoseTimesAgreeWithATrace) {
         ASSERT_TRUE(row || row.eof()) << lines[i];
         EXPECT_EQ(number, static_cast<int>(i) + 1);
         EXPECT_EQ(unit, "s") << lines[i];
-        const double start_s = clock_seconds(start);
-        EXPECT_NEAR(start_s + length_s, trace[i].virtual_ms / 1000, 0.0015) << lines[i];
-        const double previous_end_s = i == 0 ? 0 : trace[i - 1].virtual_ms / 1000;
-        EXPECT_NEAR(start_s, previous_end_s + mode_sets_before[i] * mode_set_s, listed_start_s) << lines[i];
+        const double previous_end_ms = i == 0 ? 0 : trace[i - 1].virtual_ms;
+        const std::int64_t first = first_refresh_from_ms(previous_end_ms + mode_sets_before[i] * mode_set_ms);
+        const std::int64_t end = first_refresh_from_ms(trace[i].virtual_ms);
+        EXPECT_EQ(refresh_shown_at(static_cast<std::int64_t>(std::llround(clock_seconds(start) * 1e9))), first)
+            << lines[i];
+        EXPECT_NEAR(length_s, static_cast<double>(refresh_time_ns(end) - refresh_time_ns(first)) / 1e9, 0.0005)
+            << lines[i];
         EXPECT_GT(shows.size(), 10u) << lines[i];
     }
     EXPECT_NE(lines[10].find("run_fountain"), std::string::npos);
@@ -344,7 +356,16 @@ TEST(ScenesCommand, AnUnseededRunNamesTheClockThatGivesItsTimesAgain) {
     const Outcome again = with({"--clock", start});
     EXPECT_EQ(again.out, unseeded.out);
     EXPECT_EQ(again.err, "");
-    EXPECT_NE(with({"--clock", "1767329000"}).out, with({"--seed", "1767329000"}).out)
+    // The listing counts whole refreshes, which a clock's run and a seed's may
+    // share; their traces (draws, screens, times) tell them apart.
+    const auto trace_with = [&](const std::string& option) {
+        const std::string trace = option.substr(2) + ".jsonl";
+        const Outcome o =
+            tool(folder, {"record", "--pictures", source_pictures.string(), option, "1767329000", "--trace", trace});
+        EXPECT_EQ(o.status, 0) << o.err;
+        return testing::read_whole_file(folder / trace);
+    };
+    EXPECT_NE(trace_with("--clock"), trace_with("--seed"))
         << "with a clock, the diamonds and the fountain each read the time of day at their start";
 }
 
@@ -366,28 +387,50 @@ TEST(ScenesCommand, APictureThatWouldStopTheDemoEndsTheTimes) {
     EXPECT_NE(o.err.find((pictures / "great.pcx").string() + ": missing"), std::string::npos) << o.err;
 }
 
-// One scene alone lasts what the trace says it took: from the first refresh
-// of its opening transition to its return.
-TEST(RecordCommand, AClipOfOneSceneLastsWhatTheTraceSays) {
+// A scene recorded alone lasts what `scenes` says, to its millisecond: from
+// its first refresh to the next scene's first (to its return for the last).
+// A recording from the first scene holds the run's first refresh, before the
+// title, too.
+TEST(RecordCommand, AClipOfOneSceneLastsWhatScenesSays) {
     const auto folder = testing::fresh_test_folder();
-    const std::vector<std::string> run = {"record", "--seed", "1", "--pictures", source_pictures.string()};
+    const std::vector<std::string> run = {"--seed", "1", "--pictures", source_pictures.string()};
     auto args = run;
-    args.insert(args.end(), {"--trace", "t.jsonl", "--to", "4"});
-    ASSERT_EQ(tool(folder, args).status, 0);
-    const auto trace = read_trace(folder / "t.jsonl");
-    ASSERT_EQ(trace.size(), 4u);
-    const double scene_ms = trace[3].virtual_ms - trace[2].virtual_ms;
-
-    args = run;
-    args.insert(args.end(), {"--from", "diamond_stamps", "--to", "4", "frames/"});
-    const Outcome clip = tool(folder, args);
-    ASSERT_EQ(clip.status, 0) << clip.err;
-    const auto index = testing::lines_of(testing::read_whole_file(folder / "frames" / "frames.csv"));
-    ASSERT_GE(index.size(), 2u);
-    const std::string& end = index.back();  // "refreshes,time_ms," marks where the last picture ends
-    const double clip_ms = std::stod(end.substr(end.find(',') + 1));
-    // Both ends fall on refreshes: within one refresh of the scene's length.
-    EXPECT_NEAR(clip_ms, scene_ms, 14.3) << "the scene took " << scene_ms << " ms";
+    args.insert(args.begin(), "scenes");
+    const Outcome scenes = tool(folder, args);
+    ASSERT_EQ(scenes.status, 0) << scenes.err;
+    const auto listing = testing::lines_of(scenes.out);
+    ASSERT_EQ(listing.size(), 11u) << scenes.out;
+    const double refresh_ms = static_cast<double>(refresh_time_ns(1)) / 1e6;
+    const struct {
+        std::string scene;
+        int number;
+        double more_ms;  // what the clip holds besides the scene
+    } cases[] = {
+        {"title_card", 1, refresh_ms},
+        {"sun_intro", 2, 0},
+        {"drifting", 3, 0},
+        {"diamond_stamps", 4, 0},
+        {"arrow", 7, 0},
+        {"fountain", 11, 0},
+    };
+    for (const auto& c : cases) {
+        std::istringstream row(listing[static_cast<std::size_t>(c.number - 1)]);
+        int number = 0;
+        std::string routine, start;
+        double listed_s = 0;
+        row >> number >> routine >> start >> listed_s;
+        fs::remove_all(folder / "frames");
+        args = run;
+        args.insert(args.begin(), "record");
+        args.insert(args.end(), {"--from", c.scene, "--to", c.scene, "frames/"});
+        const Outcome clip = tool(folder, args);
+        ASSERT_EQ(clip.status, 0) << clip.err;
+        const auto index = testing::lines_of(testing::read_whole_file(folder / "frames" / "frames.csv"));
+        ASSERT_GE(index.size(), 2u);
+        const std::string& end = index.back();  // "refreshes,time_ms,,run_refresh" marks where the last picture ends
+        const double clip_ms = std::stod(end.substr(end.find(',') + 1));
+        EXPECT_NEAR(clip_ms, listed_s * 1000 + c.more_ms, 0.5) << c.scene << ": " << listing[number - 1];
+    }
 }
 
 // The free pictures with nous.pcx replaced by a file that is not a picture.

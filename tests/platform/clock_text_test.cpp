@@ -19,6 +19,7 @@ TEST(ClockText, EveryPrecisionAndRoundingAtItsEdges) {
     };
     constexpr auto nearest = ClockRounding::nearest;
     constexpr auto down = ClockRounding::down;
+    constexpr auto up = ClockRounding::up;
     // clang-format off
     const Case cases[] = {
         {0,                 tenths,      nearest, "0:00.0"},
@@ -41,6 +42,10 @@ TEST(ClockText, EveryPrecisionAndRoundingAtItsEdges) {
         {21'300'999'999,    thousandths, down,    "0:21.300"},
         {59'999'500'000,    thousandths, nearest, "1:00.000"},
         {605'007'000'000,   thousandths, nearest, "10:05.007"},
+        {119'124'000'000,   thousandths, up,      "1:59.124"},   // a whole millisecond stays
+        {119'124'000'001,   thousandths, up,      "1:59.125"},   // past it: the next, inside the refresh
+        {59'999'000'001,    thousandths, up,      "1:00.000"},   // carries into the minutes
+        {-5,                thousandths, up,      "0:00.000"},
     };
     // clang-format on
     for (const Case& c : cases) {
