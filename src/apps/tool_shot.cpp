@@ -33,9 +33,28 @@ struct ShotOptions {
     RunOptions run;
     std::vector<std::string> at;
     std::string output;
-    bool scale = false;
+    std::string size = "320x200";  // or a block of pixels per pixel: 1600x1200, 3200x2400
+    bool scale = false;            // the old spelling of --size 1600x1200
     bool overwrite = false;
 };
+
+// The sizes a shot is written at, each pixel a block as at record's --size:
+// the screen as stored, then the 4:3 of the monitor (5 x 6, 10 x 12).
+struct ShotSize {
+    const char* name;
+    int block_width;
+    int block_height;
+};
+constexpr ShotSize shot_sizes[] = {{"320x200", 1, 1}, {"1600x1200", 5, 6}, {"3200x2400", 10, 12}};
+
+std::string shot_size_error(const std::string& text) {
+    std::string names;
+    for (const ShotSize& size : shot_sizes) {
+        if (text == size.name) return {};
+        names += (names.empty() ? "" : ", ") + std::string(size.name);
+    }
+    return "takes one of " + names + ", not " + in_quotes(text);
+}
 
 // The picture on the monitor at a moment: the refresh that the moment means.
 struct Shot {
@@ -171,8 +190,12 @@ int run_shot(const ShotOptions& options) {
     }
     for (const Shot& shot : shots) {
         const auto text = frame_text(*run_clock(machine), *shot.refresh, pace_name(machine.pace), tool_version());
-        if (options.scale)
-            write_enlarged_indexed_png(shot.path, shot.screen, shot.dac, 5, 6, existing, text);
+        const std::string size = options.scale ? "1600x1200" : options.size;
+        const ShotSize* block = shot_sizes;
+        while (size != block->name) ++block;
+        if (block->block_width > 1)
+            write_enlarged_indexed_png(shot.path, shot.screen, shot.dac, block->block_width, block->block_height,
+                                       existing, text);
         else
             write_indexed_png(shot.path, shot.screen, shot.dac, Durability::sync_each, single_picture_compression,
                               existing, text);
@@ -191,8 +214,9 @@ void add_shot_command(CLI::App& tool, int& status) {
     CLI::App* command = tool.add_subcommand("shot", "write the exact frame shown at a moment as a PNG");
     command->footer(
         "The frame is the monitor's refresh shown at the moment (the last that began at or before it; a\n"
-        "scene alone is its first refresh), an indexed 320x200 PNG in the snapshot format (--scale:\n"
-        "1600x1200, each pixel a block of 5x6, the 4:3 of the monitor). Several --at write OUT-01.png, OUT-02.png ... "
+        "scene alone is its first refresh), an indexed 320x200 PNG in the snapshot format (--size\n"
+        "1600x1200: each pixel a block of 5x6, the 4:3 of the monitor, as record's --size; --scale is an older\n"
+        "spelling of it). Several --at write OUT-01.png, OUT-02.png ... "
         "in the order given; a\n"
         "moment past the end of the run writes nothing (exit 2). At the native pace, where virtual time\n"
         "follows this host's clock, a moment is a scene's start (--at fountain); an offset is refused.");
@@ -201,7 +225,14 @@ void add_shot_command(CLI::App& tool, int& status) {
                       "the moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5), SCENE or a "
                       "refresh (r8349); "
                       "may be given several times");
-    command->add_flag("--scale", options->scale, "1600x1200 (blocks of 5x6 pixels) instead of 320x200");
+    CLI::Option* size =
+        command
+            ->add_option("--size", options->size,
+                         "320x200 (the screen as stored, the default), 1600x1200 (each pixel 5 x 6, the 4:3 of "
+                         "the monitor) or 3200x2400 (10 x 12), as record's --size")
+            ->type_name("WxH")
+            ->check(CLI::Validator(shot_size_error, ""));
+    command->add_flag("--scale", options->scale, "the older spelling of --size 1600x1200")->excludes(size);
     command->add_flag("-y,--overwrite", options->overwrite, "replace OUT if it exists; without it, it is refused");
     command->add_option("OUT", options->output, "the PNG file to write (its name ends in .png)")
         ->type_name("")

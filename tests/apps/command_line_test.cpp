@@ -154,6 +154,9 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"play", "--size", "200x150"}, "--size 200x150 is smaller than the smallest window, 320x240"},
         {{"play", "--size", "640"}, "--size takes a size such as 1280x960"},
         {{"shot", "--at", "5", "--scale=3", "a.png"}, "--scale is a yes/no switch and takes no value"},
+        {{"shot", "--at", "5", "--size", "640x480", "a.png"},
+         "--size takes one of 320x200, 1600x1200, 3200x2400, not '640x480'"},
+        {{"shot", "--at", "5", "--scale", "--size", "1600x1200", "a.png"}, "--size excludes --scale"},
         {{"shot", "--at", "5", "--overwrite=0", "a.png"}, "--overwrite is a yes/no switch and takes no value"},
         {{"play", "--fullscreen=no"}, "--fullscreen is a yes/no switch and takes no value"},
         // One strict reader of numbers: nothing wraps round, no sign or space

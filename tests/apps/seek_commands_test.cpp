@@ -193,6 +193,44 @@ TEST(ShotCommand, IsTheRecordedFrameOfItsRefreshInEveryScene) {
     }
 }
 
+// --size names the picture a shot writes, each pixel a block as at record's
+// --size; --scale, the older spelling of --size 1600x1200, writes the same bytes.
+TEST(ShotCommand, SizeGivesTheBlocksAndScaleIsItsOlderSpelling) {
+    const auto folder = testing::fresh_test_folder();
+    ASSERT_EQ(run_tool(folder, "shot", {"--at", "1:23.2", "plain.png"}).status, 0);
+    const auto plain = testing::read_indexed_png(folder / "plain.png");
+    ASSERT_EQ(plain.width, screen_width);
+    const struct {
+        std::vector<std::string> option;
+        int block_width, block_height;
+    } cases[] = {
+        {{"--size", "320x200"}, 1, 1},
+        {{"--size", "1600x1200"}, 5, 6},
+        {{"--scale"}, 5, 6},
+        {{"--size", "3200x2400"}, 10, 12},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--at", "1:23.2", "-y", "out.png"};
+        args.insert(args.end(), c.option.begin(), c.option.end());
+        const Outcome o = run_tool(folder, "shot", args);
+        ASSERT_EQ(o.status, 0) << c.option[0] << ": " << o.err;
+        const auto out = testing::read_indexed_png(folder / "out.png");
+        ASSERT_EQ(out.width, screen_width * c.block_width) << c.option.back();
+        ASSERT_EQ(out.height, screen_height * c.block_height) << c.option.back();
+        EXPECT_EQ(out.palette, plain.palette);
+        bool blocks = true;
+        for (int y = 0; y < out.height && blocks; ++y)
+            for (int x = 0; x < out.width && blocks; ++x)
+                blocks = out.pixels[static_cast<std::size_t>(y * out.width + x)] ==
+                         plain.pixels[static_cast<std::size_t>(y / c.block_height * screen_width + x / c.block_width)];
+        EXPECT_TRUE(blocks) << c.option.back();
+        if (c.option[0] == "--scale") {
+            ASSERT_EQ(run_tool(folder, "shot", {"--at", "1:23.2", "-y", "--size", "1600x1200", "sized.png"}).status, 0);
+            EXPECT_EQ(testing::read_whole_file(folder / "out.png"), testing::read_whole_file(folder / "sized.png"));
+        }
+    }
+}
+
 // The refresh on the monitor at `t`, found by walking the refreshes' own
 // times: the last to begin at or before it.
 std::int64_t reference_shown_at(std::int64_t t) {
