@@ -257,6 +257,12 @@ std::int64_t resident_bytes() {
 // for the next, anywhere in the run. Once every scene has been passed (and so
 // every checkpoint kept), memory stays flat however many seeks follow.
 TEST(Seek, MemoryStaysFlatOverTwentyThousandSeeks) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory aside (up to 256 MB) to catch a use
+    // after free, so resident memory grows with every restore there; its leak
+    // check at exit is what watches this build.
+    GTEST_SKIP() << "resident memory is not a measure under AddressSanitizer";
+#endif
     struct Seeker : Backend {
         Machine& m;
         std::mt19937_64 random{33};
