@@ -23,7 +23,7 @@ std::string clock_text(std::int64_t ns, ClockDigits digits, ClockRounding roundi
 }
 
 std::string refresh_clock_text(std::int64_t refresh) {
-    return clock_text(refresh_time_ns(refresh), ClockDigits::thousandths, ClockRounding::down) + " \u00b7 r" +
+    return clock_text(refresh_time_ns(refresh), ClockDigits::thousandths, ClockRounding::up) + " \u00b7 r" +
            std::to_string(refresh);
 }
 

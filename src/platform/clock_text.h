@@ -22,8 +22,9 @@ enum class ClockRounding { nearest, down, up };
 std::string clock_text(std::int64_t ns, ClockDigits digits, ClockRounding rounding);
 
 // Refresh `refresh` as messages, the window's title and the page name it:
-// its start to the millisecond, cut so that the time maps back to it, and its
-// number as a moment names it ("1:59.116 · r8349").
+// its start rounded up to the millisecond, so that the time typed back means
+// the same refresh (a refresh lasts 14.3 ms), and its
+// number as a moment names it ("1:59.125 · r8349").
 std::string refresh_clock_text(std::int64_t refresh);
 
 }  // namespace treize

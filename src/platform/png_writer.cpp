@@ -156,7 +156,7 @@ std::vector<PngText> frame_text(const RunClock& clock, std::int64_t refresh, std
                                 std::string_view version) {
     return {{std::string(clock.name), std::to_string(clock.value)},
             {"refresh", std::string("r").append(std::to_string(refresh))},
-            {"moment", clock_text(refresh_time_ns(refresh), ClockDigits::thousandths, ClockRounding::down)},
+            {"moment", clock_text(refresh_time_ns(refresh), ClockDigits::thousandths, ClockRounding::up)},
             {"pace", std::string(pace)},
             {"version", std::string(version)}};
 }

@@ -43,7 +43,7 @@ struct PngText {
 
 // The chunks that let a frame of the demo be made again: the run's clock
 // (`seed` or `clock`, as the option that makes it again), the refresh as a
-// moment names it (r8349), its time (1:59.124), the pace and the version that
+// moment names it (r8349), its time as the moment that means it (1:59.125), the pace and the version that
 // made it.
 std::vector<PngText> frame_text(const RunClock& clock, std::int64_t refresh, std::string_view pace,
                                 std::string_view version);

@@ -336,7 +336,7 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
     EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"clip.gif", "demo.mkv", "demo.mp4", "frames"}));
 }
 
-// The refresh `shot --at MOMENT` of the same run reports ("0:59.116 · r8349, ...").
+// The refresh `shot --at MOMENT` of the same run reports ("1:59.125 · r8349, ...").
 std::int64_t shot_refresh(const fs::path& folder, const std::string& moment) {
     testing::Child shot(testing::Launch{
         {TREIZE_TOOL, "shot", "--seed", "1", "--pictures", source_pictures.string(), "-y", "--at", moment, "s.png"},

@@ -240,7 +240,7 @@ std::int64_t reference_shown_at(std::int64_t t) {
     return r;
 }
 
-// The refresh that shot reports for the moment it took ("1:59.124 · r8349,").
+// The refresh that shot reports for the moment it took ("1:59.125 · r8349,").
 std::vector<std::int64_t> refreshes_reported(const std::string& err) {
     std::vector<std::int64_t> refreshes;
     for (const std::string& line : testing::lines_of(err)) {

@@ -232,16 +232,16 @@ TEST(WindowTitle, NamesTheSceneTheRefreshAndTheClock) {
         bool paused;
         const char* expected;
     } cases[] = {
-        // A refresh's start (1:59.1245...) is cut to the millisecond, never
-        // rounded up past it, so the time shown maps back to the refresh.
+        // A refresh's start (1:59.1245...) is rounded up to the millisecond,
+        // which still lies in the refresh, so the time shown maps back to it.
         {11, "run_fountain", 8349, RunClock{"seed", 1}, false,
-         "treize - run_fountain 1:59.124 \u00b7 r8349 (11/11), seed 1"},
+         "treize - run_fountain 1:59.125 \u00b7 r8349 (11/11), seed 1"},
         {11, "run_fountain", 8349, RunClock{"seed", -7}, true,
-         "treize - run_fountain 1:59.124 \u00b7 r8349 (11/11), seed -7, paused"},
+         "treize - run_fountain 1:59.125 \u00b7 r8349 (11/11), seed -7, paused"},
         {3, "run_drifting_diamond", 4205, RunClock{"clock", 1767225600}, false,
-         "treize - run_drifting_diamond 0:59.997 \u00b7 r4205 (3/11), clock 1767225600"},
+         "treize - run_drifting_diamond 0:59.998 \u00b7 r4205 (3/11), clock 1767225600"},
         {10, "run_slide_show", 42052, std::nullopt, true,
-         "treize - run_slide_show 10:00.003 \u00b7 r42052 (10/11), paused"},
+         "treize - run_slide_show 10:00.004 \u00b7 r42052 (10/11), paused"},
         {0, "", 0, RunClock{"seed", 1}, false, "treize - 0:00.000 \u00b7 r0, seed 1"},
     };
     for (const auto& c : cases)
@@ -1085,7 +1085,7 @@ TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
         for (auto& t : presses) t.join();
         EXPECT_FALSE(w.paused());
         if (pause) {
-            // "treize - run_drifting_diamond 0:21.300 · r1519 (3/11), paused", at a refresh within the scene.
+            // "treize - run_drifting_diamond 0:21.674 · r1519 (3/11), paused", at a refresh within the scene.
             bool within = false;
             for (std::int64_t r = refresh_shown_at(scenes.virtual_ns.at(3));
                  r <= refresh_shown_at(scenes.virtual_ns.at(4)); ++r)

@@ -74,7 +74,7 @@ std::optional<SeekTarget> seek_for(const KeyCommand& command, const RunPosition&
 // The last refresh a run that ended at `end_ns` showed: the last one before it.
 std::int64_t last_refresh_before(std::int64_t end_ns);
 
-// The window's title: "treize - run_fountain 1:59.124 · r8349 (11/11), seed 1"
+// The window's title: "treize - run_fountain 1:59.125 · r8349 (11/11), seed 1"
 // (or ", clock 1767329000"), the refresh on screen as a moment names it, with
 // ", paused" after it while paused; before the first scene, the refresh alone.
 std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh,

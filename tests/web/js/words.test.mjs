@@ -16,10 +16,11 @@ test('clock writes m:ss, or m:ss.d with decimals, from 0:00', () => {
   for (const [ms, decimals, words] of table) assert.equal(clock(ms, decimals), words, `${ms} ms, ${decimals} decimals`);
 });
 
-test('a refresh is named by its start cut to the millisecond and its number, as the native programs name it', () => {
-  // 8349 begins at 1:59.1245...: cut, never rounded up past its start.
-  const table = [[0, '0:00.000 · r0'], [1, '0:00.014 · r1'], [8349, '1:59.124 · r8349'], [4205, '0:59.997 · r4205'],
-                 [42052, '10:00.003 · r42052']];
+test('a refresh is named by its start rounded up to the millisecond and its number, as the native programs name it', () => {
+  // 8349 begins at 1:59.1245...: rounded up to 1:59.125, which still lies in it,
+  // so the time typed back means the same refresh.
+  const table = [[0, '0:00.000 · r0'], [1, '0:00.015 · r1'], [8349, '1:59.125 · r8349'], [4205, '0:59.998 · r4205'],
+                 [42052, '10:00.004 · r42052']];
   for (const [refresh, words] of table) assert.equal(refreshClock(refresh), words, `refresh ${refresh}`);
 });
 

@@ -13,13 +13,15 @@ export function clock(ms, decimals = 0) {
   return `${minutes}:${shown.padStart(decimals ? 3 + decimals : 2, '0')}`;
 }
 
-// The start of refresh `refresh` in whole milliseconds, cut as the native
-// programs cut it: 14368000000 / 1007 ns a refresh, so ms = k * 14368 / 1007.
-export const refreshStartMs = (refresh) => Math.floor((refresh * 14368) / 1007);
+// The start of refresh `refresh` in whole milliseconds, rounded up as the
+// native programs round it: 14368000000 / 1007 ns a refresh, so
+// ms = ceil(k * 14368 / 1007). A refresh lasts 14.3 ms, so that millisecond
+// still lies within it.
+export const refreshStartMs = (refresh) => Math.floor((refresh * 14368 + 1006) / 1007);
 
 // Refresh `refresh` as the page, the window and the tools name it:
-// "1:59.124 · r8349", its start to the millisecond (cut, so that the time maps
-// back to it) and its number as a moment names it.
+// "1:59.125 · r8349", its start to the millisecond (rounded up, so that the
+// time typed back means the same refresh) and its number as a moment names it.
 export const refreshClock = (refresh) => `${clock(refreshStartMs(refresh), 3)} · r${refresh}`;
 
 // "treize-09-run_five_diamonds-4312.png", "...-1600x1200.png" in blocks; a
