@@ -312,6 +312,13 @@ export function installRunClient(p) {
     // With reduced motion the run starts paused on its first picture, until asked to play.
     const paused = p.reducedMotion && !played;
     run.postMessage({ options: commandLine(options), pictures, screen, paused }, [screen]);
+    // A stretch from the address loops from the run's first picture on: the
+    // timeline, made beside the run and late on a slow machine, only tells
+    // whether it ends past the run.
+    if (stretch) {
+      send({ type: 'loop-start', ms: stretch.a });
+      send({ type: 'loop-end', ms: stretch.b });
+    }
     makeTimeline(options);
   };
 }
