@@ -667,26 +667,27 @@ class Checks:
         self.check('shot names a refresh for every moment', len(expected) == len(moments), said)
         with Chromium(1000, 600) as browser:
             browser.send('Emulation.setEmulatedMedia', features=[{'name': 'prefers-reduced-motion', 'value': 'reduce'}])
-            for moment, refresh in zip(moments, expected):
-                self.open(browser, f'?seed=1&t={moment}')
+            def paused_refresh(what):
+                """The refresh the page pauses on, its frame checked exact."""
                 browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.refresh", timeout=30)
                 self.settled(browser)
-                landed = int(browser.evaluate(f'{STATE}.refresh'))
-                self.check(f'?t={moment} lands on refresh {refresh}, as shot does', landed == refresh, f'landed on {landed}')
+                refresh = int(browser.evaluate(f'{STATE}.refresh'))
                 self.hide_play_button(browser)
-                self.shows_frame(browser, f'?t={moment}')
+                self.shows_frame(browser, what)
+                return refresh
+
+            for moment, refresh in zip(moments, expected):
+                self.open(browser, f'?seed=1&t={moment}')
+                landed = paused_refresh(f'?t={moment}')
+                self.check(f'?t={moment} lands on refresh {refresh}, as shot does', landed == refresh, f'landed on {landed}')
                 browser.evaluate("document.getElementById('link').click()")
                 browser.wait_for("!document.getElementById('toast').hidden", timeout=5)
                 toast = browser.evaluate("document.getElementById('toast').textContent")
                 address = toast.split(': ', 1)[1]
                 self.check(f'the link at {moment} names refresh {landed}', f't=r{landed}' in address, address)
                 browser.navigate(address)
-                browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.refresh", timeout=30)
-                self.settled(browser)
-                again = int(browser.evaluate(f'{STATE}.refresh'))
+                again = paused_refresh(f'the link at {moment}')
                 self.check(f'the link at {moment} reopens refresh {landed}', again == landed, f'reopened {again}')
-                self.hide_play_button(browser)
-                self.shows_frame(browser, f'the link at {moment}')
 
     @staticmethod
     def hide_play_button(browser):
