@@ -166,8 +166,16 @@ class Checks:
             self.open(browser, '?from=run_slide_show&speed=2')
             browser.wait_for(f"{STATE}.scene === 'run_slide_show'", timeout=60)
             time.sleep(1.2)  # 2.4 s of the first slide's 6
-            shot = browser.screenshot()
-            box = self.picture_box(browser)
+            # The picture's place measured on both sides of the shot, so that
+            # the shot and the measure are of one layout (the bar's text can
+            # still grow a line while the page settles).
+            for _ in range(5):
+                before = self.picture_box(browser)
+                shot = browser.screenshot()
+                box = self.picture_box(browser)
+                if box == before:
+                    break
+                time.sleep(0.2)
             bad = compare_area(shot, shown_colours(self.pictures / 'great.pcx'), box, False)
             self.check('?from=run_slide_show&speed=2 shows the first slide in a 4:3 area of 800 x 600',
                        not bad and box[2:] == (800, 600), f'box {box}, {len(bad)} pixels differ: {first_mismatches(bad)}')
