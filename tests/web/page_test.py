@@ -169,27 +169,28 @@ class Checks:
             # The picture's place measured on both sides of the shot, so that
             # the shot and the measure are of one layout (the bar's text can
             # still grow a line while the page settles).
+            def boxes():
+                return [tuple(round(v) for v in browser.box(element)) for element in ('#screen', '#bar', '#title')]
             for _ in range(5):
-                before = self.picture_box(browser)
+                before = boxes()
                 shot = browser.screenshot()
-                box = self.picture_box(browser)
-                if box == before:
+                after = boxes()
+                if after == before:
                     break
                 time.sleep(0.2)
+            box, bar, title = after
             bad = compare_area(shot, shown_colours(self.pictures / 'great.pcx'), box, False)
             self.check('?from=run_slide_show&speed=2 shows the first slide in a 4:3 area of 800 x 600',
                        not bad and box[2:] == (800, 600), f'box {box}, {len(bad)} pixels differ: {first_mismatches(bad)}')
             # Where the page has the room, the bar stands below the picture and
             # the title line above it, off it.
             off = True
-            for element, below in (('#bar', True), ('#title', False)):
-                left, top, width, height = (round(v) for v in browser.box(element))
+            for (left, top, width, height), below in ((bar, True), (title, False)):
                 off = off and (top >= box[1] + box[3] if below else top + height <= box[1])
                 shot.paste((0, 0, 0), (left, max(0, top), min(shot.width, left + width), min(shot.height, top + height)))
-            controls = browser.box('#bar')
             outside = black_outside(shot, box)
             self.check('the bar stands below the picture, the title above, and the rest of the page is black',
-                       off and outside is None, f'bar at {controls}, {outside}')
+                       off and outside is None, f'bar at {bar}, title at {title}, {outside}')
 
     def bad_options(self):
         scenes = ('show_title_card, run_sun_intro, run_drifting_diamond, run_diamond_stamps, '
