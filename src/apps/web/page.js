@@ -9,6 +9,7 @@
 // state; each part of the page is installed on one object `p`, through which
 // the parts call each other; then the first run starts.
 import { installBar } from './page/bar.js';
+import { installClip } from './page/clip.js';
 import { installInput } from './page/input.js';
 import { layOut } from './page/layout.js';
 import { installEmbed } from './page/embed.js';
@@ -30,7 +31,7 @@ const el = {
   panelHeading: $('panel-heading'), panelText: $('panel-text'), panelDemo: $('panel-demo'),
   checkList: $('check-list'), panelActions: $('panel-actions'), toast: $('toast'), drop: $('drop'),
   chooser: $('files'), builtin: $('builtin'), shotSmall: $('shot-small'), shotLarge: $('shot-large'),
-  gif: $('gif'), link: $('link'), helpButton: $('help-button'), fullscreen: $('fullscreen'), help: $('help'),
+  gif: $('gif'), clip: $('clip'), link: $('link'), helpButton: $('help-button'), fullscreen: $('fullscreen'), help: $('help'),
   version: $('version'), below: $('below'), loopMenu: $('loop'), back: $('back'), embedCode: $('embed-code'),
   pip: $('pip'), preview: $('preview'), previewPicture: $('preview-picture'),
 };
@@ -74,6 +75,7 @@ installPreview(p);
 installEmbed(p);
 installOwnPictures(p);
 installSaving(p);
+installClip(p);
 installInput(p);
 
 addEventListener('resize', p.layOut);

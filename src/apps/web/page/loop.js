@@ -59,6 +59,9 @@ export function installLoop(p) {
     if (kind === 'ab' && !stretch) p.toast('mark the stretch first: A at its start, B at its end');
   };
 
+  // The stretch marked from A to B, {a, b} in ms, or null.
+  p.markedStretch = () => (marks.a !== null && marks.b !== null && marks.b > marks.a ? { ...marks } : null);
+
   p.markLoop = (end) => {
     marks[end] = store.get().now.ms;
     p.toast(`${end.toUpperCase()} at ${clock(marks[end])}`);

@@ -10,6 +10,7 @@
 //   bar      'shown' or 'hidden'
 //   seek     the run client's seeks (seek.js)
 //   gif      null, 'making' or 'saved'
+//   clip     the same, of a clip saved as video (clip.js)
 //   now      what the run last told: {ms, refresh, index, name, paused}
 //   timeline null until the run's timing is known (timeline.js)
 //   played   whether the visitor has played once (reduced motion starts paused
@@ -25,7 +26,7 @@ import { idle, isSeeking, phase } from './seek.js';
 export const stillMoment = Object.freeze({ ms: 0, refresh: 0, index: 0, name: '', paused: false });
 
 export const initialState = Object.freeze({
-  run: 'loading', bar: 'hidden', seek: idle, gif: null, now: stillMoment, timeline: null, played: false,
+  run: 'loading', bar: 'hidden', seek: idle, gif: null, clip: null, now: stillMoment, timeline: null, played: false,
   runs: 0, scene: null, refresh: null, status: null, speed: 1, speedChosen: false,
   demoWords: '', pictures: null, checked: null, runOptions: [], runSeed: null, previewRefresh: null,
 });
@@ -76,7 +77,7 @@ export function dataOf(state) {
     run: state.run, bar: state.bar, seeking: isSeeking(state.seek) ? '1' : '0', seek: phase(state.seek),
     runs: String(state.runs),
     scene: state.scene, refresh: state.refresh === null ? null : String(state.refresh),
-    status: state.status === null ? null : String(state.status), gif: state.gif,
+    status: state.status === null ? null : String(state.status), gif: state.gif, clip: state.clip,
     totalMs: state.timeline ? String(state.timeline.total_ms) : null,
     preview: state.previewRefresh === null ? null : String(state.previewRefresh),
   };

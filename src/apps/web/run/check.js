@@ -1,21 +1,37 @@
-// The reader, the scene timing and a scene's GIF, off the page's thread and
-// before (or beside) the run itself (check_worker.js loads this module): the
-// same WebAssembly, with its exported treize_check_pictures,
-// treize_time_scenes or treize_scene_gif, its main() never run.
+// The reader, the scene timing, a scene's GIF and a clip's video, off the
+// page's thread and before (or beside) the run itself (check_worker.js loads
+// this module): the same WebAssembly, with its exported treize_check_pictures,
+// treize_time_scenes, treize_scene_gif or treize_clip, its main() never run.
 //   {task: 'check', pictures}            -> {type: 'checked', pictures: [...]}
 //   {task: 'timeline', pictures, seed, pace} -> {type: 'timeline', scenes: [...]}
 //   {task: 'gif', pictures, seed, pace, scene}
 //                                        -> {type: 'gif-progress', ms} a few times a second,
 //                                           then {type: 'gif', bytes, images} or {type: 'gif-failed'}
+//   {task: 'clip', pictures, seed, pace, clip: {scene | at, until, scale, fps,
+//    container, codec, width, height, bitrate}}
+//                                        -> {type: 'clip-progress', frames} a few times a second,
+//                                           then {type: 'clip', bytes, frames} or
+//                                           {type: 'clip-failed', status (1: a picture stopped the
+//                                           run, 2: no such stretch) or text (the encoder's words)}
 // The pictures are mounted read-only as the run mounts them (pictures.js).
+import { clipEncoder } from './clip_encoder.js';
 import { gifEncoder } from './gif_encoder.js';
 import { mountPictures, picturesToMount } from './pictures.js';
 
 // `load(name)` loads a classic script into the worker: the WebAssembly's
 // (treize-web.js) and omggif's (omggif.js, which defines GifWriter).
-export async function onMessage({ task, pictures, seed, pace, scene }, load) {
+export async function onMessage({ task, pictures, seed, pace, scene, clip }, load) {
   const found = [];
   const gif = gifEncoder(() => self.GifWriter, (ms) => postMessage({ type: 'gif-progress', ms }));
+  let video = null;
+  if (task === 'clip') {
+    try {
+      video = await clipEncoder(clip, (frames) => postMessage({ type: 'clip-progress', frames }));
+    } catch (error) {
+      postMessage({ type: 'clip-failed', text: String(error.message || error) });
+      return;
+    }
+  }
   const mount = await picturesToMount(pictures);
   self.Module = {
     noInitialRun: true,
@@ -23,8 +39,23 @@ export async function onMessage({ task, pictures, seed, pace, scene }, load) {
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     onAbort: (what) => postMessage({ type: 'failed', text: String(what) }),
-    onRuntimeInitialized: () => {
-      if (task === 'gif') {
+    onRuntimeInitialized: async () => {
+      if (task === 'clip') {
+        const status = await self.Module.ccall(
+          'treize_clip', 'number', ['string', 'string', 'number', 'string', 'string', 'number', 'number'],
+          [seed || '', pace || 'period', clip.scene || 0, clip.at || '', clip.until || '', clip.scale, clip.fps],
+          { async: true });
+        if (status !== 0) {
+          postMessage({ type: 'clip-failed', status });
+          return;
+        }
+        try {
+          const bytes = await video.finish();
+          postMessage({ type: 'clip', bytes, frames: video.count }, [bytes.buffer]);
+        } catch (error) {
+          postMessage({ type: 'clip-failed', text: String(error.message || error) });
+        }
+      } else if (task === 'gif') {
         load('omggif.js');
         const status = self.Module.ccall('treize_scene_gif', 'number', ['string', 'string', 'number'],
                                          [seed || '', pace || 'period', scene]);
@@ -45,6 +76,8 @@ export async function onMessage({ task, pictures, seed, pace, scene }, load) {
       timeline: (scenes) => postMessage({ type: 'timeline', scenes }),
       gifStart: gif.start,
       gifImage: gif.image,
+      clipPicture: (width, height, rgba) => video.picture(width, height, rgba),
+      clipFrames: (from, to) => video.frames(from, to),
       // What the run's back end would hand on: nothing of it is shown.
       show() {}, time() {}, scene() {}, message() {}, refused() {}, seekRefused() {}, end() {},
       take: () => null,
