@@ -34,11 +34,12 @@ treize_test_packages=(
 
 # The browser build: Debian's Emscripten (with the acorn parser its optimiser
 # runs under Node), Pillow for the site's icons, Node for the headless trace,
-# Chromium for the page's tests; npm for the page's libraries (package-lock.json),
-# when the Node installed does not bring its own (see treize_install_missing).
+# Chromium for the page's tests and ffmpeg (ffprobe) for the videos they save;
+# npm for the page's libraries (package-lock.json), when the Node installed
+# does not bring its own (see treize_install_missing).
 treize_web_packages=(
   cmake ninja-build
-  emscripten nodejs node-acorn python3 python3-pil chromium
+  emscripten nodejs node-acorn python3 python3-pil chromium ffmpeg
 )
 
 # The Clang runtime package (sanitizers, libFuzzer) of the clang that is
