@@ -24,6 +24,8 @@ makes a test of each (web_page_in_chromium.CASE).
   play, and a seek asked for before the run's timeline is known waits for it.
 """
 
+import json
+import math
 import os
 import shutil
 import subprocess
@@ -33,7 +35,7 @@ import time
 import traceback
 from pathlib import Path
 
-from PIL import Image, ImageSequence
+from PIL import Image, ImageChops, ImageSequence, ImageStat
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, Site  # noqa: E402
@@ -113,6 +115,38 @@ def black_outside(shot, box):
 
 def first_mismatches(bad):
     return ', '.join(f'({x}, {y}) wants {w} shows {s}' for x, y, w, s in bad[:3])
+
+
+def video_facts(path):
+    """The video's first stream as ffprobe counts it (its frames decoded), and each frame's time in seconds."""
+    probe = subprocess.run(['ffprobe', '-v', 'error', '-count_frames', '-select_streams', 'v:0', '-show_entries',
+                            'stream=codec_name,width,height,r_frame_rate,nb_read_frames', '-of', 'json', str(path)],
+                           check=True, capture_output=True, text=True).stdout
+    times = subprocess.run(['ffprobe', '-v', 'error', '-select_streams', 'v:0', '-show_entries', 'frame=pts_time',
+                            '-of', 'csv=p=0', str(path)], check=True, capture_output=True, text=True).stdout
+    return json.loads(probe)['streams'][0], [float(t) for t in times.split()]
+
+
+def video_frames(path, width, height):
+    """Every frame of the video, decoded by ffmpeg, as RGB images."""
+    raw = subprocess.run(['ffmpeg', '-v', 'error', '-i', str(path), '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'],
+                         check=True, capture_output=True).stdout
+    size = width * height * 3
+    return [Image.frombytes('RGB', (width, height), raw[i:i + size]) for i in range(0, len(raw) - size + 1, size)]
+
+
+def at_video_size(screen, width, height):
+    """A 320 x 200 frame as the native video lays it out at width x height: each
+    pixel width / 320 columns wide, screen row y from output row y * height / 200."""
+    wide = screen.resize((width, 200), Image.NEAREST).tobytes()
+    line = width * 3
+    rows = [(200 * (r + 1) + height - 1) // height - 1 for r in range(height)]
+    return Image.frombytes('RGB', (width, height), b''.join(wide[y * line:(y + 1) * line] for y in rows))
+
+
+def psnr(a, b):
+    squares = sum(ImageStat.Stat(ImageChops.difference(a, b)).sum2)
+    return math.inf if squares == 0 else 10 * math.log10(255 ** 2 * a.width * a.height * 3 / squares)
 
 
 class Checks:
@@ -491,6 +525,116 @@ class Checks:
                            size == native_size == (320, 240) and frames == native_frames,
                            f'{size} and {native_size}, {len(frames)} and {len(native_frames)} images, first '
                            f'difference at {next((i for i, (a, b) in enumerate(zip(frames, native_frames)) if a != b), None)}')
+        finally:
+            shutil.rmtree(downloads)
+
+    def open_clip_menu(self, browser):
+        """Presses "video" and waits for its choices: {label: button's centre}."""
+        x, y, w, h = browser.box('#clip')
+        browser.click(x + w / 2, y + h / 2)
+        browser.wait_for("!document.getElementById('clip-menu').hidden")
+        return {label: (x + w / 2, y + h / 2) for label, x, y, w, h in browser.evaluate(
+            "[...document.querySelectorAll('#clip-menu button')].map(b => { const r = b.getBoundingClientRect();"
+            " return [b.textContent, r.x, r.y, r.width, r.height]; })")}
+
+    def saved_clip(self, browser, downloads, choice):
+        """Chooses `choice` in the video's menu and waits for the file it saves."""
+        browser.click(*self.open_clip_menu(browser)[choice])
+        browser.wait_for(f"{STATE}.clip === 'saved'", timeout=120)
+        said = browser.evaluate("document.getElementById('toast').textContent")
+        deadline = time.monotonic() + 10
+        while not [p for p in downloads.iterdir() if p.suffix in ('.webm', '.mp4')] and time.monotonic() < deadline:
+            time.sleep(0.1)
+        return said, sorted(p for p in downloads.iterdir() if p.suffix in ('.webm', '.mp4'))
+
+    def clip_video(self):
+        """"video" saves the marked stretch, or else the scene on screen, as a
+        WebM or an MP4 of 60 frames a second, each frame the native one at its
+        tick; a second press stops it; a clip too long for the memory, and a
+        browser without a video encoder, are told in one line."""
+        downloads = Path(tempfile.mkdtemp(prefix='treize-downloads-'))
+        try:
+            with Chromium(1000, 750) as browser:
+                browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=str(downloads))
+                # query, choice, the file, the native stretch, the size, the codec, the worst PSNR allowed
+                # (VP9 and H.264 share out colour between pixel pairs: a 2-column pixel keeps less of it).
+                cases = [
+                    ('?seed=5&t=run_diamond_stamps+0.2', 'WebM 640 × 480', 'treize-04-run_diamond_stamps-640x480.webm',
+                     ['--from', '4', '--to', '4'], (640, 480), 'vp9', 25),
+                    ('?seed=5&a=8&b=9.5', 'MP4 1600 × 1200', 'treize-8.000s-9.500s-1600x1200.mp4',
+                     ['--at', '8.000', '--until', '9.500'], (1600, 1200), 'h264', 32),
+                ]
+                for query, choice, name, stretch, (width, height), codec, bound in cases:
+                    for old in downloads.iterdir():
+                        old.unlink()
+                    self.open_playing(browser, query, "document.querySelectorAll('.mark').length === 11")
+                    browser.press('k')
+                    browser.wait_for(f"{STATE}.run === 'paused'")
+                    said, saved = self.saved_clip(browser, downloads, choice)
+                    self.check(f'{query}: "{choice}" saves {name}', [p.name for p in saved] == [name],
+                               f'saved {[p.name for p in saved]}, the page says {said!r}')
+                    if not saved:
+                        continue
+                    native = downloads / 'native.mkv'
+                    subprocess.run([self.native_tool, 'record', '--seed', '5', '--pictures', str(self.pictures),
+                                    *stretch, '--fps', '60', str(native)], check=True,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    facts, times = video_facts(saved[0])
+                    expected = video_frames(native, 320, 200)
+                    count = len(expected)
+                    self.check(f'{name}: {codec}, {width} x {height}, {count} frames as the native record, '
+                               f'60 a second, evenly',
+                               (facts['codec_name'], facts['width'], facts['height'], facts['r_frame_rate'],
+                                int(facts['nb_read_frames'])) == (codec, width, height, '60/1', count)
+                               and all(abs(t - i / 60) <= 0.001 for i, t in enumerate(times)),
+                               f'{facts}, times {times[:4]}...')
+                    frames = video_frames(saved[0], width, height)
+                    wanted = [at_video_size(frame, width, height) for frame in expected]
+                    scores = [psnr(a, b) for a, b in zip(frames, wanted)]
+                    # Each frame is nearer its own native frame than the one before it, where the two differ:
+                    # a frame a tick early or late would be nearer its neighbour.
+                    late = [i for i in range(1, min(len(frames), count))
+                            if wanted[i].tobytes() != wanted[i - 1].tobytes() and psnr(frames[i], wanted[i - 1]) >= scores[i]]
+                    self.check(f'{name}: each frame is the native one at its tick (PSNR at least {min(scores):.1f} dB, '
+                               f'made as {said!r})',
+                               len(frames) == count and min(scores) >= bound and not late,
+                               f'{len(frames)} frames, worst PSNR {min(scores):.1f} at {scores.index(min(scores))}, '
+                               f'nearer the frame before at {late[:5]}')
+                # A second press stops it: the run goes on as it was, and nothing is saved.
+                for old in downloads.iterdir():
+                    old.unlink()
+                self.open_playing(browser, '?seed=5&t=run_sun_intro+1', "document.querySelectorAll('.mark').length === 11")
+                browser.click(*self.open_clip_menu(browser)['WebM 1600 × 1200'])
+                browser.wait_for(f"{STATE}.clip === 'making'")
+                x, y, w, h = browser.box('#clip')
+                browser.click(x + w / 2, y + h / 2)
+                browser.wait_for(f"!{STATE}.clip && document.getElementById('clip').textContent === 'video'")
+                time.sleep(0.5)
+                self.check('a second press stops the video and saves nothing',
+                           not list(downloads.iterdir()) and browser.evaluate(f'{STATE}.run') == 'playing'
+                           and browser.evaluate("document.getElementById('toast').textContent") == 'the video was stopped',
+                           f'saved {list(downloads.iterdir())}')
+                # A browser with 256 MB: the 15.3 s scene at 1600 x 1200 is refused before anything runs.
+                browser.send('Page.addScriptToEvaluateOnNewDocument',
+                             source="Object.defineProperty(Navigator.prototype, 'deviceMemory', { get: () => 0.25 });")
+                self.open_playing(browser, '?seed=5&t=run_sun_intro+1', "document.querySelectorAll('.mark').length === 11")
+                browser.click(*self.open_clip_menu(browser)['WebM 1600 × 1200'])
+                said = browser.wait_for("document.getElementById('toast').textContent")
+                self.check('a clip too long for the memory is refused before it starts, with the longest that fits',
+                           said == "no video: scene 2, sun intro (15.3 s) is too long for this browser's memory at "
+                                   "1600 × 1200; the longest that fits is 8.9 s" and not browser.evaluate(f'{STATE}.clip'),
+                           f'the page says {said!r}')
+            # A browser without WebCodecs' encoder says so and offers the GIF.
+            with Chromium(1000, 750) as browser:
+                browser.send('Page.addScriptToEvaluateOnNewDocument', source='delete globalThis.VideoEncoder;')
+                self.open_playing(browser, '?seed=5&t=run_diamond_stamps+0.2', "document.querySelectorAll('.mark').length === 11")
+                choices = self.open_clip_menu(browser)
+                line = browser.evaluate("document.querySelector('#clip-menu p').textContent")
+                browser.click(*choices['GIF'])
+                making = browser.wait_for(f"{STATE}.gif === 'making' || {STATE}.gif === 'saved'")
+                self.check('without VideoEncoder the menu says so in one line and its GIF button makes the GIF',
+                           list(choices) == ['GIF'] and line == 'this browser cannot encode video (it has no WebCodecs '
+                           'VideoEncoder): the GIF saves the scene' and making, f'{list(choices)}, {line!r}')
         finally:
             shutil.rmtree(downloads)
 
@@ -1141,7 +1285,7 @@ def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
-            checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif,
+            checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif, checks.clip_video,
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
             checks.embedded_and_media, checks.sharing_basics, checks.frame_preview,
