@@ -74,6 +74,17 @@ export function installClip(p) {
     ? `scene ${s.scene}, ${sceneLabel(s.name)}`
     : `A–B ${clock(s.a, 3)}–${clock(s.b, 3)}`) + ` (${(s.length_ms / 1000).toFixed(1)} s)`;
 
+  // Just above the button: its right edge at the button's, else its left
+  // edge at the button's, never past the bar's right side.
+  function placeMenu() {
+    const place = el.clip.getBoundingClientRect();
+    const bar = el.bar.getBoundingClientRect();
+    const width = menu.offsetWidth;
+    const left = place.right - width >= bar.left ? place.right - width : Math.min(place.left, bar.right - width);
+    menu.style.left = `${Math.max(0, left - bar.left)}px`;
+    menu.style.bottom = `${bar.bottom - place.top + 4}px`;
+  }
+
   async function openMenu() {
     const { timeline, now } = store.get();
     const stretch = clipStretch(timeline, now.ms, p.markedStretch(), nativePace);
@@ -85,11 +96,9 @@ export function installClip(p) {
     codecs = codecs || Promise.all([supportedCodec(clipFormats.webm), supportedCodec(clipFormats.mp4)])
       .then(([webm, mp4]) => ({ webm, mp4 }));
     const found = await codecs;
-    const place = el.clip.getBoundingClientRect();
-    const bar = el.bar.getBoundingClientRect();
-    menu.style.right = `${Math.max(0, bar.right - place.right)}px`;
     menu.hidden = false;
     el.clip.setAttribute('aria-expanded', 'true');
+    placeMenu();
     if (!found.webm && !found.mp4) {
       what.textContent = typeof VideoEncoder === 'undefined'
         ? 'this browser cannot encode video (it has no WebCodecs VideoEncoder): the GIF saves the scene'
