@@ -1115,8 +1115,8 @@ class Checks:
 
     def accessibility(self):
         """axe finds no fault in any state of the page: playing with the bar, on a
-        phone, paused, the help, the end's panel, the list of a visitor's
-        pictures, a refused address."""
+        phone, paused, the help, the video's choices, the end's panel, the list
+        of a visitor's pictures, a refused address."""
         faults = []
         folder = Path(tempfile.mkdtemp(prefix='treize-own-pictures-'))
         try:
@@ -1128,6 +1128,9 @@ class Checks:
                 ('on a phone', 390, 844, True, '?seed=1&t=30', None, f"{STATE}.run === 'playing'"),
                 ('paused', 1024, 768, True, '?seed=1&t=30', lambda b: b.press('k'), f"{STATE}.run === 'paused'"),
                 ('the help', 1280, 800, False, '?seed=1', lambda b: b.press('?'), "document.getElementById('help').open"),
+                ('the video\'s choices', 1024, 768, True, '?seed=1&t=30',
+                 lambda b: b.evaluate("document.getElementById('clip').click()"),
+                 "!document.getElementById('clip-menu').hidden"),
                 ('the end', 800, 600, False, '?from=fountain&speed=100', None, f"{STATE}.run === 'ended'"),
                 ('the pictures\' list', 800, 600, False, '?seed=1', lambda b: b.drop([folder]), f"{STATE}.run === 'check'"),
                 ('a refused address', 800, 600, False, '?seed=abc', None, f"{STATE}.run === 'refused'"),
@@ -1148,7 +1151,8 @@ class Checks:
                         faults.append(f'{state}: {"; ".join(found)}')
         finally:
             shutil.rmtree(folder)
-        self.check('axe-core finds no accessibility fault playing, on a phone, paused, in the help, at the end, '
+        self.check('axe-core finds no accessibility fault playing, on a phone, paused, in the help, in the video\'s '
+                   'choices, at the end, '
                    'in the pictures\' list and on a refused address', not faults, ' | '.join(faults))
 
     def loop_link(self):
