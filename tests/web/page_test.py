@@ -622,7 +622,7 @@ class Checks:
                 said = browser.wait_for("document.getElementById('toast').textContent")
                 self.check('a clip too long for the memory is refused before it starts, with the longest that fits',
                            said == "no video: scene 2, sun intro (15.3 s) is too long for this browser's memory at "
-                                   "1600 × 1200; the longest that fits is 8.9 s" and not browser.evaluate(f'{STATE}.clip'),
+                                   "1600 × 1200; the longest that fits is 6.7 s" and not browser.evaluate(f'{STATE}.clip'),
                            f'the page says {said!r}')
             # A browser without WebCodecs' encoder says so and offers the GIF.
             with Chromium(1000, 750) as browser:

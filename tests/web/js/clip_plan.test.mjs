@@ -37,9 +37,9 @@ test('the longest clip the memory holds, at each size', () => {
   const [small, large] = clipSizes;
   // [device memory in GB (undefined: not told), size, longest in s]
   const table = [
-    [0.25, large, 8.9], [0.25, small, 29.8], [8, large, 286.3], [undefined, large, 143.2],
+    [0.25, large, 6.7], [0.25, small, 22.4], [8, large, 214.7], [undefined, large, 107.4],
     // 64 GB: still one buffer of at most 1 GiB.
-    [64, large, 572.7],
+    [64, large, 429.5],
   ];
   for (const [memory, size, seconds] of table) {
     assert.equal((longestClipMs(clipBudget(memory), size) / 1000).toFixed(1), seconds.toFixed(1), `${memory} GB, ${size.width}`);

@@ -22,9 +22,10 @@ export const clipFormats = Object.freeze({
   mp4: { label: 'MP4', type: 'video/mp4', codecs: ['avc1.640032', 'avc1.4d0032', 'avc1.420032'] },
 });
 
-// The bytes a clip takes a second at `size`: its bit rate, with room for a
-// variable rate's peaks and the container's own.
-export const clipBytesPerSecond = (size) => (size.bitrate / 8) * 1.5;
+// The bytes a clip takes a second at `size`: twice its bit rate, the room
+// that a variable rate's peaks take (Chromium's H.264 encoder made the
+// fountain at 1600 x 1200 at 14 Mbit/s for 10 asked) with the container's own.
+export const clipBytesPerSecond = (size) => (size.bitrate / 8) * 2;
 
 // The bytes a clip may take in a browser with `deviceMemoryGb` (as
 // navigator.deviceMemory says, 4 where it says nothing): a sixteenth of it,
