@@ -614,6 +614,15 @@ class Checks:
                            not list(downloads.iterdir()) and browser.evaluate(f'{STATE}.run') == 'playing'
                            and browser.evaluate("document.getElementById('toast').textContent") == 'the video was stopped',
                            f'saved {list(downloads.iterdir())}')
+                # By the keyboard: Enter opens the choices with the focus on the first, Escape closes them
+                # and gives the focus back to the button.
+                browser.evaluate("document.getElementById('clip').focus()")
+                browser.press('Enter')
+                first = browser.wait_for("!document.getElementById('clip-menu').hidden && document.activeElement.textContent")
+                browser.press('Escape')
+                back = browser.wait_for("document.getElementById('clip-menu').hidden && document.activeElement.id")
+                self.check('Enter on "video" puts the focus on its first choice, Escape brings it back to the button',
+                           (first, back) == ('WebM 640 × 480', 'clip'), f'focus on {first!r}, then {back!r}')
                 # A browser with 256 MB: the 15.3 s scene at 1600 x 1200 is refused before anything runs.
                 browser.send('Page.addScriptToEvaluateOnNewDocument',
                              source="Object.defineProperty(Navigator.prototype, 'deviceMemory', { get: () => 0.25 });")

@@ -50,7 +50,8 @@ export function installClip(p) {
   const choices = document.createElement('div');
   choices.className = 'choices';
   menu.append(what, choices);
-  el.bar.append(menu);
+  // Next to its button, so that Tab goes from the button to the choices.
+  el.clip.after(menu);
 
   const closeMenu = () => {
     menu.hidden = true;
@@ -62,8 +63,11 @@ export function installClip(p) {
     b.type = 'button';
     b.textContent = text;
     if (label) b.setAttribute('aria-label', label);
-    b.addEventListener('click', () => {
+    b.addEventListener('click', (event) => {
       closeMenu();
+      // Chosen by the keyboard, the focus goes back to the button; by a
+      // pointer, to the page (input.js), so that the player's keys stay its own.
+      if (event.detail === 0) el.clip.focus();
       action();
     });
     return b;
@@ -75,17 +79,18 @@ export function installClip(p) {
     : `A–B ${clock(s.a, 3)}–${clock(s.b, 3)}`) + ` (${(s.length_ms / 1000).toFixed(1)} s)`;
 
   // Just above the button: its right edge at the button's, else its left
-  // edge at the button's, never past the bar's right side.
+  // edge at the button's, never past the right side of what holds it (the bar).
   function placeMenu() {
     const place = el.clip.getBoundingClientRect();
-    const bar = el.bar.getBoundingClientRect();
+    const bar = (menu.offsetParent || el.bar).getBoundingClientRect();
     const width = menu.offsetWidth;
     const left = place.right - width >= bar.left ? place.right - width : Math.min(place.left, bar.right - width);
     menu.style.left = `${Math.max(0, left - bar.left)}px`;
     menu.style.bottom = `${bar.bottom - place.top + 4}px`;
   }
 
-  async function openMenu() {
+  // `byKeyboard`: the first choice takes the focus.
+  async function openMenu(byKeyboard) {
     const { timeline, now } = store.get();
     const stretch = clipStretch(timeline, now.ms, p.markedStretch(), nativePace);
     choices.textContent = '';
@@ -104,17 +109,18 @@ export function installClip(p) {
         ? 'this browser cannot encode video (it has no WebCodecs VideoEncoder): the GIF saves the scene'
         : 'this browser\'s video encoder takes neither VP9, VP8 nor H.264: the GIF saves the scene';
       choices.append(button('GIF', 'save this scene as a GIF', () => el.gif.click()));
-      return;
-    }
-    what.textContent = `save ${stretchWords(stretch)} as video, ${clipFps} frames a second`
-      + (found.mp4 ? '' : ' (this browser encodes no H.264: no MP4)');
-    for (const container of ['webm', 'mp4']) {
-      if (!found[container]) continue;
-      for (const size of clipSizes) {
-        const label = `${clipFormats[container].label} ${size.width} × ${size.height}`;
-        choices.append(button(label, `save as ${label}`, () => saveClip(stretch, container, found[container], size)));
+    } else {
+      what.textContent = `save ${stretchWords(stretch)} as video, ${clipFps} frames a second`
+        + (found.mp4 ? '' : ' (this browser encodes no H.264: no MP4)');
+      for (const container of ['webm', 'mp4']) {
+        if (!found[container]) continue;
+        for (const size of clipSizes) {
+          const label = `${clipFormats[container].label} ${size.width} × ${size.height}`;
+          choices.append(button(label, `save as ${label}`, () => saveClip(stretch, container, found[container], size)));
+        }
       }
     }
+    if (byKeyboard) choices.firstChild.focus();
   }
 
   const done = (text) => {
@@ -175,16 +181,22 @@ export function installClip(p) {
   }
 
   el.clip.setAttribute('aria-expanded', 'false');
-  el.clip.addEventListener('click', () => {
+  el.clip.addEventListener('click', (event) => {
     if (maker) done('the video was stopped');
     else if (!menu.hidden) closeMenu();
-    else openMenu();
+    else openMenu(event.detail === 0);  // a click of no pointer: Enter or Space
   });
-  // A press elsewhere, or Escape, closes the choices.
+  // A press elsewhere, Escape (the focus goes back to the button) or the bar
+  // hiding closes the choices.
   addEventListener('pointerdown', (event) => {
     if (!menu.hidden && !menu.contains(event.target) && event.target !== el.clip) closeMenu();
   }, true);
   addEventListener('keydown', (event) => {
-    if (event.key === 'Escape' && !menu.hidden) closeMenu();
+    if (event.key !== 'Escape' || menu.hidden) return;
+    if (menu.contains(document.activeElement)) el.clip.focus();
+    closeMenu();
+  });
+  store.subscribe((state, before) => {
+    if (state.bar === 'hidden' && before.bar !== 'hidden') closeMenu();
   });
 }
