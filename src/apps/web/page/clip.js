@@ -6,7 +6,8 @@
 // The button opens the choices; while a clip is made it counts the per cent
 // done, and a press stops it.
 import {
-  clipBudget, clipFileName, clipFormats, clipFps, clipFrames, clipSizes, clipStretch, longestClipMs, momentWord,
+  clipBudget, clipFileName, clipFormats, clipFps, clipFrames, clipSizes, clipStretch, encoderConfig, longestClipMs,
+  momentWord,
 } from './clip_plan.js';
 import { isNativePace, optionValue } from './options.js';
 import { clock, sceneLabel } from './words.js';
@@ -22,14 +23,13 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
 }
 
-// The first of `format`'s codecs that this browser's encoder takes at every
-// size, or null (no VideoEncoder, or none of the codecs).
-async function supportedCodec(format) {
+// The first of `container`'s codecs that this browser's encoder takes at
+// every size, or null (no VideoEncoder, or none of the codecs).
+async function supportedCodec(container) {
   if (typeof VideoEncoder === 'undefined') return null;
-  for (const codec of format.codecs) {
-    const answers = await Promise.all(clipSizes.map((size) => VideoEncoder.isConfigSupported({
-      codec, width: size.width, height: size.height, bitrate: size.bitrate, framerate: clipFps,
-    }).then((answer) => answer.supported, () => false)));
+  for (const codec of clipFormats[container].codecs) {
+    const answers = await Promise.all(clipSizes.map((size) => VideoEncoder.isConfigSupported(
+      encoderConfig(container, codec, size)).then((answer) => answer.supported, () => false)));
     if (answers.every(Boolean)) return codec;
   }
   return null;
@@ -98,7 +98,7 @@ export function installClip(p) {
       p.toast('the scenes are still being timed: try again in a moment');
       return;
     }
-    codecs = codecs || Promise.all([supportedCodec(clipFormats.webm), supportedCodec(clipFormats.mp4)])
+    codecs = codecs || Promise.all([supportedCodec('webm'), supportedCodec('mp4')])
       .then(([webm, mp4]) => ({ webm, mp4 }));
     const found = await codecs;
     menu.hidden = false;
@@ -174,8 +174,8 @@ export function installClip(p) {
       pace: optionValue(runOptions, 'pace') || 'period',
       clip: {
         scene: stretch.scene || 0, at: stretch.scene ? '' : momentWord(stretch.a),
-        until: stretch.scene ? '' : momentWord(stretch.b), scale: size.scale, fps: clipFps, container, codec,
-        width: size.width, height: size.height, bitrate: size.bitrate,
+        until: stretch.scene ? '' : momentWord(stretch.b), scale: size.scale, fps: clipFps, container,
+        config: encoderConfig(container, codec, size),
       },
     });
   }

@@ -22,6 +22,13 @@ export const clipFormats = Object.freeze({
   mp4: { label: 'MP4', type: 'video/mp4', codecs: ['avc1.640032', 'avc1.4d0032', 'avc1.420032'] },
 });
 
+// What the encoder is given for `codec` of `container` at `size`: the page
+// asks the browser whether it takes it, and the worker configures it so.
+export const encoderConfig = (container, codec, size) => ({
+  codec, width: size.width, height: size.height, bitrate: size.bitrate, framerate: clipFps, bitrateMode: 'variable',
+  ...(container === 'mp4' ? { avc: { format: 'avc' } } : {}),
+});
+
 // The bytes a clip takes a second at `size`: twice its bit rate, the room
 // that a variable rate's peaks take (Chromium's H.264 encoder made the
 // fountain at 1600 x 1200 at 14 Mbit/s for 10 asked) with the container's own.

@@ -8,7 +8,7 @@
 //                                        -> {type: 'gif-progress', ms} a few times a second,
 //                                           then {type: 'gif', bytes, images} or {type: 'gif-failed'}
 //   {task: 'clip', pictures, seed, pace, clip: {scene | at, until, scale, fps,
-//    container, codec, width, height, bitrate}}
+//    container, config (the VideoEncoder's)}}
 //                                        -> {type: 'clip-progress', frames} a few times a second,
 //                                           then {type: 'clip', bytes, frames} or
 //                                           {type: 'clip-failed', status (1: a picture stopped the

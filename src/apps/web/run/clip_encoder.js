@@ -9,13 +9,14 @@ const muxerCodec = (codec) => (codec.startsWith('avc1') ? 'avc' : codec.startsWi
 // How many frames may wait in the encoder before the run waits for it.
 const queued = 4;
 
-export async function clipEncoder({ container, codec, width, height, fps, bitrate }, told) {
+// `config`: the VideoEncoder's, as the page asked the browser about it.
+export async function clipEncoder({ container, fps, config }, told) {
   const mux = await import('../mediabunny.js');
   const output = new mux.Output({
     format: container === 'mp4' ? new mux.Mp4OutputFormat({ fastStart: 'in-memory' }) : new mux.WebMOutputFormat(),
     target: new mux.BufferTarget(),
   });
-  const source = new mux.EncodedVideoPacketSource(muxerCodec(codec));
+  const source = new mux.EncodedVideoPacketSource(muxerCodec(config.codec));
   output.addVideoTrack(source, { frameRate: fps });
   await output.start();
 
@@ -28,10 +29,7 @@ export async function clipEncoder({ container, codec, width, height, fps, bitrat
     },
     error: (error) => { failure = failure || error; },
   });
-  encoder.configure({
-    codec, width, height, bitrate, framerate: fps, bitrateMode: 'variable',
-    ...(container === 'mp4' ? { avc: { format: 'avc' } } : {}),
-  });
+  encoder.configure(config);
 
   let picture = null;
   let frames = 0;
