@@ -10,18 +10,8 @@ import {
   momentWord,
 } from './clip_plan.js';
 import { isNativePace, optionValue } from './options.js';
+import { download } from './saving.js';
 import { clock, sceneLabel } from './words.js';
-
-// Hands `blob` to the browser as a download named `name`.
-function download(blob, name) {
-  const link = document.createElement('a');
-  link.href = URL.createObjectURL(blob);
-  link.download = name;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(link.href), 10000);
-}
 
 // The first of `container`'s codecs that this browser's encoder takes at
 // every size, or null (no VideoEncoder, or none of the codecs).
@@ -62,7 +52,7 @@ export function installClip(p) {
     const b = document.createElement('button');
     b.type = 'button';
     b.textContent = text;
-    if (label) b.setAttribute('aria-label', label);
+    b.setAttribute('aria-label', label);
     b.addEventListener('click', (event) => {
       closeMenu();
       // Chosen by the keyboard, the focus goes back to the button; by a

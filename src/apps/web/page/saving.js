@@ -7,7 +7,7 @@ import { sceneAt, sceneNumbered } from './timeline.js';
 import { frameFileName, gifFileName } from './words.js';
 
 // Hands `blob` to the browser as a download named `name`.
-function download(blob, name) {
+export function download(blob, name) {
   const link = document.createElement('a');
   link.href = URL.createObjectURL(blob);
   link.download = name;
