@@ -21,7 +21,9 @@ makes a test of each (web_page_in_chromium.CASE).
 - the player: real keys, clicks and taps (Space pauses, arrows seek to the
   exact frame, ?t=, the timeline, a hidden page, reduced motion, Tab through
   every control, the bar below the picture on a phone); the bar hides during
-  play, and a seek asked for before the run's timeline is known waits for it.
+  play, and a seek asked for before the run's timeline is known waits for it;
+- a scene's GIF and a clip's WebM or MP4 hold the native frames (ffprobe
+  counts them, ffmpeg decodes them).
 """
 
 import json
