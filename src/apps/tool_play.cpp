@@ -1,7 +1,11 @@
 // treize-tool play: the demo in a window, with options.
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "apps/command_line.h"
 #include "apps/machine_options.h"
@@ -11,9 +15,11 @@
 #include "apps/tool_commands.h"
 #include "apps/tool_version.h"
 #include "demo/demo.h"
+#include "machine/clock.h"
 #include "machine/moment.h"
 #include "platform/interrupt.h"
 #include "platform/printable.h"
+#include "platform/program_folder.h"
 #include "platform/run_clock.h"
 #include "platform/terminal.h"
 #include "platform/window/window.h"
@@ -29,8 +35,28 @@ struct PlayOptions {
     std::string at;
     std::string size;
     std::string screenshots;
+    std::string clip_format = "mkv";
     bool fullscreen = false;
 };
+
+// The formats a clip (S) may be written in, by their extensions.
+const std::vector<std::string> clip_formats = {"mkv", "mp4", "webm", "gif"};
+
+// The recorder that writes the window's clips: treize-tool record beside this
+// program, with the options that make this run again.
+std::vector<std::string> record_command(const MachineOptions& machine, const RunClock& clock) {
+    std::error_code error;
+    const std::filesystem::path pictures = std::filesystem::absolute(machine.picture_folder, error);
+    return {(program_folder() / "treize-tool").string(),
+            "record",
+            "--quiet",
+            "--" + std::string(clock.name),
+            std::to_string(clock.value),
+            "--pace",
+            std::string(pace_name(machine.pace)),
+            "--pictures",
+            (error ? machine.picture_folder : pictures).string()};
+}
 
 // "WxH" with both sides whole numbers in digits alone from 1 to 65535, or
 // nothing: no sign, no spaces, nothing that wraps round.
@@ -85,6 +111,8 @@ int run_play(const PlayOptions& options) {
     const MachineOptions machine = machine_options(options.run);
     const std::optional<SeekTarget> start = start_of(options.at, machine);
     window_options.clock = run_clock(machine);
+    if (window_options.clock) window_options.record_command = record_command(machine, *window_options.clock);
+    window_options.clip_format = options.clip_format;
     window_options.pace = machine.pace;
     window_options.version = std::string(tool_version());
     // The seek bar's timeline, from a quick headless run; at the native pace,
@@ -153,6 +181,10 @@ void add_play_command(CLI::App& tool, int& status) {
                         "folder for the F12 screenshots (default: treize/ in XDG_PICTURES_DIR, else ~/Pictures)")
         ->type_name("DIR")
         ->check(existing_folder());
+    command->add_option("--clip-format", options->clip_format,
+                        "the format of the clips that S saves: mkv (lossless, the default), mp4, webm or gif")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember(clip_formats));
     command->callback([options, &status] { status = run_play(*options); });
 }
 

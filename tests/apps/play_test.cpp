@@ -37,6 +37,7 @@ TEST(PlayOptions, BadValuesGiveTheUsageAndStatusTwo) {
         {"--speed", "0"},   {"--speed", "-2"},    {"--speed", "fast"},       {"--size", "640"},
         {"--size", "0x480"}, {"--size", "640x480x"}, {"--from", "12"},        {"--from", "run_nothing"},
         {"--pace", "turbo"}, {"--seed", "one"},    {"--pictures", "/nonexistent"}, {"--fps", "60"},
+        {"--clip-format", "avi"},
     };
     for (const auto& extra : cases) {
         Launch launch{{TREIZE_TOOL, "play"}, folder, std::nullopt};

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace treize {
 
 namespace {
 
 constexpr int glyph_width = 5, glyph_height = 7, advance = 6, line_height = 9, margin = 4, padding = 2;
+constexpr int most_lines = 4;
+static_assert(on_screen_display_columns == (screen_width - 2 * margin) / advance);
+static_assert(on_screen_display_rows == margin + most_lines * line_height - 2 + padding);
 
 struct Glyph {
     char c;
@@ -112,13 +116,29 @@ void draw_seek_bar(VgaState& vga, const SeekBar& bar) {
     fill(vga, now - 1, track - 2, now + 2, track + 5, bright);
 }
 
+std::vector<std::string> fit_on_screen_display(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string_view rest = text;
+    while (rest.size() > on_screen_display_columns) {
+        const std::size_t fits = on_screen_display_columns;
+        std::size_t cut = rest.find_last_of("- ", fits - 1);
+        cut = cut == std::string_view::npos || cut == 0 ? fits : cut + 1;
+        std::string_view line = rest.substr(0, cut);
+        if (line.back() == ' ') line.remove_suffix(1);
+        lines.emplace_back(line);
+        rest.remove_prefix(cut);
+    }
+    lines.emplace_back(rest);
+    return lines;
+}
+
 void draw_on_screen_display(VgaState& vga, const std::vector<std::string>& lines) {
     if (lines.empty()) return;
     const auto [dark, bright] = darkest_and_brightest(vga.dac);
-    const int count = std::min<int>(3, static_cast<int>(lines.size()));
+    const int count = std::min<int>(most_lines, static_cast<int>(lines.size()));
     std::size_t longest = 0;
     for (int l = 0; l < count; ++l) longest = std::max(longest, lines[l].size());
-    const int columns = std::min<int>(static_cast<int>(longest), (screen_width - 2 * margin) / advance);
+    const int columns = std::min<int>(static_cast<int>(longest), on_screen_display_columns);
     const int right = std::min(screen_width, margin + columns * advance - 1 + padding);
     const int bottom = margin + count * line_height - 2 + padding;
     for (int y = margin - padding; y < bottom; ++y)

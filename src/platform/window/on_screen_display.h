@@ -12,10 +12,16 @@
 
 namespace treize {
 
-// The screen rows the display may cover (its lines and their margin), from the top.
-inline constexpr int on_screen_display_rows = 32;
+// The screen rows the display may cover (its lines and their margin), from
+// the top, and the characters a line of it holds.
+inline constexpr int on_screen_display_rows = 40, on_screen_display_columns = 52;
 
-// Draws `lines` (at most three; letters shown as capitals) in a 5 x 7 block
+// `text` in lines the display holds whole: a longer one is broken after the
+// last dash or space that fits (a file name after a part of it), else where it
+// must be.
+std::vector<std::string> fit_on_screen_display(const std::string& text);
+
+// Draws `lines` (at most four; letters shown as capitals) in a 5 x 7 block
 // font at the top left of `vga`'s screen, in its palette's brightest colour
 // on a box of its darkest, so that the DAC, and every other pixel, stay as
 // they are.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/player.h"
 #include "platform/png_writer.h"
 #include "platform/shown_screen.h"
+#include "platform/window/background_program.h"
 #include "platform/window/crisp_canvas.h"
 #include "platform/window/full_screen.h"
 #include "platform/window/on_screen_display.h"
@@ -84,6 +86,15 @@ void PresentPlan::presented(Clock::time_point now) {
 
 struct WindowBackend::Impl {
     explicit Impl(const WindowOptions& options);
+    // A clip still being written when the window closes is waited for, and its
+    // end said on stderr: nothing is left half-made, and no process behind.
+    ~Impl() {
+        if (!saving) return;
+        std::cerr << program << ": waiting for " << shown_path(saving->path) << " to be saved\n";
+        saving->recorder->wait();
+        quit_when_saved = false;
+        check_clip();
+    }
 
     void open(Size size, Uint32 flags, bool with_renderer);
     void handle_events();
@@ -96,10 +107,8 @@ struct WindowBackend::Impl {
     bool seek_from_bar(int x, int y);
     void end_run(std::int64_t time_ns, int status);
     // The user ends the run (Esc, Q, closing the window): no loop holds it.
-    [[noreturn]] void quit() {
-        quitting = true;
-        throw RunStop{0};
-    }
+    // A clip being written is waited for first, the window playing on.
+    void quit();
     void mark_loop();
     void toggle_scene_loop();
     bool loops_refused();
@@ -111,8 +120,16 @@ struct WindowBackend::Impl {
     void present(const MonitorSample& sample, const PlayerDecision& decision);
     void enter_scene(int index, std::string_view name, std::int64_t time_ns);
     void save_screenshot();
+    // The folder of F12's screenshots and S's clips, made when first used.
+    const std::filesystem::path& saving_folder();
+    void save_clip();
+    // Writes refreshes `from` to `to`, which begin in `scene`.
+    void start_clip(std::int64_t from, std::int64_t to, int scene, const std::string& name_of_scene);
+    void refuse_clip(const std::string& why);
+    // Hears whether the clip being written is done; says so once it is.
+    void check_clip();
     void show_title();
-    void show_message(std::string line = {});
+    void show_message(std::string line = {}, std::chrono::milliseconds lasting = std::chrono::milliseconds(1500));
     void update_display(Clock::time_point now);
     bool picture_changed(const VgaState& vga) const {
         return redraw || display_changed || vga.generation != shown_generation;
@@ -168,8 +185,26 @@ struct WindowBackend::Impl {
     // the scene looped (0: none), whose end the window learns when the next
     // scene begins.
     std::int64_t loop_mark = -1;
+    std::int64_t loop_end = -1;  // the A-B loop's last refresh, once it loops
     int looped_scene = 0;
     bool quitting = false;
+
+    // The clips (S): the refresh marked as a clip's start (-1: none) and the
+    // scene it is in, and the clip being written by the recorder.
+    std::vector<std::string> record_command;
+    std::string clip_format;
+    std::int64_t clip_mark = -1;
+    int clip_mark_scene = 0;
+    std::string clip_mark_scene_name;
+    int loop_mark_scene = 0;
+    std::string loop_mark_scene_name;
+    struct Clip {
+        std::unique_ptr<BackgroundProgram> recorder;
+        std::string name;
+        std::filesystem::path path;
+    };
+    std::optional<Clip> saving;
+    bool quit_when_saved = false;
 
     // The on-screen display: the status after a key (and `note`, a line of
     // its own) until `message_until`, or kept shown (O). What the window
@@ -198,6 +233,8 @@ WindowBackend::Impl::Impl(const WindowOptions& options)
       pace(options.pace),
       version(options.version),
       player({.speed = options.speed}),
+      record_command(options.record_command),
+      clip_format(options.clip_format),
       scene_starts_ns(options.scene_starts_ns),
       run_end_ns(options.run_end_ns) {
     Size size{options.width, options.height};
@@ -304,6 +341,7 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
     switch (command.action) {
     case KeyAction::quit:
         quit();
+        return;
     case KeyAction::full_screen:
         toggle_fullscreen();
         return;
@@ -339,6 +377,9 @@ void WindowBackend::Impl::handle_key(const SDL_KeyboardEvent& event) {
         return;
     case KeyAction::screenshot:
         save_screenshot();
+        return;
+    case KeyAction::save_clip:
+        save_clip();
         return;
     default:
         break;
@@ -429,13 +470,15 @@ void WindowBackend::Impl::mark_loop() {
     if (!current || loops_refused()) return;
     if (player.looping()) {
         act({.kind = PlayerCommandKind::loop});
-        loop_mark = -1;
+        loop_mark = loop_end = -1;
         looped_scene = 0;
         show_message("loop off");
         return;
     }
     if (loop_mark < 0) {
         loop_mark = current->refresh;
+        loop_mark_scene = position.scene;
+        loop_mark_scene_name = scene_name;
         show_message("loop from " +
                      clock_text(refresh_time_ns(loop_mark), ClockDigits::thousandths, ClockRounding::down));
         return;
@@ -451,6 +494,7 @@ void WindowBackend::Impl::mark_loop() {
     act({.kind = PlayerCommandKind::loop,
          .target = {0, refresh_time_ns(loop_mark)},
          .until_ns = refresh_time_ns(end + 1)});
+    loop_end = end;
     show_message("loop " + clock_text(refresh_time_ns(loop_mark), ClockDigits::thousandths, ClockRounding::down) +
                  " - " + clock_text(refresh_time_ns(end), ClockDigits::thousandths, ClockRounding::down));
 }
@@ -460,13 +504,13 @@ void WindowBackend::Impl::toggle_scene_loop() {
     if (!current || loops_refused()) return;
     if (player.looping() || looped_scene > 0 || position.scene < 1) {
         act({.kind = PlayerCommandKind::loop});
-        loop_mark = -1;
+        loop_mark = loop_end = -1;
         looped_scene = 0;
         show_message("loop off");
         return;
     }
     looped_scene = position.scene;
-    loop_mark = -1;
+    loop_mark = loop_end = -1;
     show_message("loop " + scene_name);
 }
 
@@ -512,12 +556,14 @@ void WindowBackend::Impl::land(const SeekLanding& landing) {
 }
 
 void WindowBackend::Impl::handle_events() {
+    check_clip();
     SDL_Event event;
     // After a seek the rest waits for its landing.
     while (player.takes_commands() && SDL_PollEvent(&event)) {
         switch (event.type) {
         case SDL_QUIT:
             quit();
+            break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) quit();
             redraw = true;
@@ -568,21 +614,22 @@ void WindowBackend::Impl::show_title() {
     SDL_SetWindowTitle(window.get(), title.c_str());
 }
 
-// How long the display stays after a key.
-constexpr auto message_time = std::chrono::milliseconds(1500);
-
-void WindowBackend::Impl::show_message(std::string line) {
+void WindowBackend::Impl::show_message(std::string line, std::chrono::milliseconds lasting) {
     note = std::move(line);
-    message_until = Clock::now() + message_time;
+    message_until = Clock::now() + lasting;
     update_display(Clock::now());
 }
 
 void WindowBackend::Impl::update_display(Clock::time_point now) {
     std::vector<std::string> lines;
     if (now >= message_until) note.clear();
-    if (display_kept || now < message_until) {
+    if (display_kept || now < message_until)
         lines = window_status(position, scene_name, player.paused(), player.speed());
-        if (!note.empty()) lines.insert(lines.begin(), note);
+    // A clip being written says so all the while, over the status when that shows.
+    const std::string top = !note.empty() ? note : saving ? "saving " + saving->name : std::string();
+    if (!top.empty()) {
+        const std::vector<std::string> wrapped = fit_on_screen_display(top);
+        lines.insert(lines.begin(), wrapped.begin(), wrapped.end());
     }
     const bool bar = run_end_ns > 0 && now < bar_until;
     // The bar's time changes with every sample it is shown over.
@@ -592,22 +639,21 @@ void WindowBackend::Impl::update_display(Clock::time_point now) {
     display_changed = true;
 }
 
-void WindowBackend::Impl::save_screenshot() {
-    if (!current) return;
-    char name[160];
-    const int scene = position.scene;
-    const std::string_view routine = scene > 0 ? std::string_view(scene_name) : "none";
-    // The clock and the refresh name the frame: two runs never share a name,
-    // and `shot --seed S --at rN` (or `--clock T`) makes it again.
-    const std::string clock_part = clock ? std::string("-").append(clock_name_part(*clock)) : "";
-    std::snprintf(name, sizeof name, "treize-%02d-%.*s%s-r%06lld.png", scene, static_cast<int>(routine.size()),
-                  routine.data(), clock_part.c_str(), static_cast<long long>(current->refresh));
+const std::filesystem::path& WindowBackend::Impl::saving_folder() {
     if (screenshot_folder.empty()) {
         screenshot_folder = default_screenshot_folder();
         std::error_code error;
         std::filesystem::create_directories(screenshot_folder, error);
     }
-    const std::filesystem::path path = screenshot_folder / name;
+    return screenshot_folder;
+}
+
+void WindowBackend::Impl::save_screenshot() {
+    if (!current) return;
+    // The clock and the refresh name the frame: two runs never share a name,
+    // and `shot --seed S --at rN` (or `--clock T`) makes it again.
+    const std::string name = screenshot_name(position.scene, scene_name, clock, current->refresh);
+    const std::filesystem::path path = saving_folder() / name;
     // The screenshot is what the window shows: black in text mode.
     const ShownScreen shown = shown_screen(current->vga);
     // A name is a clock and a refresh: a file of that name holds this frame
@@ -626,6 +672,101 @@ void WindowBackend::Impl::save_screenshot() {
         std::cerr << program << ": no screenshot: " << e.what() << '\n';
         show_message("no screenshot: see stderr");
     }
+}
+
+void WindowBackend::Impl::quit() {
+    if (saving) {
+        // Said once; a second Q while the clip is written changes nothing.
+        if (!quit_when_saved) std::cerr << program << ": closing once " << shown_path(saving->path) << " is saved\n";
+        quit_when_saved = true;
+        show_message("closing once the clip is saved");
+        return;
+    }
+    quitting = true;
+    throw RunStop{0};
+}
+
+// How long a message on a clip stays, long enough to read a file's name.
+constexpr auto clip_message_time = std::chrono::milliseconds(4000);
+
+void WindowBackend::Impl::refuse_clip(const std::string& why) {
+    std::cerr << program << ": no clip: " << why << '\n';
+    show_message("no clip: " + why, clip_message_time);
+}
+
+// S marks a clip's start at the refresh on screen and S again its end (that
+// refresh included), or S saves the A-B loop that plays: the recorder then
+// writes that stretch of the run, exactly as it was shown, beside the
+// screenshots, while the window plays on.
+void WindowBackend::Impl::save_clip() {
+    if (!current) return;
+    if (record_command.empty()) return refuse_clip("clips are saved from treize-tool play");
+    // The recorder starts a stretch by a seek to a time, which the native pace refuses.
+    if (!clock || (run && !run->can_seek({0, 1}))) return refuse_clip("none at the native pace");
+    if (saving) return refuse_clip("still saving " + saving->name);
+    if (loop_end >= 0) {
+        start_clip(loop_mark, loop_end, loop_mark_scene, loop_mark_scene_name);
+        return;
+    }
+    if (clip_mark < 0) {
+        clip_mark = current->refresh;
+        clip_mark_scene = position.scene;
+        clip_mark_scene_name = scene_name;
+        show_message("clip from " +
+                     clock_text(refresh_time_ns(clip_mark), ClockDigits::thousandths, ClockRounding::down) +
+                     " (S: its end)");
+        return;
+    }
+    // The mark stays: S further on ends the clip there.
+    const std::int64_t end = current->refresh;
+    if (end == clip_mark) return refuse_clip("a clip needs more than one refresh");
+    if (end < clip_mark)
+        return refuse_clip("its end comes before its start (refresh " + std::to_string(end) + ", start " +
+                           std::to_string(clip_mark) + ")");
+    const std::int64_t from = clip_mark;
+    clip_mark = -1;
+    start_clip(from, end, clip_mark_scene, clip_mark_scene_name);
+}
+
+void WindowBackend::Impl::start_clip(std::int64_t from, std::int64_t to, int scene, const std::string& name_of_scene) {
+    // The clip holds refreshes `from` to `to`; the recorder's --until names
+    // the first refresh it leaves out, which lies past the end after the last.
+    std::optional<std::int64_t> until = to + 1;
+    if (run_end_ns > 0 && refresh_time_ns(*until) >= run_end_ns) until.reset();
+    const std::string name = clip_name(scene, name_of_scene, clock, from, until, clip_format);
+    const std::filesystem::path path = saving_folder() / name;
+    if (std::error_code error; std::filesystem::exists(path, error)) return refuse_clip(name + " is there already");
+    std::vector<std::string> argv = record_command;
+    argv.insert(argv.end(), {"--at", "r" + std::to_string(from)});
+    if (until) argv.insert(argv.end(), {"--until", "r" + std::to_string(*until)});
+    argv.push_back(path.string());
+    try {
+        saving = Clip{std::make_unique<BackgroundProgram>(argv), name, path};
+    } catch (const std::system_error& e) {
+        return refuse_clip("cannot start " + argv[0] + ": " + e.code().message());
+    }
+    std::cerr << program << ": saving clip " << shown_path(path) << '\n';
+    show_message("saving " + name, clip_message_time);
+}
+
+void WindowBackend::Impl::check_clip() {
+    if (!saving) return;
+    const std::optional<ProgramEnding> ending = saving->recorder->poll();
+    if (!ending) return;
+    const Clip clip = std::move(*saving);
+    saving.reset();
+    if (std::error_code error; ending->status == 0 && std::filesystem::exists(clip.path, error)) {
+        std::cerr << program << ": clip " << shown_path(clip.path) << '\n';
+        show_message("saved " + clip.name, clip_message_time);
+    } else {
+        // The recorder's own line names the cause; its program's name is ours to say.
+        std::string why = ending->last_line;
+        if (const auto colon = why.find(": "); colon != std::string::npos && why.rfind("treize-tool", 0) == 0)
+            why.erase(0, colon + 2);
+        if (why.empty()) why = "the recorder ended with status " + std::to_string(ending->status);
+        refuse_clip(why);
+    }
+    if (quit_when_saved) quit();
 }
 
 SDL_Texture* WindowBackend::Impl::target_for(Size factors) {

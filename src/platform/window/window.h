@@ -42,6 +42,13 @@ struct WindowOptions {
     // scene's start and the run's end, in virtual time; empty: no bar.
     std::vector<std::int64_t> scene_starts_ns;
     std::int64_t run_end_ns = 0;
+    // What writes a clip of this run (S), as a program and its arguments: the
+    // recorder with the options that make the run again (its clock, pace and
+    // pictures), to which the window adds the stretch (--at rA, --until rB
+    // unless it goes to the run's end) and the output's path, in the
+    // screenshots' folder, whose extension is `clip_format`. Empty: no clips.
+    std::vector<std::string> record_command;
+    std::string clip_format = "mkv";
 };
 
 // The keys that the window reads, as the programs' help lists them.

@@ -42,6 +42,7 @@ constexpr KeyBinding key_bindings[] = {
     {SDLK_o, KeyAction::keep_display, 0, false},
     {SDLK_a, KeyAction::loop_marks, 0, false},
     {SDLK_r, KeyAction::loop_scene, 0, false},
+    {SDLK_s, KeyAction::save_clip, 0, false},
     {SDLK_LEFTBRACKET, KeyAction::speed_down, 0, false},
     {SDLK_LESS, KeyAction::speed_down, 0, false},
     {SDLK_RIGHTBRACKET, KeyAction::speed_up, 0, false},
@@ -109,6 +110,37 @@ std::string window_title(int scene, std::string_view scene_name, std::int64_t re
     if (clock) title += ", " + clock_words(*clock);
     if (paused) title += ", paused";
     return title;
+}
+
+namespace {
+
+// "treize-04-run_diamond_stamps-seed1": what a screenshot's and a clip's names begin with.
+std::string saved_name_head(int scene, std::string_view scene_name, const std::optional<RunClock>& clock) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", scene);
+    std::string name = std::string("treize-") + number + "-";
+    name.append(scene > 0 ? scene_name : "none");
+    if (clock) name.append("-").append(clock_name_part(*clock));
+    return name;
+}
+
+std::string refresh_name_part(std::int64_t refresh) {
+    char text[24];
+    std::snprintf(text, sizeof text, "-r%06lld", static_cast<long long>(refresh));
+    return text;
+}
+
+}  // namespace
+
+std::string screenshot_name(int scene, std::string_view scene_name, const std::optional<RunClock>& clock,
+                            std::int64_t refresh) {
+    return saved_name_head(scene, scene_name, clock) + refresh_name_part(refresh) + ".png";
+}
+
+std::string clip_name(int scene, std::string_view scene_name, const std::optional<RunClock>& clock, std::int64_t from,
+                      std::optional<std::int64_t> until, std::string_view format) {
+    return saved_name_head(scene, scene_name, clock) + refresh_name_part(from) +
+           (until ? refresh_name_part(*until) : std::string("-end")) + "." + std::string(format);
 }
 
 std::vector<std::string> window_status(const RunPosition& at, std::string_view scene_name, bool paused, double speed) {

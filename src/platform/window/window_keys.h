@@ -35,6 +35,7 @@ enum class KeyAction {
     keep_display,    // O: the on-screen display kept shown, or shown after keys only
     loop_marks,      // A: marks a loop's start, then its end, then ends the loop
     loop_scene,      // R: loops the scene on screen, or ends a loop
+    save_clip,       // S: marks a clip's start, then its end, and saves it (or saves the A-B loop)
 };
 
 struct KeyCommand {
@@ -79,6 +80,19 @@ std::int64_t last_refresh_before(std::int64_t end_ns);
 // ", paused" after it while paused; before the first scene, the refresh alone.
 std::string window_title(int scene, std::string_view scene_name, std::int64_t refresh,
                          const std::optional<RunClock>& clock, bool paused);
+
+// The names of what the window saves, in the pictures folder: a screenshot
+// of `refresh` ("treize-04-run_diamond_stamps-seed1-r001234.png") and a clip
+// from refresh `from` up to refresh `until`, which it holds no more of
+// ("treize-04-run_diamond_stamps-seed1-r001234-r001300.mkv"; "-end" for a
+// clip to the end of the run). `scene` is the scene of the first refresh
+// (0: none yet). With the clock (nothing: none fixed), a name is enough to
+// make the file again: `shot --seed 1 --at r1234`, `record --seed 1 --at
+// r1234 --until r1300`; and no two moments or runs share one.
+std::string screenshot_name(int scene, std::string_view scene_name, const std::optional<RunClock>& clock,
+                            std::int64_t refresh);
+std::string clip_name(int scene, std::string_view scene_name, const std::optional<RunClock>& clock, std::int64_t from,
+                      std::optional<std::int64_t> until, std::string_view format);
 
 // The on-screen display's lines on where the run is: the scene, then the time
 // to the millisecond (cut), the refresh, and "paused" and the speed when they
