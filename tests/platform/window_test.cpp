@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <functional>
 #include <map>
 #include <chrono>
@@ -11,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "demo/demo.h"
@@ -21,6 +26,7 @@
 #include "platform/pacer.h"
 #include "platform/png_writer.h"
 #include "platform/scene_range.h"
+#include "platform/window/background_program.h"
 #include "platform/window/crisp_canvas.h"
 #include "platform/window/on_screen_display.h"
 #include "platform/window/screenshot_folder.h"
@@ -102,6 +108,8 @@ TEST(WindowKeys, EachKeyAsksForItsAction) {
         {{SDLK_a, SDL_SCANCODE_A}, {KeyAction::loop_marks}},
         {{SDLK_a, SDL_SCANCODE_Q}, {KeyAction::loop_marks}},  // A where AZERTY has it
         {{SDLK_r, SDL_SCANCODE_R}, {KeyAction::loop_scene}},
+        {{SDLK_s, SDL_SCANCODE_S}, {KeyAction::save_clip}},
+        {{SDLK_s, SDL_SCANCODE_S, KMOD_NONE, true}, {}},  // held, S saves no second clip
         {{SDLK_PERIOD, SDL_SCANCODE_PERIOD}, {KeyAction::step}},
         {{SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD}, {KeyAction::step}},
         {{SDLK_COMMA, SDL_SCANCODE_COMMA}, {KeyAction::step_back}},
@@ -246,6 +254,85 @@ TEST(WindowTitle, NamesTheSceneTheRefreshAndTheClock) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(window_title(c.scene, c.name, c.refresh, c.clock, c.paused), c.expected) << c.refresh;
+}
+
+// What F12 and S save is named by the scene it starts in, the run's clock and
+// its refreshes: names that sort by time and that `shot` and `record` take.
+TEST(SavedNames, HoldTheSceneTheClockAndTheRefreshes) {
+    EXPECT_EQ(screenshot_name(4, "run_diamond_stamps", RunClock{"seed", 1}, 1234),
+              "treize-04-run_diamond_stamps-seed1-r001234.png");
+    EXPECT_EQ(screenshot_name(0, "", RunClock{"clock", 1767225600}, 0), "treize-00-none-clock1767225600-r000000.png");
+    EXPECT_EQ(screenshot_name(11, "run_fountain", std::nullopt, 1234567), "treize-11-run_fountain-r1234567.png");
+    EXPECT_EQ(clip_name(3, "run_drifting_diamond", RunClock{"seed", -7}, 1519, 1600, "mkv"),
+              "treize-03-run_drifting_diamond-seed-7-r001519-r001600.mkv");
+    EXPECT_EQ(clip_name(11, "run_fountain", RunClock{"clock", 1767225600}, 8000, std::nullopt, "gif"),
+              "treize-11-run_fountain-clock1767225600-r008000-end.gif");
+}
+
+// A line longer than the display breaks after a dash or a space that fits,
+// so a file's name is cut between its parts; a word longer than a line is cut
+// where it must be.
+TEST(OnScreenDisplay, LongLinesBreakWhereTheyRead) {
+    const std::string name = "saved treize-03-run_drifting_diamond-seed1-r001519-r001600.mkv";
+    const struct {
+        std::string text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"loop off", {"loop off"}},
+        {std::string(52, 'x'), {std::string(52, 'x')}},
+        {name, {"saved treize-03-run_drifting_diamond-seed1-r001519-", "r001600.mkv"}},
+        {"no clip: " + std::string(50, 'y') + " folder", {"no clip:", std::string(50, 'y'), "folder"}},
+        {std::string(60, 'z'), {std::string(52, 'z'), std::string(8, 'z')}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> lines = fit_on_screen_display(c.text);
+        EXPECT_EQ(lines, c.expected) << c.text;
+        for (const std::string& line : lines) EXPECT_LE(line.size(), std::size_t{on_screen_display_columns});
+    }
+}
+
+// The programs the window runs beside itself: what they said last and how
+// they ended, heard without waiting; at the lowest priority and in a group
+// of their own while they run; waited for, never left a zombie.
+TEST(BackgroundProgram, SaysHowItEndedAndWhatItSaidLast) {
+    const struct {
+        const char* script;
+        int status;
+        const char* last_line;
+    } cases[] = {
+        {"exit 0", 0, ""},
+        {"echo one >&2; echo 'treize-tool: cannot write x' >&2; echo >&2; exit 1", 1,
+         "treize-tool: cannot write x"},
+        {"echo out; printf 'no newline' >&2; exit 3", 3, "no newline"},
+        {"kill -TERM $$", 128 + SIGTERM, ""},
+    };
+    for (const auto& c : cases) {
+        BackgroundProgram program({"/bin/sh", "-c", c.script});
+        std::optional<ProgramEnding> ending;
+        for (int i = 0; i < 2000 && !ending; ++i) {
+            ending = program.poll();
+            if (!ending) std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_TRUE(ending) << c.script;
+        EXPECT_EQ(ending->status, c.status) << c.script;
+        EXPECT_EQ(ending->last_line, c.last_line) << c.script;
+    }
+}
+
+TEST(BackgroundProgram, RunsAtTheLowestPriorityInAGroupOfItsOwnAndIsWaitedFor) {
+    pid_t pid = 0;
+    {
+        BackgroundProgram program({"/bin/sleep", "0.5"});
+        pid = program.pid();
+        errno = 0;
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(pid)), 19);
+        EXPECT_EQ(getpgid(pid), pid) << "a Ctrl+C for the window would reach it";
+        EXPECT_FALSE(program.poll()) << "it still sleeps";
+    }
+    // Gone and reaped when the object is: no zombie holds its pid.
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_THROW(BackgroundProgram({"/nonexistent/treize-tool", "record"}), std::system_error);
 }
 
 std::uint32_t shown_colour(const VgaState& vga, int x, int y);
