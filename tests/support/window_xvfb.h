@@ -149,55 +149,65 @@ inline void send_close(Display* d, Window w) {
     XFlush(d);
 }
 
+// One input event as the server delivers it to the window: a key's or a
+// button's press or release (`detail` the keycode or the button), or a move
+// of the pointer, at (`x`, `y`) with `state` the keys and buttons held.
+inline void send_input(Display* d, Window w, int type, unsigned state, unsigned detail, int x = 0, int y = 0) {
+    XEvent e{};
+    // The three events share their layout up to the detail, which each names its own way.
+    const auto place = [&](auto& event) {
+        event.type = type;
+        event.display = d;
+        event.window = w;
+        event.root = DefaultRootWindow(d);
+        event.subwindow = None;
+        event.time = CurrentTime;
+        event.x = x;
+        event.y = y;
+        event.state = state;
+        event.same_screen = True;
+    };
+    long mask = 0;
+    switch (type) {
+    case KeyPress:
+    case KeyRelease:
+        place(e.xkey);
+        e.xkey.keycode = detail;
+        mask = type == KeyPress ? KeyPressMask : KeyReleaseMask;
+        break;
+    case ButtonPress:
+    case ButtonRelease:
+        place(e.xbutton);
+        e.xbutton.button = detail;
+        mask = type == ButtonPress ? ButtonPressMask : ButtonReleaseMask;
+        break;
+    default:
+        place(e.xmotion);
+        mask = PointerMotionMask;
+        break;
+    }
+    XSendEvent(d, w, True, mask, &e);
+}
+
 // A press and release of `keysym`, delivered to the window, with `held`
 // pressed around it (and `modifiers` in the events' state) when given.
 inline void send_key(Display* d, Window w, KeySym keysym, unsigned modifiers = 0, KeySym held = NoSymbol) {
-    auto send = [&](int type, KeySym key, unsigned state) {
-        XEvent e{};
-        e.xkey.type = type;
-        e.xkey.display = d;
-        e.xkey.window = w;
-        e.xkey.root = DefaultRootWindow(d);
-        e.xkey.subwindow = None;
-        e.xkey.time = CurrentTime;
-        e.xkey.same_screen = True;
-        e.xkey.state = state;
-        e.xkey.keycode = XKeysymToKeycode(d, key);
-        XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &e);
-    };
-    if (held != NoSymbol) send(KeyPress, held, 0);
-    send(KeyPress, keysym, modifiers);
-    send(KeyRelease, keysym, modifiers);
-    if (held != NoSymbol) send(KeyRelease, held, modifiers);
+    const auto code = [d](KeySym key) { return static_cast<unsigned>(XKeysymToKeycode(d, key)); };
+    if (held != NoSymbol) send_input(d, w, KeyPress, 0, code(held));
+    send_input(d, w, KeyPress, modifiers, code(keysym));
+    send_input(d, w, KeyRelease, modifiers, code(keysym));
+    if (held != NoSymbol) send_input(d, w, KeyRelease, modifiers, code(held));
     XFlush(d);
 }
 
 // The pointer moved to (`x`, `y`) of the window, and pressed and released there
 // with the left button when `click`.
 inline void send_pointer(Display* d, Window w, int x, int y, bool click) {
-    XEvent e{};
-    e.xmotion.type = MotionNotify;
-    e.xmotion.display = d;
-    e.xmotion.window = w;
-    e.xmotion.root = DefaultRootWindow(d);
-    e.xmotion.x = x;
-    e.xmotion.y = y;
-    e.xmotion.same_screen = True;
-    XSendEvent(d, w, True, PointerMotionMask, &e);
-    if (click)
-        for (const int type : {ButtonPress, ButtonRelease}) {
-            XEvent b{};
-            b.xbutton.type = type;
-            b.xbutton.display = d;
-            b.xbutton.window = w;
-            b.xbutton.root = DefaultRootWindow(d);
-            b.xbutton.x = x;
-            b.xbutton.y = y;
-            b.xbutton.button = Button1;
-            b.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-            b.xbutton.same_screen = True;
-            XSendEvent(d, w, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &b);
-        }
+    send_input(d, w, MotionNotify, 0, 0, x, y);
+    if (click) {
+        send_input(d, w, ButtonPress, 0, Button1, x, y);
+        send_input(d, w, ButtonRelease, Button1Mask, Button1, x, y);
+    }
     XFlush(d);
 }
 
