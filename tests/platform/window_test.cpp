@@ -590,6 +590,14 @@ TEST(WindowPacing, UnknownHostRefreshPresentsEverySample) {
     EXPECT_TRUE(plan.should_present(t + 1ms, t + 2ms));
 }
 
+// The X window that SDL made for `w`.
+Window x_window(WindowBackend& w) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    EXPECT_TRUE(SDL_GetWindowWMInfo(w.window(), &info));
+    return info.info.x11.window;
+}
+
 // The window under a real X server of the test's own.
 class WindowOnX : public ::testing::Test {
 protected:
@@ -602,13 +610,6 @@ protected:
     static void TearDownTestSuite() {
         delete server_;
         server_ = nullptr;
-    }
-
-    static Window x_window(WindowBackend& w) {
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        EXPECT_TRUE(SDL_GetWindowWMInfo(w.window(), &info));
-        return info.info.x11.window;
     }
 
     // Hands the window samples until it has shown one more picture.
@@ -624,6 +625,13 @@ protected:
     // F11 four times on the X server at `display`: each time the whole picture
     // at 4:3 in the size the window now has, full screen or back to 640 x 480.
     static void toggle_full_screen_four_times(const std::string& display);
+
+    // The window most tests open: `options` at 640 x 480.
+    static WindowOptions small_window(WindowOptions options = {}) {
+        options.width = 640;
+        options.height = 480;
+        return options;
+    }
 
     static inline testing::XvfbServer* server_ = nullptr;
     static inline std::int64_t refresh_ = 0;
@@ -684,10 +692,7 @@ int wrong_pixels(const testing::Capture& c, const Box& box, const VgaState& vga,
 // The desktop matches the window to its entry (StartupWMClass=treize) by its
 // class, whichever program opened it, and shows the icon the window gives.
 TEST_F(WindowOnX, TheDesktopKnowsTheWindowAsTreizeWithItsIcon) {
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    WindowBackend w(options);
+    WindowBackend w(small_window());
     testing::XConnection x(server_->display());
     const Window window = x_window(w);
     XClassHint hint{};
@@ -751,10 +756,7 @@ TEST_F(WindowOnX, ShowsEachPixelFiveWideSixTallInItsDacColour) {
 }
 
 TEST_F(WindowOnX, ResizedWindowKeepsFourThreeBetweenBlackBars) {
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    WindowBackend w(options);
+    WindowBackend w(small_window());
     VgaState vga = test_pattern();
     show(w, vga);
     SDL_SetWindowSize(w.window(), 1000, 500);
@@ -781,10 +783,7 @@ TEST_F(WindowOnX, ResizedWindowKeepsFourThreeBetweenBlackBars) {
 }
 
 TEST_F(WindowOnX, TextModeShowsBlack) {
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    WindowBackend w(options);
+    WindowBackend w(small_window());
     VgaState vga = test_pattern();
     show(w, vga);
     vga.mode = DisplayMode::text;
@@ -797,10 +796,7 @@ TEST_F(WindowOnX, TextModeShowsBlack) {
 
 TEST_F(WindowOnX, EscAndClosingTheWindowEndTheRunWithStatusZero) {
     for (const bool by_key : {false, true}) {
-        WindowOptions options;
-        options.width = 640;
-        options.height = 480;
-        WindowBackend w(options);
+        WindowBackend w(small_window());
         const VgaState vga = test_pattern();
         show(w, vga);
         testing::XConnection x(server_->display());
@@ -823,11 +819,7 @@ TEST_F(WindowOnX, EscAndClosingTheWindowEndTheRunWithStatusZero) {
 
 // A sample due in 45 years still leaves the window heard: Esc ends the wait.
 TEST_F(WindowOnX, EscEndsAWaitOfAnyLength) {
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.speed = 1e-9;
-    WindowBackend w(options);
+    WindowBackend w(small_window({.speed = 1e-9}));
     const VgaState vga = test_pattern();
     show(w, vga);
     testing::XConnection x(server_->display());
@@ -845,10 +837,7 @@ TEST_F(WindowOnX, EscEndsAWaitOfAnyLength) {
 }
 
 TEST_F(WindowOnX, F11AndAltEnterToggleFullScreen) {
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    WindowBackend w(options);
+    WindowBackend w(small_window());
     VgaState vga = test_pattern();
     show(w, vga);
     testing::XConnection x(server_->display());
@@ -872,10 +861,7 @@ void WindowOnX::toggle_full_screen_four_times(const std::string& display) {
     for (const char* renderer : {"", "software"}) {
         SCOPED_TRACE(*renderer ? renderer : "chosen for the host");
         if (*renderer) SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderer);
-        WindowOptions options;
-        options.width = 640;
-        options.height = 480;
-        WindowBackend w(options);
+        WindowBackend w(small_window());
         VgaState vga = test_pattern();
         show(w, vga);
         testing::XConnection x(display);
@@ -964,10 +950,7 @@ TEST_F(WindowOnX, FullScreenUnderAWindowManagerShowsTheWholePicture) {
 }
 
 TEST_F(WindowOnX, FallingBehindDropsStaleSamples) {
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    WindowBackend w(options);
+    WindowBackend w(small_window());
     VgaState vga = test_pattern();
     w.on_refresh(MonitorSample{vga, 0, 0, true});
     std::this_thread::sleep_for(300ms);  // the host was busy for some twenty refreshes
@@ -980,16 +963,117 @@ TEST_F(WindowOnX, FallingBehindDropsStaleSamples) {
     EXPECT_GE(w.presents(), 2) << "the first sample, and the first one after the busy spell";
 }
 
+// When each scene of a run began, on the wall clock and the machine's, and
+// what it showed.
+struct SceneClock : Backend {
+    std::map<int, Clock::time_point> wall;
+    std::map<int, std::int64_t> virtual_ns;
+    std::map<int, std::uint32_t> screen_crc32;
+    std::map<int, std::uint32_t> first_refresh_crc32;  // screen and DAC, at each transition's first refresh
+    std::function<void(int)> on_begin;
+    int begun = 0;
+    void on_transition_begin(int index, std::string_view, std::int64_t time_ns) override {
+        wall[index] = Clock::now();
+        virtual_ns[index] = time_ns;
+        begun = index;
+        if (on_begin) on_begin(index);
+    }
+    void on_refresh(const MonitorSample& sample) override {
+        if (!begun) return;
+        const std::uint32_t screen = crc32_of(0, sample.vga.screen.data(), sample.vga.screen.size());
+        first_refresh_crc32[begun] = crc32_of(screen, sample.vga.dac.data(), sample.vga.dac.size());
+        begun = 0;
+    }
+    void on_scene_end(const SceneReport& report, const VgaState& vga) override {
+        screen_crc32[report.index] = crc32_of(0, vga.screen.data(), vga.screen.size());
+    }
+};
+
+// A run of the test machine in a 640 x 480 window of `options`, and what a
+// test does to it as a user would: keys pressed and looks taken, each at its
+// delay after a scene first begins, from a thread of its own and with a
+// connection of its own to the server, while the demo runs in this one.
+class RunInWindow {
+public:
+    explicit RunInWindow(WindowOptions options = {},
+                         const MachineOptions& machine_options = testing::TestMachine::default_options())
+        : machine(machine_options), window(with_run(std::move(options), machine)) {
+        scenes.on_begin = [this](int index) { start_actions(index); };
+    }
+    ~RunInWindow() { join(); }
+    RunInWindow(const RunInWindow&) = delete;
+    RunInWindow& operator=(const RunInWindow&) = delete;
+
+    using Action = std::function<void(Display*, Window)>;
+    // `act` on the window `delay` after scene `scene` first begins (its transition).
+    void at(std::chrono::milliseconds delay, Action act, int scene = 3) {
+        actions_.push_back({scene, delay, std::move(act), false});
+    }
+    void press(std::chrono::milliseconds delay, KeySym keysym, int scene = 3) {
+        at(delay, [keysym](Display* d, Window w) { testing::send_key(d, w, keysym); }, scene);
+    }
+
+    // Runs the demo from scene `from`'s start, gone to as a key goes there,
+    // with `also` watching too; its status once every action is done.
+    int play_from(int from, std::vector<Backend*> also = {}) {
+        also.insert(also.begin(), &scenes);
+        also.push_back(&window);
+        machine.backends = also;
+        request_seek(machine, {from, 0});
+        const int status = run_on_machine(machine, demo_program);
+        join();
+        return status;
+    }
+    // Runs scenes `first` to `last` alone, as they would show in a whole run.
+    int play_scenes(int first, int last, Backend* also = nullptr) {
+        SceneRange range(first, last, window);
+        machine.backends = {&scenes, &range};
+        if (also) machine.backends.insert(machine.backends.begin() + 1, also);
+        const int status = run_on_machine(machine, run_demo);
+        join();
+        return status;
+    }
+
+    Machine machine;
+    WindowBackend window;
+    SceneClock scenes;
+
+private:
+    struct Scheduled {
+        int scene;
+        std::chrono::milliseconds delay;
+        Action act;
+        bool started;
+    };
+    static WindowOptions with_run(WindowOptions options, Machine& m) {
+        options.width = 640;
+        options.height = 480;
+        options.run = RunControl(m);
+        return options;
+    }
+    void start_actions(int index) {
+        for (Scheduled& s : actions_) {
+            if (s.scene != index || s.started) continue;
+            s.started = true;
+            threads_.emplace_back([w = x_window(window), delay = s.delay, act = s.act] {
+                std::this_thread::sleep_for(delay);
+                testing::XConnection x(WindowOnXDisplay::name());
+                act(x.get(), w);
+            });
+        }
+    }
+    void join() {
+        for (auto& t : threads_) t.join();
+        threads_.clear();
+    }
+    std::vector<Scheduled> actions_;
+    std::vector<std::thread> threads_;
+};
+
 // The pixel-shape scenes and their transitions through the window at fifty
 // times the speed of time, after the earlier scenes ran unseen.
 TEST_F(WindowOnX, RunsScenesAtHighSpeedWithoutFallingBehindWallTime) {
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.speed = 50;
-    Machine m(testing::TestMachine::default_options());
-    options.run = RunControl(m);
-    WindowBackend w(options);
+    RunInWindow run({.speed = 50});
     struct LastScene : Backend {
         void on_scene_end(const SceneReport& report, const VgaState&) override {
             last = report.index;
@@ -1001,59 +1085,20 @@ TEST_F(WindowOnX, RunsScenesAtHighSpeedWithoutFallingBehindWallTime) {
         int first = 0, last = 0;
         std::int64_t begin_ns = 0, end_ns = 0;
     } scenes;
-    SceneRange range(3, 9, w);
-    m.backends = {&scenes, &range};
     const auto start = Clock::now();
-    const int status = run_on_machine(m, run_demo);
+    const int status = run.play_scenes(3, 9, &scenes);
     const auto wall = Clock::now() - start;
     EXPECT_EQ(status, 0);
     EXPECT_EQ(scenes.first, 3);
     EXPECT_EQ(scenes.last, 9);
-    EXPECT_GT(w.presents(), 0);
+    EXPECT_GT(run.window.presents(), 0);
     // Sleeping to each sample's due time: the scenes never finish before their
     // waits, shortened fifty times, allow.
     EXPECT_GE(wall, std::chrono::nanoseconds((scenes.end_ns - scenes.begin_ns) / 50) - 1ms);
 }
 
-// The keys of the window, sent as a user's key presses from a thread of the
-// test's own while the demo runs in this one.
-class KeysOnX : public WindowOnX {
-protected:
-    // Presses `keysym` in the demo's window after `delay`.
-    static void press_later(std::vector<std::thread>& presses, Window w, std::chrono::milliseconds delay,
-                            KeySym keysym) {
-        presses.emplace_back([w, delay, keysym] {
-            std::this_thread::sleep_for(delay);
-            testing::XConnection x(server_->display());
-            testing::send_key(x.get(), w, keysym);
-        });
-    }
-
-    // When each scene of the run began, on the wall clock and the machine's.
-    struct SceneClock : Backend {
-        std::map<int, Clock::time_point> wall;
-        std::map<int, std::int64_t> virtual_ns;
-        std::map<int, std::uint32_t> screen_crc32;
-        std::map<int, std::uint32_t> first_refresh_crc32;  // screen and DAC, at each transition's first refresh
-        std::function<void(int)> on_begin;
-        int begun = 0;
-        void on_transition_begin(int index, std::string_view, std::int64_t time_ns) override {
-            wall[index] = Clock::now();
-            virtual_ns[index] = time_ns;
-            begun = index;
-            if (on_begin) on_begin(index);
-        }
-        void on_refresh(const MonitorSample& sample) override {
-            if (!begun) return;
-            const std::uint32_t screen = crc32_of(0, sample.vga.screen.data(), sample.vga.screen.size());
-            first_refresh_crc32[begun] = crc32_of(screen, sample.vga.dac.data(), sample.vga.dac.size());
-            begun = 0;
-        }
-        void on_scene_end(const SceneReport& report, const VgaState& vga) override {
-            screen_crc32[report.index] = crc32_of(0, vga.screen.data(), vga.screen.size());
-        }
-    };
-};
+// The keys of the window, pressed while the demo runs.
+using KeysOnX = WindowOnX;
 
 // Runs the demo headless, straight through, with `backend` watching; the
 // backend ends the run when it has what it wants.
@@ -1106,11 +1151,10 @@ std::int64_t first_refresh_of(int scene) {
 }
 
 // The title of an X window, as a window manager reads it.
-std::string title_of(Window w) {
-    testing::XConnection c(WindowOnXDisplay::name());
+std::string title_of(Display* d, Window w) {
     char* name = nullptr;
     std::string title;
-    if (XFetchName(c.get(), w, &name) && name) title = name;
+    if (XFetchName(d, w, &name) && name) title = name;
     if (name) XFree(name);
     return title;
 }
@@ -1145,32 +1189,17 @@ std::vector<Screenshot> screenshots_in(const std::filesystem::path& folder) {
 }
 
 TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
-    const auto run = [&](bool pause) {
-        WindowOptions options;
-        options.width = 640;
-        options.height = 480;
-        options.speed = 10;
-        Machine m(testing::TestMachine::default_options());
-        options.run = RunControl(m);
-        WindowBackend w(options);
-        SceneClock scenes;
-        std::vector<std::thread> presses;
+    const auto run_with = [&](bool pause) {
+        RunInWindow run({.speed = 10});
         std::string title_while_paused;
-        scenes.on_begin = [&](int index) {
-            if (!pause || index != 3) return;
-            const Window x = x_window(w);
-            press_later(presses, x, 0ms, XK_space);
-            presses.emplace_back([x, &title_while_paused] {
-                std::this_thread::sleep_for(1000ms);
-                title_while_paused = title_of(x);
-            });
-            press_later(presses, x, 2000ms, XK_space);
-        };
-        SceneRange range(3, 4, w);
-        m.backends = {&scenes, &range};
-        EXPECT_EQ(run_on_machine(m, run_demo), 0);
-        for (auto& t : presses) t.join();
-        EXPECT_FALSE(w.paused());
+        if (pause) {
+            run.press(0ms, XK_space);
+            run.at(1000ms, [&](Display* d, Window w) { title_while_paused = title_of(d, w); });
+            run.press(2000ms, XK_space);
+        }
+        EXPECT_EQ(run.play_scenes(3, 4), 0);
+        EXPECT_FALSE(run.window.paused());
+        const SceneClock& scenes = run.scenes;
         if (pause) {
             // "treize - run_drifting_diamond 0:21.674 · r1519 (3/11), paused", at a refresh within the scene.
             bool within = false;
@@ -1181,8 +1210,8 @@ TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
         }
         return scenes;
     };
-    const SceneClock plain = run(false);
-    const SceneClock paused = run(true);
+    const SceneClock plain = run_with(false);
+    const SceneClock paused = run_with(true);
     const auto plain_wall = plain.wall.at(4) - plain.wall.at(3);
     const auto paused_wall = paused.wall.at(4) - paused.wall.at(3);
     // The next scene starts two seconds later on the wall clock...
@@ -1197,31 +1226,15 @@ TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
 // third refresh after it. Each is the snapshot of that refresh.
 TEST_F(KeysOnX, StepsAndScreenshotsWhilePaused) {
     const auto folder = testing::fresh_test_folder();
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
     // At the speed of time the scene lasts a second, so Space lands in it even
     // when a loaded X server hands the key over late.
-    options.speed = 1;
-    options.screenshot_folder = folder;
-    Machine m(testing::TestMachine::default_options());
-    options.run = RunControl(m);
-    WindowBackend w(options);
-    SceneClock scenes;
-    std::vector<std::thread> presses;
-    scenes.on_begin = [&](int index) {
-        if (index != 4) return;
-        const Window x = x_window(w);
-        press_later(presses, x, 100ms, XK_space);
-        press_later(presses, x, 400ms, XK_F12);
-        for (const auto at : {600ms, 700ms, 800ms}) press_later(presses, x, at, XK_period);
-        press_later(presses, x, 1000ms, XK_F12);
-        press_later(presses, x, 1200ms, XK_Escape);
-    };
-    SceneRange range(4, 4, w);
-    m.backends = {&scenes, &range};
-    EXPECT_EQ(run_on_machine(m, run_demo), 0);
-    for (auto& t : presses) t.join();
+    RunInWindow run({.speed = 1, .screenshot_folder = folder});
+    run.press(100ms, XK_space, 4);
+    run.press(400ms, XK_F12, 4);
+    for (const auto at : {600ms, 700ms, 800ms}) run.press(at, XK_period, 4);
+    run.press(1000ms, XK_F12, 4);
+    run.press(1200ms, XK_Escape, 4);
+    EXPECT_EQ(run.play_scenes(4, 4), 0);
 
     std::vector<std::int64_t> refreshes;
     for (const auto& e : std::filesystem::directory_iterator(folder)) {
@@ -1243,22 +1256,12 @@ TEST_F(KeysOnX, StepsAndScreenshotsWhilePaused) {
 // before those two scenes would have taken (what is skipped runs unseen, by
 // every back end), at the time and in the state a whole run gives it.
 TEST_F(KeysOnX, NSkipsToTheNextSceneWithTheStateExact) {
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    Machine m(testing::TestMachine::default_options());
-    options.run = RunControl(m);
-    WindowBackend w(options);
-    SceneClock scenes;
-    std::vector<std::thread> presses;
-    scenes.on_begin = [&](int index) {
-        if (index == 3 || index == 4) press_later(presses, x_window(w), 100ms, XK_n);
-        if (index == 5) press_later(presses, x_window(w), 100ms, XK_Escape);
-    };
-    m.backends = {&scenes, &w};
-    request_seek(m, {3, 0});
-    EXPECT_EQ(run_on_machine(m, demo_program), 0);
-    for (auto& t : presses) t.join();
+    RunInWindow run;
+    run.press(100ms, XK_n, 3);
+    run.press(100ms, XK_n, 4);
+    run.press(100ms, XK_Escape, 5);
+    EXPECT_EQ(run.play_from(3), 0);
+    const SceneClock& scenes = run.scenes;
 
     Machine whole(testing::TestMachine::default_options());
     SceneClock reference;
@@ -1279,35 +1282,17 @@ TEST_F(KeysOnX, ArrowsGoByFiveSecondsAndTheScreenshotIsTheFrameItNames) {
     for (const bool pause : {false, true}) {
         SCOPED_TRACE(pause ? "paused" : "playing");
         const auto folder = testing::fresh_test_folder();
-        WindowOptions options;
-        options.width = 640;
-        options.height = 480;
-        options.screenshot_folder = folder;
-        Machine m(testing::TestMachine::default_options());
-        options.run = RunControl(m);
-        WindowBackend w(options);
-        SceneClock scenes;
-        std::vector<std::thread> presses;
+        RunInWindow run({.screenshot_folder = folder});
         std::string title;
-        scenes.on_begin = [&](int index) {
-            if (index != 3) return;
-            const Window x = x_window(w);
-            if (pause) press_later(presses, x, 100ms, XK_space);
-            press_later(presses, x, 300ms, XK_F12);
-            auto at = 500ms;
-            for (int i = 0; i < 6; ++i, at += 150ms) press_later(presses, x, at, XK_Right);
-            for (int i = 0; i < 3; ++i, at += 150ms) press_later(presses, x, at, XK_Left);
-            press_later(presses, x, at + 200ms, XK_F12);
-            presses.emplace_back([x, at, &title] {
-                std::this_thread::sleep_for(at + 400ms);
-                title = title_of(x);
-            });
-            press_later(presses, x, at + 600ms, XK_Escape);
-        };
-        m.backends = {&scenes, &w};
-        request_seek(m, {3, 0});
-        EXPECT_EQ(run_on_machine(m, demo_program), 0);
-        for (auto& t : presses) t.join();
+        if (pause) run.press(100ms, XK_space);
+        run.press(300ms, XK_F12);
+        auto at = 500ms;
+        for (int i = 0; i < 6; ++i, at += 150ms) run.press(at, XK_Right);
+        for (int i = 0; i < 3; ++i, at += 150ms) run.press(at, XK_Left);
+        run.press(at + 200ms, XK_F12);
+        run.at(at + 400ms, [&](Display* d, Window w) { title = title_of(d, w); });
+        run.press(at + 600ms, XK_Escape);
+        EXPECT_EQ(run.play_from(3), 0);
 
         const std::vector<Screenshot> shots = screenshots_in(folder);
         ASSERT_EQ(shots.size(), 2u);
@@ -1340,41 +1325,19 @@ TEST_F(KeysOnX, ArrowsGoByFiveSecondsAndTheScreenshotIsTheFrameItNames) {
 // once, still paused; the comma then goes back one refresh, into scene 6.
 TEST_F(KeysOnX, PausedTheSceneKeysAndTheCommaShowTheirRefreshAtOnce) {
     const auto folder = testing::fresh_test_folder();
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.screenshot_folder = folder;
-    Machine m(testing::TestMachine::default_options());
-    options.run = RunControl(m);
-    WindowBackend w(options);
-    SceneClock scenes;
-    std::vector<std::thread> presses;
+    RunInWindow run({.screenshot_folder = folder});
     testing::Capture shown;
     std::string title;
-    scenes.on_begin = [&](int index) {
-        if (index != 3) return;
-        const Window x = x_window(w);
-        press_later(presses, x, 100ms, XK_space);
-        press_later(presses, x, 300ms, XK_7);
-        presses.emplace_back([x, &shown] {
-            std::this_thread::sleep_for(900ms);
-            testing::XConnection c(WindowOnXDisplay::name());
-            shown = testing::capture_window(c.get(), x);
-        });
-        press_later(presses, x, 1100ms, XK_F12);
-        press_later(presses, x, 1300ms, XK_comma);
-        press_later(presses, x, 1500ms, XK_F12);
-        presses.emplace_back([x, &title] {
-            std::this_thread::sleep_for(1700ms);
-            title = title_of(x);
-        });
-        press_later(presses, x, 1900ms, XK_Escape);
-    };
-    m.backends = {&scenes, &w};
-    request_seek(m, {3, 0});
-    EXPECT_EQ(run_on_machine(m, demo_program), 0);
-    for (auto& t : presses) t.join();
-    EXPECT_TRUE(w.paused());
+    run.press(100ms, XK_space);
+    run.press(300ms, XK_7);
+    run.at(900ms, [&](Display* d, Window w) { shown = testing::capture_window(d, w); });
+    run.press(1100ms, XK_F12);
+    run.press(1300ms, XK_comma);
+    run.press(1500ms, XK_F12);
+    run.at(1700ms, [&](Display* d, Window w) { title = title_of(d, w); });
+    run.press(1900ms, XK_Escape);
+    EXPECT_EQ(run.play_from(3), 0);
+    EXPECT_TRUE(run.window.paused());
 
     const std::int64_t first = first_refresh_of(7);
     const std::vector<Screenshot> shots = screenshots_in(folder);
@@ -1404,41 +1367,21 @@ TEST_F(KeysOnX, PausedTheSceneKeysAndTheCommaShowTheirRefreshAtOnce) {
 // the run. Each screenshot is the snapshot of the refresh it names.
 TEST_F(KeysOnX, EndStopsOnTheLastRefreshAndHomeOnTheFirstScene) {
     const auto folder = testing::fresh_test_folder();
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.screenshot_folder = folder;
-    Machine m(testing::TestMachine::default_options());
-    options.run = RunControl(m);
-    WindowBackend w(options);
-    SceneClock scenes;
-    std::vector<std::thread> presses;
+    RunInWindow run({.screenshot_folder = folder});
     std::string title_at_end;
-    bool started = false;
-    scenes.on_begin = [&](int index) {
-        if (index != 3 || started) return;
-        started = true;
-        const Window x = x_window(w);
-        press_later(presses, x, 100ms, XK_End);
-        press_later(presses, x, 900ms, XK_F12);
-        presses.emplace_back([x, &title_at_end] {
-            std::this_thread::sleep_for(1100ms);
-            title_at_end = title_of(x);
-        });
-        press_later(presses, x, 1300ms, XK_Home);
-        press_later(presses, x, 1700ms, XK_F12);
-        press_later(presses, x, 1900ms, XK_n);
-        press_later(presses, x, 2300ms, XK_F12);
-        press_later(presses, x, 2500ms, XK_k);
-        press_later(presses, x, 2700ms, XK_period);
-        press_later(presses, x, 3100ms, XK_F12);
-        press_later(presses, x, 3300ms, XK_q);
-    };
-    m.backends = {&scenes, &w};
-    request_seek(m, {3, 0});
-    EXPECT_EQ(run_on_machine(m, demo_program), 0);
-    for (auto& t : presses) t.join();
-    EXPECT_TRUE(w.paused());
+    run.press(100ms, XK_End);
+    run.press(900ms, XK_F12);
+    run.at(1100ms, [&](Display* d, Window w) { title_at_end = title_of(d, w); });
+    run.press(1300ms, XK_Home);
+    run.press(1700ms, XK_F12);
+    run.press(1900ms, XK_n);
+    run.press(2300ms, XK_F12);
+    run.press(2500ms, XK_k);
+    run.press(2700ms, XK_period);
+    run.press(3100ms, XK_F12);
+    run.press(3300ms, XK_q);
+    EXPECT_EQ(run.play_from(3), 0);
+    EXPECT_TRUE(run.window.paused());
 
     struct Last : Backend {
         std::int64_t refresh = -1, end_ns = 0;
@@ -1473,31 +1416,17 @@ TEST_F(KeysOnX, LoopsGoBackToTheirStartAgainAndAgain) {
         std::vector<std::int64_t> seen;
         void on_refresh(const MonitorSample& sample) override { seen.push_back(sample.refresh); }
     };
-    const auto run = [&](std::vector<std::pair<std::chrono::milliseconds, KeySym>> keys, double speed,
-                         Refreshes& refreshes, SceneClock& scenes) {
-        WindowOptions options;
-        options.width = 640;
-        options.height = 480;
-        options.speed = speed;
-        Machine m(testing::TestMachine::default_options());
-        options.run = RunControl(m);
-        WindowBackend w(options);
-        std::vector<std::thread> presses;
-        bool started = false;
-        scenes.on_begin = [&](int index) {
-            if (index != 3 || started) return;
-            started = true;
-            for (const auto& [delay, key] : keys) press_later(presses, x_window(w), delay, key);
-        };
-        m.backends = {&scenes, &refreshes, &w};
-        request_seek(m, {3, 0});
-        EXPECT_EQ(run_on_machine(m, demo_program), 0);
-        for (auto& t : presses) t.join();
+    const auto run_with = [&](std::vector<std::pair<std::chrono::milliseconds, KeySym>> keys, double speed,
+                              Refreshes& refreshes, SceneClock& scenes) {
+        RunInWindow run({.speed = speed});
+        for (const auto& [delay, key] : keys) run.press(delay, key);
+        EXPECT_EQ(run.play_from(3, {&refreshes}), 0);
+        scenes = run.scenes;
     };
 
     Refreshes marked;
     SceneClock marked_scenes;
-    run({{100ms, XK_a}, {500ms, XK_a}, {2500ms, XK_q}}, 1, marked, marked_scenes);
+    run_with({{100ms, XK_a}, {500ms, XK_a}, {2500ms, XK_q}}, 1, marked, marked_scenes);
     std::vector<std::pair<std::int64_t, std::int64_t>> back;  // from, to
     for (std::size_t i = 1; i < marked.seen.size(); ++i)
         if (marked.seen[i] < marked.seen[i - 1]) back.emplace_back(marked.seen[i - 1], marked.seen[i]);
@@ -1511,7 +1440,7 @@ TEST_F(KeysOnX, LoopsGoBackToTheirStartAgainAndAgain) {
 
     Refreshes looped;
     SceneClock looped_scenes;
-    run({{100ms, XK_r}, {3000ms, XK_q}}, 10, looped, looped_scenes);
+    run_with({{100ms, XK_r}, {3000ms, XK_q}}, 10, looped, looped_scenes);
     const std::int64_t first = first_refresh_of(3);
     const auto returns = std::count(looped.seen.begin(), looped.seen.end(), first);
     EXPECT_GE(returns, 2) << "scene 3's first refresh came again fewer than twice";
@@ -1534,43 +1463,22 @@ TEST_F(KeysOnX, TheSeekBarShowsOnAMouseMoveAndAClickLandsWhereItSays) {
     run_headless(timeline);
 
     const auto folder = testing::fresh_test_folder();
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.screenshot_folder = folder;
-    options.scene_starts_ns = timeline.starts;
-    options.run_end_ns = timeline.end_ns;
-    Machine m(testing::TestMachine::default_options());
-    options.run = RunControl(m);
-    WindowBackend w(options);
-    SceneClock scenes;
-    std::vector<std::thread> presses;
+    RunInWindow run({.screenshot_folder = folder, .scene_starts_ns = timeline.starts, .run_end_ns = timeline.end_ns});
     testing::Capture with_bar;
     constexpr int column = 160;
     const Box box = letterbox({640, 480});
     const int px = box.x + column * box.width / screen_width + 1;
     const int py = box.y + (seek_bar_top + 13) * box.height / screen_height + 1;
-    bool started = false;
-    scenes.on_begin = [&](int index) {
-        if (index != 3 || started) return;
-        started = true;
-        const Window x = x_window(w);
-        press_later(presses, x, 100ms, XK_space);
-        presses.emplace_back([x, px, py, &with_bar] {
-            std::this_thread::sleep_for(300ms);
-            testing::XConnection c(WindowOnXDisplay::name());
-            testing::send_pointer(c.get(), x, px, py - 100, false);
-            std::this_thread::sleep_for(300ms);
-            with_bar = testing::capture_window(c.get(), x);
-            testing::send_pointer(c.get(), x, px, py, true);
-        });
-        press_later(presses, x, 1400ms, XK_F12);
-        press_later(presses, x, 1600ms, XK_q);
-    };
-    m.backends = {&scenes, &w};
-    request_seek(m, {3, 0});
-    EXPECT_EQ(run_on_machine(m, demo_program), 0);
-    for (auto& t : presses) t.join();
+    run.press(100ms, XK_space);
+    run.at(300ms, [&](Display* d, Window w) {
+        testing::send_pointer(d, w, px, py - 100, false);
+        std::this_thread::sleep_for(300ms);
+        with_bar = testing::capture_window(d, w);
+        testing::send_pointer(d, w, px, py, true);
+    });
+    run.press(1400ms, XK_F12);
+    run.press(1600ms, XK_q);
+    EXPECT_EQ(run.play_from(3), 0);
 
     const std::vector<Screenshot> shots = screenshots_in(folder);
     ASSERT_EQ(shots.size(), 1u);
@@ -1589,38 +1497,22 @@ TEST_F(KeysOnX, TheSeekBarShowsOnAMouseMoveAndAClickLandsWhereItSays) {
 // At the native pace the time keys say once that they cannot, and change
 // nothing; a scene key still goes to its scene's start.
 TEST_F(KeysOnX, AtTheNativePaceOnlyTheSceneKeysSeek) {
-    WindowOptions options;
-    options.width = 640;
-    options.height = 480;
-    options.program = "treize-tool";
     MachineOptions machine_options = testing::TestMachine::default_options();
     machine_options.pace = Pace::native;
-    Machine m(machine_options);
-    options.run = RunControl(m);
-    WindowBackend w(options);
-    SceneClock scenes;
-    std::vector<std::thread> presses;
-    scenes.on_begin = [&](int index) {
-        const Window x = x_window(w);
-        if (index == 3) {
-            // Scene 3 lasts some 1.5 s: all within it.
-            for (const auto at : {50ms, 100ms, 150ms}) press_later(presses, x, at, XK_Right);
-            press_later(presses, x, 200ms, XK_comma);
-            press_later(presses, x, 250ms, XK_space);
-            press_later(presses, x, 300ms, XK_comma);
-            press_later(presses, x, 350ms, XK_6);
-        }
-        if (index == 6) press_later(presses, x, 100ms, XK_Escape);
-    };
-    m.backends = {&scenes, &w};
-    request_seek(m, {3, 0});
+    RunInWindow run({.program = "treize-tool"}, machine_options);
+    // Scene 3 lasts some 1.5 s: all within it.
+    for (const auto at : {50ms, 100ms, 150ms}) run.press(at, XK_Right);
+    run.press(200ms, XK_comma);
+    run.press(250ms, XK_space);
+    run.press(300ms, XK_comma);
+    run.press(350ms, XK_6);
+    run.press(100ms, XK_Escape, 6);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(run_on_machine(m, demo_program), 0);
+    EXPECT_EQ(run.play_from(3), 0);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    for (auto& t : presses) t.join();
     EXPECT_EQ(said, "treize-tool: at the native pace the demo goes to a scene's start only (Home, P, N, 1-9, 0)\n");
-    EXPECT_TRUE(scenes.virtual_ns.contains(6));
-    EXPECT_FALSE(scenes.virtual_ns.contains(4)) << "6 went straight there";
+    EXPECT_TRUE(run.scenes.virtual_ns.contains(6));
+    EXPECT_FALSE(run.scenes.virtual_ns.contains(4)) << "6 went straight there";
 }
 
 }  // namespace
