@@ -1150,6 +1150,12 @@ std::int64_t first_refresh_of(int scene) {
     return first.refresh;
 }
 
+// A refresh as names give it: six digits at the least.
+std::string refresh_text(std::int64_t refresh) {
+    const std::string digits = std::to_string(refresh);
+    return std::string(digits.size() < 6 ? 6 - digits.size() : 0, '0') + digits;
+}
+
 // The title of an X window, as a window manager reads it.
 std::string title_of(Display* d, Window w) {
     char* name = nullptr;
@@ -1492,6 +1498,62 @@ TEST_F(KeysOnX, TheSeekBarShowsOnAMouseMoveAndAClickLandsWhereItSays) {
             differ += with_bar.at(x, y) != shown_colour(paused_at, (x - box.x) * screen_width / box.width,
                                                         (y - box.y) * screen_height / box.height);
     EXPECT_GT(differ, box.width * 4) << "no bar at the picture's foot";
+}
+
+// S marks a clip's start, S again its end, paused in scene 3: the recorder
+// (here a stand-in that writes down its arguments) gets the run's options,
+// the refreshes watched and the path beside the screenshots; an end before
+// the start and a stretch of one refresh are refused with a message, and Q
+// while the clip is written waits for it. A recorder that fails has its own
+// line said, and no clip is left.
+TEST_F(KeysOnX, SSavesTheStretchWatchedAndSaysWhyNot) {
+    const std::string writes_its_arguments = "sleep 0.5; for last; do :; done; printf '%s\\n' \"$@\" > \"$last\"";
+    const std::string fails = "echo 'treize-tool: cannot write /nowhere/x.mkv: No such file' >&2; exit 1";
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing" : "saving");
+        const auto folder = testing::fresh_test_folder();
+        RunInWindow run({.screenshot_folder = folder,
+                         .program = "treize-tool",
+                         .clock = RunClock{"seed", 1},
+                         .record_command = {"/bin/sh", "-c", failing ? fails : writes_its_arguments, "record",
+                                            "--seed", "1"}});
+        run.press(100ms, XK_space);
+        run.press(300ms, XK_s);
+        run.press(500ms, XK_s);
+        run.press(700ms, XK_comma);
+        run.press(900ms, XK_s);
+        for (const auto at : {1100ms, 1200ms, 1300ms, 1400ms}) run.press(at, XK_period);
+        run.press(1600ms, XK_s);
+        run.press(failing ? 2400ms : 1800ms, XK_q);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run.play_from(3), 0);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+        const std::string head = "treize-03-run_drifting_diamond-seed1-r";
+        const auto start = said.find(head);
+        ASSERT_NE(start, std::string::npos) << said;
+        const std::int64_t marked = std::stoll(said.substr(start + head.size(), 6));
+        const std::string name = head + refresh_text(marked) + "-r" + refresh_text(marked + 4) + ".mkv";
+        const std::string path = (folder / name).string();
+        const std::string refusals = "treize-tool: no clip: a clip needs more than one refresh\n"
+                                     "treize-tool: no clip: its end comes before its start (refresh " +
+                                     std::to_string(marked - 1) + ", start " + std::to_string(marked) + ")\n" +
+                                     "treize-tool: saving clip " + path + "\n";
+        if (failing) {
+            EXPECT_EQ(said, refusals + "treize-tool: no clip: cannot write /nowhere/x.mkv: No such file\n");
+            EXPECT_TRUE(names.empty());
+            continue;
+        }
+        EXPECT_EQ(said, refusals + "treize-tool: closing once " + path + " is saved\n" + "treize-tool: clip " + path +
+                            "\n");
+        ASSERT_EQ(names, std::vector<std::string>{name});
+        // Four steps on from the refresh before the start: four refreshes, up to the fifth.
+        EXPECT_EQ(testing::read_whole_file(folder / name),
+                  "--seed\n1\n--at\nr" + std::to_string(marked) + "\n--until\nr" + std::to_string(marked + 4) +
+                      "\n" + path + "\n");
+    }
 }
 
 // At the native pace the time keys say once that they cannot, and change
