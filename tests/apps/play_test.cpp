@@ -364,5 +364,63 @@ TEST_F(PlayOnX, AtStartsTheRunAtTheMomentAndItsScreenshotIsMadeAgainFromItsName)
     }
 }
 
+// S, and S again half a second later, while the run plays: the clip that
+// the window has saved beside the screenshots, once it says so, is what
+// `record --at rFROM --until rUNTIL` of the same run writes, byte for byte
+// (its name gives the seed and both refreshes). A folder that cannot be
+// written has the recorder's reason said, and the run plays on to its Esc.
+TEST_F(PlayOnX, SSavesTheStretchWatchedAsRecordWritesIt) {
+    const fs::path folder = testing::fresh_test_folder();
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "a folder of its own" : "/proc");
+        const fs::path clips = writable ? folder / "clips" : fs::path("/proc");
+        if (writable) fs::create_directories(clips);
+        Child child({{TREIZE_TOOL, "play", "--seed", "1", "--pictures", source_pictures.string(), "--size", "640x480",
+                      "--at", "r1200", "--screenshots", clips.string()},
+                     folder,
+                     server_->display()});
+        testing::XConnection x(server_->display());
+        const Window w = wait_for_window(x.get(), child);
+        ASSERT_NE(w, 0u) << child.err();
+        testing::send_key(x.get(), w, XK_s);
+        std::this_thread::sleep_for(500ms);
+        testing::send_key(x.get(), w, XK_s);
+        const std::string done = writable ? "treize-tool: clip " : "treize-tool: no clip: ";
+        for (int i = 0; i < 6000 && child.err().find(done) == std::string::npos && !child.wait(0ms); ++i)
+            std::this_thread::sleep_for(10ms);
+        testing::send_key(x.get(), w, XK_Escape);
+        EXPECT_EQ(child.wait(60s), 0) << child.err();
+        const std::string said = child.err();
+        ASSERT_NE(said.find(done), std::string::npos) << said;
+        if (!writable) {
+            EXPECT_NE(said.find("No such file or directory\n"), std::string::npos) << said;
+            continue;
+        }
+
+        std::vector<fs::path> saved;
+        for (const auto& e : fs::directory_iterator(clips)) saved.push_back(e.path());
+        ASSERT_EQ(saved.size(), 1u);
+        // treize-NN-SCENE-seed1-rFROM-rUNTIL.mkv
+        const std::string name = saved[0].stem().string();
+        const auto until_at = name.rfind("-r"), from_at = name.rfind("-r", until_at - 1);
+        ASSERT_NE(from_at, std::string::npos) << name;
+        ASSERT_NE(name.find("-seed1-"), std::string::npos) << name;
+        // The clip's tags hold the stretch as the recorder was told it: without the name's zeros.
+        const std::int64_t from = std::stoll(name.substr(from_at + 2, until_at - from_at - 2)),
+                           until = std::stoll(name.substr(until_at + 2));
+        EXPECT_EQ(saved[0].extension(), ".mkv");
+        EXPECT_GE(from, 1200);
+        EXPECT_GT(until, from + 10) << "half a second between the presses";
+
+        const fs::path again = folder / "again.mkv";
+        Child record({{TREIZE_TOOL, "record", "--seed", "1", "--pictures", source_pictures.string(), "--at",
+                       "r" + std::to_string(from), "--until", "r" + std::to_string(until), again.string(), "-y"},
+                      folder,
+                      std::nullopt});
+        ASSERT_EQ(record.wait(60s), 0) << record.err();
+        EXPECT_TRUE(testing::read_whole_file(saved[0]) == testing::read_whole_file(again)) << name;
+    }
+}
+
 }  // namespace
 }  // namespace treize
