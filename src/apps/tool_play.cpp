@@ -1,9 +1,12 @@
 // treize-tool play: the demo in a window, with options.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -40,7 +43,7 @@ struct PlayOptions {
 };
 
 // The formats a clip (S) may be written in, by their extensions.
-const std::vector<std::string> clip_formats = {"mkv", "mp4", "webm", "gif"};
+constexpr std::array<std::string_view, 4> clip_formats = {"mkv", "mp4", "webm", "gif"};
 
 // The recorder that writes the window's clips: treize-tool record beside this
 // program, with the options that make this run again.
@@ -184,7 +187,12 @@ void add_play_command(CLI::App& tool, int& status) {
     command->add_option("--clip-format", options->clip_format,
                         "the format of the clips that S saves: mkv (lossless, the default), mp4, webm or gif")
         ->type_name("FORMAT")
-        ->check(CLI::IsMember(clip_formats));
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                if (std::find(clip_formats.begin(), clip_formats.end(), text) != clip_formats.end()) return {};
+                return "takes mkv, mp4, webm or gif, not " + in_quotes(text);
+            },
+            ""));
     command->callback([options, &status] { status = run_play(*options); });
 }
 
