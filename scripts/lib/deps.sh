@@ -8,11 +8,11 @@
 #   treize_install_missing               all of them
 # As root it installs what is missing; otherwise it names it and stops.
 
-# The two programs: compilers and build tools, the libraries they link, and
+# The two programs: compilers and build tools, the libraries they link,
 # Mesa's GLX and software drivers, which an SDL2 window needs where there is no
-# GPU driver.
+# GPU driver, and help2man, which makes their manual pages from their help.
 treize_play_packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config help2man
   libcli11-dev zlib1g-dev libdeflate-dev libpng-dev libgif-dev libsdl2-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libglx-mesa0 libgl1-mesa-dri
@@ -22,14 +22,14 @@ treize_play_packages=(
 # the fuzzer (the Clang runtime that matches the installed clang is added by
 # treize_clang_runtime_package), the window tests' own X server (Xvfb, xauth,
 # Xlib), the tests' picture and video checks (Pillow, the ffmpeg and ffprobe
-# programs), the manual pages (help2man) and the Debian package's test
-# (dpkg-shlibdeps from dpkg-dev, lintian, the AppStream validator).
+# programs) and the Debian package's test (dpkg-shlibdeps from dpkg-dev,
+# lintian, the AppStream validator).
 treize_test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang
   xvfb xauth libx11-dev
   python3 python3-pil ffmpeg
-  help2man dpkg-dev lintian appstream
+  dpkg-dev lintian appstream
 )
 
 # The browser build: Debian's Emscripten (with the acorn parser its optimiser
