@@ -1556,6 +1556,35 @@ TEST_F(KeysOnX, SSavesTheStretchWatchedAndSaysWhyNot) {
     }
 }
 
+// While an A-B loop plays, S saves the loop: its marks are the clip's, its
+// last refresh included, whatever refresh is on screen when S is pressed.
+TEST_F(KeysOnX, SWhileALoopPlaysSavesTheLoop) {
+    const auto folder = testing::fresh_test_folder();
+    RunInWindow run({.screenshot_folder = folder,
+                     .clock = RunClock{"seed", 1},
+                     .record_command = {"/bin/sh", "-c", "for last; do :; done; printf '%s\\n' \"$@\" > \"$last\"",
+                                        "record"}});
+    run.press(100ms, XK_space);
+    run.press(300ms, XK_a);
+    for (const auto at : {500ms, 600ms, 700ms}) run.press(at, XK_period);
+    run.press(900ms, XK_a);
+    run.press(1000ms, XK_period);
+    run.press(1200ms, XK_s);
+    run.press(1600ms, XK_q);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run.play_from(3), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::vector<std::filesystem::path> saved;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) saved.push_back(e.path());
+    ASSERT_EQ(saved.size(), 1u) << said;
+    const std::string name = saved[0].filename().string(), head = "treize-03-run_drifting_diamond-seed1-r";
+    ASSERT_EQ(name.rfind(head, 0), 0u) << name;
+    const std::int64_t start = std::stoll(name.substr(head.size(), 6));
+    EXPECT_EQ(name, head + refresh_text(start) + "-r" + refresh_text(start + 4) + ".mkv");
+    EXPECT_EQ(testing::read_whole_file(saved[0]), "--at\nr" + std::to_string(start) + "\n--until\nr" +
+                                                      std::to_string(start + 4) + "\n" + saved[0].string() + "\n");
+}
+
 // At the native pace the time keys say once that they cannot, and change
 // nothing; a scene key still goes to its scene's start.
 TEST_F(KeysOnX, AtTheNativePaceOnlyTheSceneKeysSeek) {
