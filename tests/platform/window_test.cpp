@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -321,18 +324,26 @@ TEST(BackgroundProgram, SaysHowItEndedAndWhatItSaidLast) {
 
 TEST(BackgroundProgram, RunsAtTheLowestPriorityInAGroupOfItsOwnAndIsWaitedFor) {
     pid_t pid = 0;
+    // A file the window has open, even one a child could inherit, is not the program's.
+    const int open_here = ::open("/dev/null", O_RDONLY);
     {
         BackgroundProgram program({"/bin/sleep", "0.5"});
         pid = program.pid();
         errno = 0;
         EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(pid)), 19);
         EXPECT_EQ(getpgid(pid), pid) << "a Ctrl+C for the window would reach it";
+        std::set<std::string> open_there;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+            open_there.insert(e.path().filename().string());
+        EXPECT_EQ(open_there, (std::set<std::string>{"0", "1", "2"}));
         EXPECT_FALSE(program.poll()) << "it still sleeps";
     }
+    ::close(open_here);
     // Gone and reaped when the object is: no zombie holds its pid.
     EXPECT_EQ(kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
     EXPECT_THROW(BackgroundProgram({"/nonexistent/treize-tool", "record"}), std::system_error);
+
 }
 
 std::uint32_t shown_colour(const VgaState& vga, int x, int y);

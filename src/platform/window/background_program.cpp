@@ -42,6 +42,9 @@ BackgroundProgram::BackgroundProgram(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_addopen(&files.actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files.actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&files.actions, fileno(err_), 2);
+    // Nothing else of the window's goes with it: not its connection to the
+    // display, not a file it is writing.
+    posix_spawn_file_actions_addclosefrom_np(&files.actions, 3);
     SpawnAttributes attributes;
     // Signals the window ignores or blocks are the child's default again.
     sigset_t none, all;

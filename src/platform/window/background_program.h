@@ -24,7 +24,8 @@ struct ProgramEnding {
 // in a process group of its own, so that a Ctrl+C meant for the window does
 // not cut a clip short and leave it under its name. Its standard input and
 // output are /dev/null; its stderr goes to a file without a name, read when it
-// ends, so no pipe can fill up and no reader is needed while it runs.
+// ends, so no pipe can fill up and no reader is needed while it runs; no other
+// file of the window's is open in it.
 class BackgroundProgram {
 public:
     // Throws std::system_error when the program cannot be started.
