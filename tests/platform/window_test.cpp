@@ -1518,7 +1518,7 @@ TEST_F(KeysOnX, TheSeekBarShowsOnAMouseMoveAndAClickLandsWhereItSays) {
 // while the clip is written waits for it. A recorder that fails has its own
 // line said, and no clip is left.
 TEST_F(KeysOnX, SSavesTheStretchWatchedAndSaysWhyNot) {
-    const std::string writes_its_arguments = "sleep 0.5; for last; do :; done; printf '%s\\n' \"$@\" > \"$last\"";
+    const std::string writes_its_arguments = "sleep 2; for last; do :; done; printf '%s\\n' \"$@\" > \"$last\"";
     const std::string fails = "echo 'treize-tool: cannot write /nowhere/x.mkv: No such file' >&2; exit 1";
     for (const bool failing : {false, true}) {
         SCOPED_TRACE(failing ? "failing" : "saving");
