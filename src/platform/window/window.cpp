@@ -704,7 +704,7 @@ void WindowBackend::Impl::save_clip() {
     // The recorder starts a stretch by a seek to a time, which the native pace refuses.
     if (!clock || (run && !run->can_seek({0, 1}))) return refuse_clip("none at the native pace");
     if (saving) return refuse_clip("still saving " + saving->name);
-    if (loop_end >= 0) {
+    if (loop_end >= 0 && player.looping()) {
         start_clip(loop_mark, loop_end, loop_mark_scene, loop_mark_scene_name);
         return;
     }
