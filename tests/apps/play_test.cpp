@@ -413,8 +413,10 @@ TEST_F(PlayOnX, SSavesTheStretchWatchedAsRecordWritesIt) {
         EXPECT_GT(until, from + 10) << "half a second between the presses";
 
         const fs::path again = folder / "again.mkv";
-        Child record({{TREIZE_TOOL, "record", "--seed", "1", "--pictures", source_pictures.string(), "--at",
-                       "r" + std::to_string(from), "--until", "r" + std::to_string(until), again.string(), "-y"},
+        const std::string at = std::string("r").append(std::to_string(from)),
+                          up_to = std::string("r").append(std::to_string(until));
+        Child record({{TREIZE_TOOL, "record", "--seed", "1", "--pictures", source_pictures.string(), "--at", at,
+                       "--until", up_to, again.string(), "-y"},
                       folder,
                       std::nullopt});
         ASSERT_EQ(record.wait(60s), 0) << record.err();
