@@ -558,20 +558,26 @@ class Checks:
         try:
             with Chromium(1000, 750) as browser:
                 browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=str(downloads))
-                # query, choice, the file, the native stretch, the size, the codec, the worst PSNR allowed
+                # query, the scene key pressed once paused (the timeline may come after the 1.5 s scene has
+                # played), choice, the file, the native stretch, the size, the codec, the worst PSNR allowed
                 # (VP9 and H.264 share out colour between pixel pairs: a 2-column pixel keeps less of it).
                 cases = [
-                    ('?seed=5&t=run_diamond_stamps+0.2', 'WebM 640 × 480', 'treize-04-run_diamond_stamps-640x480.webm',
-                     ['--from', '4', '--to', '4'], (640, 480), 'vp9', 25),
-                    ('?seed=5&a=8&b=9.5', 'MP4 1600 × 1200', 'treize-8.000s-9.500s-1600x1200.mp4',
+                    ('?seed=5&t=run_diamond_stamps+0.2', ('4', 'run_diamond_stamps'), 'WebM 640 × 480',
+                     'treize-04-run_diamond_stamps-640x480.webm', ['--from', '4', '--to', '4'], (640, 480), 'vp9', 25),
+                    ('?seed=5&a=8&b=9.5', None, 'MP4 1600 × 1200', 'treize-8.000s-9.500s-1600x1200.mp4',
                      ['--at', '8.000', '--until', '9.500'], (1600, 1200), 'h264', 32),
                 ]
-                for query, choice, name, stretch, (width, height), codec, bound in cases:
+                for query, scene_key, choice, name, stretch, (width, height), codec, bound in cases:
                     for old in downloads.iterdir():
                         old.unlink()
                     self.open_playing(browser, query, "document.querySelectorAll('.mark').length === 11")
                     browser.press('k')
                     browser.wait_for(f"{STATE}.run === 'paused'")
+                    if scene_key:
+                        key, scene = scene_key
+                        browser.press(key)
+                        browser.wait_for(f"{STATE}.scene === '{scene}'", timeout=10)
+                        self.settled(browser)
                     said, saved = self.saved_clip(browser, downloads, choice)
                     self.check(f'{query}: "{choice}" saves {name}', [p.name for p in saved] == [name],
                                f'saved {[p.name for p in saved]}, the page says {said!r}')
@@ -1085,9 +1091,10 @@ class Checks:
         thumb move on all the same, a second at a time."""
         with Chromium(1280, 800) as browser:
             self.open_playing(browser, '?seed=1')
-            seen, thumbs = [], set()
+            seen, thumbs, samples = [], set(), 0
             deadline = time.monotonic() + 6
             while time.monotonic() < deadline:
+                samples += 1
                 # The mouse over the picture keeps the bar in sight.
                 browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=600 + len(seen) % 2, y=400)
                 clock = browser.evaluate("document.getElementById('time').textContent.split(' / ')[0]")
@@ -1095,8 +1102,10 @@ class Checks:
                     seen.append(clock)
                 thumbs.add(browser.evaluate("document.getElementById('thumb').style.transform"))
                 time.sleep(0.1)
+            # A loaded machine samples less often: the thumb must move between most samples, whatever their number.
             self.check('the clock changes every second on the still title card, and the thumb moves with it',
-                       len(seen) >= 5 and len(thumbs) >= 20, f'clock {seen}, {len(thumbs)} places of the thumb')
+                       len(seen) >= 5 and len(thumbs) >= max(5, samples * 2 // 3),
+                       f'clock {seen}, {len(thumbs)} places of the thumb in {samples} samples')
 
     def paused_bar_hides(self):
         """Paused with the mouse gone from the picture, the bar hides after a few
