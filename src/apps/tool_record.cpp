@@ -368,7 +368,9 @@ int run_record(const RecordOptions& given) {
         m.backends.push_back(trace.get());
     }
     if (!options.snapshots.empty()) {
-        snapshots = std::make_unique<SnapshotWriter>(options.snapshots, existing);
+        snapshots = std::make_unique<SnapshotWriter>(
+            options.snapshots,
+            RunFacts{*run_clock(machine), std::string(pace_name(machine.pace)), std::string(tool_version())}, existing);
         m.backends.push_back(snapshots.get());
     }
     // The output sees only the chosen scenes; the run ends after the last of them.

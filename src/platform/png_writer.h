@@ -41,6 +41,14 @@ struct PngText {
     std::string value;
 };
 
+// The run a picture comes from, as its text chunks name it beside what is
+// the picture's own (its refresh, its scene).
+struct RunFacts {
+    RunClock clock;
+    std::string pace;
+    std::string version;
+};
+
 // The chunks that let a frame of the demo be made again: the run's clock
 // (`seed` or `clock`, as the option that makes it again), the refresh as a
 // moment names it (r8349), its time as the moment that means it (1:59.125), the pace and the version that

@@ -17,8 +17,19 @@
 
 namespace treize {
 
-SnapshotWriter::SnapshotWriter(std::filesystem::path folder, Existing existing)
-    : folder_(std::move(folder)), existing_(existing) {
+std::vector<PngText> snapshot_text(const RunFacts& run, const SceneReport& report) {
+    char virtual_ms[32];
+    std::snprintf(virtual_ms, sizeof virtual_ms, "%.3f", static_cast<double>(report.virtual_ns) / 1e6);
+    return {{std::string(run.clock.name), std::to_string(run.clock.value)},
+            {"scene", std::to_string(report.index)},
+            {"routine", std::string(report.scene)},
+            {"virtual_ms", virtual_ms},
+            {"pace", run.pace},
+            {"version", run.version}};
+}
+
+SnapshotWriter::SnapshotWriter(std::filesystem::path folder, RunFacts run, Existing existing)
+    : folder_(std::move(folder)), run_(std::move(run)), existing_(existing) {
     std::error_code error;
     if (std::filesystem::symlink_status(without_trailing_separators(folder_), error).type() !=
         std::filesystem::file_type::not_found)
@@ -48,7 +59,8 @@ void SnapshotWriter::on_scene_end(const SceneReport& report, const VgaState& vga
     char name[64];
     std::snprintf(name, sizeof name, "%02d-%.*s.png", report.index,
                   static_cast<int>(report.scene.size()), report.scene.data());
-    taken_.push_back({name, encode_indexed_png(vga.screen, vga.dac, single_picture_compression)});
+    taken_.push_back(
+        {name, encode_indexed_png(vga.screen, vga.dac, single_picture_compression, snapshot_text(run_, report))});
 }
 
 void SnapshotWriter::finish() {

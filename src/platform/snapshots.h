@@ -1,5 +1,6 @@
 // Scene snapshots: DIR/NN-<routine>.png of the screen right after each scene
-// routine returns, an indexed PNG in the DAC's colours. They are kept in memory
+// routine returns, an indexed PNG in the DAC's colours, whose text chunks name
+// the run, the scene and the machine clock then. They are kept in memory
 // during the run and written together when asked, after the other outputs, so
 // that a run that fails or is killed leaves none of them. The folder is opened
 // once, never through a link, and every snapshot goes in through that
@@ -13,14 +14,22 @@
 
 #include "machine/machine.h"
 #include "platform/output_file.h"
+#include "platform/png_writer.h"
 
 namespace treize {
+
+// The chunks of the snapshot of the scene `report` ends: the run's clock, the
+// scene's number and routine, the machine clock at its end in milliseconds (as
+// the trace's virtual_ms), the pace and the version. No refresh: the screen as
+// the routine returns is not always a picture the monitor showed.
+std::vector<PngText> snapshot_text(const RunFacts& run, const SceneReport& report);
 
 class SnapshotWriter : public Backend {
 public:
     // Opens the folder if it exists (made at finish() otherwise); throws
-    // OutputError if the name is a link or no folder.
-    explicit SnapshotWriter(std::filesystem::path folder, Existing existing = Existing::keep);
+    // OutputError if the name is a link or no folder. `run` is named in every
+    // snapshot.
+    SnapshotWriter(std::filesystem::path folder, RunFacts run, Existing existing = Existing::keep);
     ~SnapshotWriter() override;
     SnapshotWriter(const SnapshotWriter&) = delete;
     SnapshotWriter& operator=(const SnapshotWriter&) = delete;
@@ -38,6 +47,7 @@ private:
     void open_folder();
 
     std::filesystem::path folder_;
+    RunFacts run_;
     Existing existing_;
     int folder_fd_ = -1;
     std::filesystem::path through_;  // the way into the held folder that files are written by

@@ -29,6 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The run that the snapshots of these tests name.
+const RunFacts some_run{{"seed", 1}, "period", "test"};
+
 mode_t mode_of(const fs::path& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
@@ -200,7 +203,7 @@ TEST(OutputFile, ALinkSwappedInForAFolderOutputNeverReachesAnotherFolder) {
             frames.finish(3);
         }},
         {"snapshots", [](const fs::path& target) {
-            SnapshotWriter snapshots(target, Existing::replace);
+            SnapshotWriter snapshots(target, some_run, Existing::replace);
             const VgaState vga{};
             for (int index = 1; index <= 3; ++index)
                 snapshots.on_scene_end(SceneReport{index, "run_scene", 0, 0, 0, 0}, vga);
@@ -258,7 +261,7 @@ void snapshots_on_a_full_disk(const fs::path& folder) {
     setrlimit(RLIMIT_FSIZE, &limit);
     int status = 3;
     try {
-        SnapshotWriter snapshots(folder);
+        SnapshotWriter snapshots(folder, some_run);
         VgaState vga{};
         snapshots.on_scene_end(SceneReport{1, "run_flat", 0, 0, 0, 0}, vga);
         std::uint32_t state = 1;
@@ -275,7 +278,7 @@ void snapshots_on_a_full_disk(const fs::path& folder) {
 TEST(SnapshotWriter, AnUnfinishedOrFailedRunLeavesNoSnapshotNorItsFolder) {
     const auto folder = testing::fresh_test_folder();
     {
-        SnapshotWriter snapshots(folder / "snaps");
+        SnapshotWriter snapshots(folder / "snaps", some_run);
         snapshots.on_scene_end(SceneReport{1, "run_scene", 0, 0, 0, 0}, VgaState{});
     }
     EXPECT_FALSE(fs::exists(folder / "snaps")) << "never finished";
@@ -283,7 +286,7 @@ TEST(SnapshotWriter, AnUnfinishedOrFailedRunLeavesNoSnapshotNorItsFolder) {
     EXPECT_EXIT(snapshots_on_a_full_disk(folder / "full"), ::testing::ExitedWithCode(0), "")
         << "the second snapshot does not fit: the first must not stay";
     {
-        SnapshotWriter snapshots(folder / "whole");
+        SnapshotWriter snapshots(folder / "whole", some_run);
         snapshots.on_scene_end(SceneReport{1, "run_scene", 0, 0, 0, 0}, VgaState{});
         snapshots.on_scene_end(SceneReport{2, "run_other", 0, 0, 0, 0}, VgaState{});
         EXPECT_FALSE(fs::exists(folder / "whole")) << "before the end";
