@@ -72,7 +72,16 @@ void new_pictures(benchmark::State& state, RecordFormat format, const char* name
     fs::remove_all(folder);
     fs::create_directories(folder);
     {
-        const RecordSettings settings{.output = folder / name, .format = format};
+        // The facts a recording names in its files, as record gives them.
+        RecordSettings settings{.output = folder / name, .format = format};
+        settings.facts = {.title = "treize",
+                          .version = "bench",
+                          .pace = "period",
+                          .seed = "1",
+                          .stretch = "the whole run",
+                          .pictures = "free set",
+                          .size = {},
+                          .clock = {}};
         auto sink = open_picture_sink(settings);
         VgaState slides[2] = {slide("nous.pcx"), slide("great.pcx")};
         std::int64_t tick = 0;

@@ -766,7 +766,8 @@ TEST(PngFrames, TheFilesAreTheSameHoweverManyThreadsWriteThem) {
     const auto shown = mixed_pictures(20, 20);
     const int threads[] = {1, 8, 8};
     for (int run = 0; run < 3; ++run) {
-        PngFrames frames((folder / ("run" + std::to_string(run))).string() + "/", threads[run]);
+        PngFrames frames((folder / ("run" + std::to_string(run))).string() + "/", threads[run], Existing::keep,
+                         RunFacts{{"seed", 1}, "period", "test"});
         feed(frames, shown, 200);
     }
     const auto one_thread = files_in(folder / "run0");

@@ -77,10 +77,10 @@ public:
     Writers& operator=(const Writers&) = delete;
 
     // Waits while the queue is full.
-    void add(std::filesystem::path file, const Frame& screen, const Palette& dac) {
+    void add(std::filesystem::path file, const Frame& screen, const Palette& dac, std::vector<PngText> text) {
         std::unique_lock lock(mutex_);
         progress_.wait(lock, [this] { return queue_.size() < queue_limit_; });
-        queue_.push_back({next_order_++, std::move(file), screen, dac});
+        queue_.push_back({next_order_++, std::move(file), screen, dac, std::move(text)});
         queued_.notify_one();
     }
 
@@ -101,6 +101,7 @@ private:
         std::filesystem::path file;
         Frame screen;
         Palette dac;
+        std::vector<PngText> text;
     };
 
     void work(const std::stop_token& stop) {
@@ -116,7 +117,7 @@ private:
                 std::exception_ptr failure;
                 try {
                     write_indexed_png(job.file, job.screen, job.dac, Durability::caller_syncs,
-                                      frame_sequence_compression);
+                                      frame_sequence_compression, Existing::keep, job.text);
                 } catch (...) {
                     failure = std::current_exception();
                 }
@@ -151,8 +152,8 @@ std::string frame_file_name(std::int64_t refresh) {
     return name;
 }
 
-PngFrames::PngFrames(const std::filesystem::path& folder, int threads, Existing existing)
-    : target_(without_trailing_separators(folder)), existing_(existing) {
+PngFrames::PngFrames(const std::filesystem::path& folder, int threads, Existing existing, std::optional<RunFacts> run)
+    : target_(without_trailing_separators(folder)), existing_(existing), run_(std::move(run)) {
     const std::string shown = shown_path(target_) + "/";
     std::error_code error;
     if (std::filesystem::is_symlink(target_, error))
@@ -203,7 +204,9 @@ void PngFrames::add_picture(const Frame& screen, const Palette& dac, std::int64_
         throw_if_failed();
     }
     const std::string name = frame_file_name(tick);
-    writers_->add(temporary_ / name, screen, dac);
+    writers_->add(
+        temporary_ / name, screen, dac,
+        run_ ? frame_text(run_->clock, first_refresh_ + tick, run_->pace, run_->version) : std::vector<PngText>{});
     index_ += index_line(tick, name, first_refresh_ + tick);
 }
 

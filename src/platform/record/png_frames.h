@@ -1,6 +1,7 @@
 // A folder of frames: one indexed PNG per new picture, named by its refresh
 // number since the recording began (000000.png, ...), and frames.csv listing
-// each with its time and the run's refresh. The folder is written under a random name beside the
+// each with its time and the run's refresh; each PNG's text chunks name the
+// run, its refresh and moment. The folder is written under a random name beside the
 // target and takes the target's name only when complete, so a folder with the
 // target's name always holds a whole recording. Its files go in through a
 // descriptor of it, so that moving it, or a link put in its place, cannot send
@@ -11,9 +12,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/output_file.h"
+#include "platform/png_writer.h"
 #include "platform/record/recorder.h"
 
 namespace treize {
@@ -23,9 +26,9 @@ public:
     // Throws OutputError if the target exists and is not an empty folder (with
     // Existing::replace: if it holds anything but a recording's frames), or if
     // the temporary folder cannot be made. `threads` 0: one per core this
-    // process may run on, at most 8.
-    explicit PngFrames(const std::filesystem::path& folder, int threads = 0,
-                       Existing existing = Existing::keep);
+    // process may run on, at most 8. Without `run` the frames hold no text.
+    explicit PngFrames(const std::filesystem::path& folder, int threads = 0, Existing existing = Existing::keep,
+                       std::optional<RunFacts> run = std::nullopt);
     ~PngFrames() override;
     PngFrames(const PngFrames&) = delete;
     PngFrames& operator=(const PngFrames&) = delete;
@@ -41,6 +44,7 @@ private:
 
     std::filesystem::path target_;
     Existing existing_;
+    std::optional<RunFacts> run_;
     std::filesystem::path built_;      // the folder being built, beside the target
     int built_fd_ = -1;                // held open while it is built
     std::filesystem::path temporary_;  // the way into it that files are written by
