@@ -13,7 +13,8 @@ extern "C" treize::PictureSink* treize_open_encoder(const treize::RecordSettings
     case RecordFormat::webm:
         return open_video_writer(settings, rate).release();
     case RecordFormat::gif:
-        return new GifWriter(settings.output, settings.scale, settings.square_pixels, settings.existing);
+        return new GifWriter(settings.output, settings.scale, settings.square_pixels, settings.existing,
+                             settings.facts);
     case RecordFormat::png_folder:
         break;
     }

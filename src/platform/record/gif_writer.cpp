@@ -6,6 +6,8 @@
 #include <string>
 
 #include "machine/dac.h"
+#include "machine/machine.h"
+#include "platform/clock_text.h"
 
 namespace treize {
 
@@ -27,6 +29,21 @@ struct ColourMap {
     ColourMap& operator=(const ColourMap&) = delete;
 };
 
+// The comment: one "name: value" line a fact, under the names of a video's
+// tags, then the run's refresh of the first image and its moment.
+std::string comment_text(const RecordingFacts& facts, std::int64_t first_refresh) {
+    const std::pair<const char*, const std::string&> named[] = {
+        {"title", facts.title}, {"version", facts.version}, {"seed", facts.seed},        {"clock", facts.clock},
+        {"pace", facts.pace},   {"stretch", facts.stretch}, {"pictures", facts.pictures}};
+    std::string text;
+    for (const auto& [key, value] : named)
+        if (!value.empty()) text.append(key).append(": ").append(value).append("\n");
+    text.append("refresh: r").append(std::to_string(first_refresh)).append("\n");
+    text.append("moment: ")
+        .append(clock_text(refresh_time_ns(first_refresh), ClockDigits::thousandths, ClockRounding::up));
+    return text;
+}
+
 }  // namespace
 
 int write_gif_bytes(GifFileType* gif, const unsigned char* data, int size) {
@@ -37,8 +54,12 @@ int write_gif_bytes(GifFileType* gif, const unsigned char* data, int size) {
     return static_cast<int>(written);
 }
 
-GifWriter::GifWriter(const std::filesystem::path& path, int scale, bool square_pixels, Existing existing)
-    : file_(path, Durability::sync_each, existing), size_{scale, square_pixels}, plan_(*this) {
+GifWriter::GifWriter(const std::filesystem::path& path, int scale, bool square_pixels, Existing existing,
+                     RecordingFacts facts)
+    : file_(path, Durability::sync_each, existing),
+      size_{scale, square_pixels},
+      plan_(*this),
+      facts_(std::move(facts)) {
     int error = 0;
     gif_ = EGifOpen(this, write_gif_bytes, &error);
     if (!gif_) throw OutputError(shown_path(file_.target()) + ": " + GifErrorString(error));
@@ -72,6 +93,7 @@ void GifWriter::start(const Palette& global_dac) {
         EGifPutExtensionBlock(gif_, 3, loop_forever) == GIF_ERROR ||
         EGifPutExtensionTrailer(gif_) == GIF_ERROR)
         fail();
+    if (EGifPutComment(gif_, comment_text(facts_, first_refresh_).c_str()) == GIF_ERROR) fail();
 }
 
 void GifWriter::image(const Box& area, const Frame& screen, const Palette& dac, bool own_palette, int delay_cs) {
