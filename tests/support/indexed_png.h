@@ -1,5 +1,5 @@
-// An indexed PNG as a test reads it back: its size, its pixels' colour indices
-// and its palette, through libpng.
+// An indexed PNG as a test reads it back: its size, its pixels' colour indices,
+// its palette and its text chunks, through libpng.
 #pragma once
 
 #include <png.h>
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace treize::testing {
@@ -17,6 +19,7 @@ struct IndexedPng {
     std::vector<std::uint8_t> pixels;   // row-major colour indices
     std::vector<std::uint8_t> palette;  // 8-bit red, green, blue per entry
     bool indexed = false;
+    std::vector<std::pair<std::string, std::string>> text;  // the text chunks' keys and values, in order
 };
 
 // Empty (width 0) when the file cannot be read as a PNG.
@@ -39,6 +42,10 @@ inline IndexedPng read_indexed_png(const std::filesystem::path& path) {
         png_bytepp rows = png_get_rows(png, info);
         const std::size_t row_bytes = png_get_rowbytes(png, info);
         for (int y = 0; y < height; ++y) image.pixels.insert(image.pixels.end(), rows[y], rows[y] + row_bytes);
+        png_textp chunks = nullptr;
+        const int chunk_count = png_get_text(png, info, &chunks, nullptr);
+        for (int i = 0; i < chunk_count; ++i)
+            image.text.emplace_back(chunks[i].key, std::string(chunks[i].text, chunks[i].text_length));
         image.width = width;
         image.height = height;
     }
