@@ -2,11 +2,12 @@
 """The WebAssembly core draws what the native build draws: its scene trace,
 run headless under Node, equals the native `treize-tool record --trace` line
 for line. With MOMENTs, the web trace sent there by --at holds the native
-trace's lines from the scene of that moment on.
+trace's lines from the scene of that moment on: the scene of the refresh that
+the native `treize-tool shot --at` takes for the same moment.
 
     trace_test.py NODE TREIZE_TRACE_JS NATIVE_TREIZE_TOOL PICTURES SEED [MOMENT...]
 
-A MOMENT is seconds (100.25) or SCENE+SECONDS with SCENE a number (11+2.5).
+A MOMENT is any moment the tools take (100.25, 1:01.5, fountain, 11+2.5, r8349).
 """
 
 import json
@@ -36,7 +37,7 @@ def main():
         print(f'the native trace has {len(native)} lines, not 11')
         return 1
     if moments:
-        return check_seeks(native, web_trace, moments, seed)
+        return check_seeks(native, web_trace, shot_scenes(native_tool, pictures, seed, moments), seed)
     web = web_trace()
     for number in range(max(len(native), len(web))):
         a = native[number] if number < len(native) else '(no line)'
@@ -48,29 +49,37 @@ def main():
     return 0
 
 
-def scene_of(moment, native):
-    """The scene a moment lies in: the first whose end comes after it."""
-    if '+' in moment:
-        return int(moment.split('+')[0])
-    ends = [json.loads(line)['virtual_ms'] for line in native]
-    return next(number + 1 for number, end in enumerate(ends) if end > float(moment) * 1000)
+def shot_scenes(native_tool, pictures, seed, moments):
+    """Each moment with the routine of the scene that shot's frame of it shows
+    ("1:59.125 · r8349, run_fountain, seed 7")."""
+    with tempfile.TemporaryDirectory(prefix='treize-web-trace-shots-') as scratch:
+        args = [native_tool, 'shot', '--seed', seed, '--pictures', pictures]
+        for moment in moments:
+            args += ['--at', moment]
+        said = subprocess.run(args + [str(Path(scratch) / 'm.png')], check=True, capture_output=True,
+                              text=True).stderr
+    scenes = [line.split('\u00b7 r', 1)[1].split(', ')[1] for line in said.splitlines() if '\u00b7 r' in line]
+    if len(scenes) != len(moments):
+        raise SystemExit(f'shot named {len(scenes)} frames for {len(moments)} moments:\n{said}')
+    return list(zip(moments, scenes))
 
 
 def check_seeks(native, web_trace, moments, seed):
-    for moment in moments:
-        first = scene_of(moment, native)
+    routines = [json.loads(line)['scene'] for line in native]
+    for moment, routine in moments:
+        first = routines.index(routine) + 1
         expected = native[first - 1:]
         web = web_trace('--at', moment)
         if web != expected:
-            print(f'seed {seed}, --at {moment}: expected the native lines from scene {first} on '
-                  f'({len(expected)} lines), got {len(web)}')
+            print(f'seed {seed}, --at {moment}: expected the native lines from scene {first} ({routine}), '
+                  f'where shot takes its frame, on ({len(expected)} lines), got {len(web)}')
             for a, b in zip(expected, web):
                 if a != b:
                     print(f'  native: {a}\n  wasm:   {b}')
                     break
             return 1
-    print(f'seed {seed}: after a seek to each of {", ".join(moments)} the wasm trace equals the native one '
-          'from that scene on')
+    print(f'seed {seed}: after a seek to each of {", ".join(m for m, _ in moments)} the wasm trace equals the '
+          'native one from the scene of shot\'s frame on')
     return 0
 
 
