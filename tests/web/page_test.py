@@ -1305,6 +1305,83 @@ class Checks:
                 if seed == 1:  # the native frames are seed 1's
                     self.shows_frame(browser, '?seed=1: End')
 
+    def moments_across_entry_points(self):
+        """?t=, a key seek and a click on the timeline land on the refresh that shot
+        takes for the same moment, and show shot's picture of it: scene keys
+        (a scene alone is its first refresh), N, \u2192 (five seconds on from the
+        refresh shown), . (the next refresh) and clicks on the timeline, whose
+        moment is worked out from the click as the page does; with two seeds."""
+        # The moment of a click on the timeline, in ms, from the same event the page reads.
+        click_moment = """
+          document.getElementById('timeline').addEventListener('pointerdown', (event) => {
+            const box = event.currentTarget.getBoundingClientRect();
+            const fraction = Math.min(1, Math.max(0, (event.clientX - box.left) / box.width));
+            window.clickedMs = fraction * Number(document.documentElement.dataset.totalMs);
+          }, true);"""
+
+        def seconds(ns):
+            return f'{ns // 10**9}.{ns % 10**9:09d}'
+
+        def refresh_ns(refresh):
+            return refresh * 14368000000 // 1007
+
+        # 800 x 800: the bar below the picture, off it, and the title above.
+        with Chromium(800, 800) as browser:
+            # Reduced motion: the page starts paused where ?t= lands.
+            browser.send('Emulation.setEmulatedMedia', features=[{'name': 'prefers-reduced-motion', 'value': 'reduce'}])
+            for seed in (1, 4242):
+                landings = []  # (what was done, the moment it means, the refresh shown, the screenshot)
+
+                def land(what, moment):
+                    self.settled(browser)
+                    browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=-10, y=-10)
+                    browser.wait_for("document.getElementById('preview').hidden", timeout=5)
+                    landings.append((what, moment, int(browser.evaluate(f'{STATE}.refresh')), browser.screenshot()))
+
+                # A millisecond into the fountain, the slide show's last refresh is still on screen.
+                self.open(browser, f'?seed={seed}&t=11+0.001')
+                browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.refresh && "
+                                 "document.querySelectorAll('.mark').length === 11", timeout=30)
+                self.hide_play_button(browser)
+                land('?t=11+0.001', '11+0.001')
+                browser.evaluate(click_moment)
+
+                for key, moment in (('3', '3+0'), ('N', '4+0'), ('0', '10+0')):
+                    browser.press(key)
+                    land(f'key {key}', moment)
+                # The time keys count from the refresh shown, as the run tells its start in ms.
+                shown = landings[-1][2]
+                browser.press('ArrowRight')
+                land('key \u2192', seconds(round((refresh_ns(shown) / 1e6 + 5000) * 1e6)))
+                stepped_from = landings[-1][2]
+                browser.press('.')
+                land('key .', f'r{stepped_from + 1}')
+                x, y, w, h = browser.box('#timeline')
+                for fraction in (0.3, 0.85):
+                    browser.click(x + fraction * w, y + h / 2)
+                    clicked = browser.evaluate('window.clickedMs')
+                    land(f'a click at {fraction:.0%} of the timeline', seconds(round(clicked * 1e6)))
+
+                box = self.picture_box(browser)
+                shots = Path(tempfile.mkdtemp(prefix='treize-entry-shots-'))
+                try:
+                    args = [self.native_tool, 'shot', '--seed', str(seed), '--pictures', str(self.pictures)]
+                    for _, moment, _, _ in landings:
+                        args += ['--at', moment]
+                    said = subprocess.run(args + [str(shots / 'm.png')], check=True, capture_output=True,
+                                          text=True).stderr
+                    taken = [int(line.split('\u00b7 r')[1].split(',')[0]) for line in said.splitlines()
+                             if '\u00b7 r' in line]
+                    for number, (what, moment, refresh, screenshot) in enumerate(landings, 1):
+                        expected = taken[number - 1] if number <= len(taken) else None
+                        picture = list(Image.open(shots / f'm-{number:02}.png').convert('RGB').getdata())
+                        bad = compare_area(screenshot, picture, box, False)
+                        self.check(f'?seed={seed}, {what}: the page shows refresh {refresh}, shot\'s frame of {moment}',
+                                   refresh == expected and not bad,
+                                   f'shot takes refresh {expected}; {len(bad)} pixels differ: {first_mismatches(bad)}')
+                finally:
+                    shutil.rmtree(shots)
+
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
@@ -1313,7 +1390,7 @@ def cases_of(checks):
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
             checks.embedded_and_media, checks.sharing_basics, checks.frame_preview,
-            checks.end_key)
+            checks.end_key, checks.moments_across_entry_points)
 
 
 def main():
