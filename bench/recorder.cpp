@@ -139,13 +139,20 @@ const std::vector<Picture>& demo_pictures() {
 }
 
 // The whole sample a turn; "per_picture" is the time and "bytes" the mean size
-// of one file.
-void png_encode(benchmark::State& state, PngCompression compression) {
+// of one file. With `named`, each picture carries the text chunks of a frame of
+// a recording, made for it as a folder of frames makes them.
+void png_encode(benchmark::State& state, PngCompression compression, bool named = false) {
     const auto& sample = demo_pictures();
+    const RunClock clock{"seed", 1};
     std::int64_t bytes = 0;
     for (auto _ : state)
-        for (const Picture& p : sample)
-            bytes += static_cast<std::int64_t>(encode_indexed_png(p.screen, p.dac, compression).size());
+        for (std::size_t i = 0; i < sample.size(); ++i) {
+            const Picture& p = sample[i];
+            const auto text =
+                named ? frame_text(clock, static_cast<std::int64_t>(16 * i), "period", "0.1.0 (git 0000000)")
+                      : std::vector<PngText>{};
+            bytes += static_cast<std::int64_t>(encode_indexed_png(p.screen, p.dac, compression, text).size());
+        }
     const auto files = static_cast<double>(state.iterations()) * static_cast<double>(sample.size());
     state.counters["per_picture"] = benchmark::Counter(files, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bytes"] = static_cast<double>(bytes) / files;
@@ -163,6 +170,10 @@ void png_libdeflate_level(benchmark::State& state) {
     png_encode(state, {static_cast<int>(state.range(0)), Z_DEFAULT_STRATEGY, PNG_FILTER_NONE, PngDeflater::libdeflate});
 }
 BENCHMARK(png_libdeflate_level)->Arg(1)->Arg(2)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+// A recording's frames as written, text chunks and all: against
+// png_libdeflate_level/2, what the chunks cost.
+void png_frame_with_text(benchmark::State& state) { png_encode(state, frame_sequence_compression, true); }
+BENCHMARK(png_frame_with_text)->Unit(benchmark::kMillisecond);
 void png_level_rle(benchmark::State& state) {
     png_encode(state, {static_cast<int>(state.range(0)), Z_RLE, PNG_FILTER_NONE});
 }
