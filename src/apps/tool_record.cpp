@@ -279,8 +279,9 @@ Stretch stretch_of(const RecordOptions& options, const MachineOptions& machine) 
     return stretch;
 }
 
-// The part of the run recorded, in the options' words, and the rate.
-std::string stretch_fact(const RecordOptions& options) {
+// The part of the run recorded, in the options' words, and the rate of the
+// output `format`.
+std::string stretch_fact(const RecordOptions& options, RecordFormat format) {
     std::string text;
     if (!options.at.empty()) {
         text = "--at " + options.at;
@@ -292,6 +293,7 @@ std::string stretch_fact(const RecordOptions& options) {
     } else {
         text = "the whole run";
     }
+    if (format == RecordFormat::gif) return text + ", at most 50 frames a second";
     return text + (options.fps.empty() ? ", every refresh (70.086 Hz)" : ", --fps " + options.fps);
 }
 
@@ -386,7 +388,7 @@ int run_record(const RecordOptions& given) {
             facts.seed = std::to_string(*machine.seed);
         else
             facts.clock = std::to_string(*machine.clock_start);
-        facts.stretch = stretch_fact(options);
+        facts.stretch = stretch_fact(options, settings->format);
         facts.pictures = pictures_fact(machine.picture_folder);
         if (settings->format == RecordFormat::mp4 || settings->format == RecordFormat::webm)
             facts.size = dimensions_text(settings->size);

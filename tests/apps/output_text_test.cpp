@@ -180,6 +180,7 @@ TEST(OutputText, EachPictureNamesTheRunItCameFrom) {
         EXPECT_EQ(fields["pace"], "period");
         EXPECT_EQ(fields["version"], version);
         EXPECT_EQ(fields["stretch"].rfind(run.stretch[0] + " " + run.stretch[1] + " ", 0), 0u) << fields["stretch"];
+        EXPECT_NE(fields["stretch"].find("at most 50 frames a second"), std::string::npos) << fields["stretch"];
         EXPECT_EQ(fields["refresh"], "r" + frames.front().second);
         EXPECT_EQ(refresh_named(fields["moment"]), std::stoll(frames.front().second)) << fields["moment"];
     }
