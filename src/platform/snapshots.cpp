@@ -17,15 +17,15 @@
 
 namespace treize {
 
-std::vector<PngText> snapshot_text(const RunFacts& run, const SceneReport& report) {
+std::vector<PngText> snapshot_text(const RunFacts& run, const SceneReport& report, std::optional<std::int64_t> shown) {
     char virtual_ms[32];
     std::snprintf(virtual_ms, sizeof virtual_ms, "%.3f", static_cast<double>(report.virtual_ns) / 1e6);
-    return {{std::string(run.clock.name), std::to_string(run.clock.value)},
-            {"scene", std::to_string(report.index)},
-            {"routine", std::string(report.scene)},
-            {"virtual_ms", virtual_ms},
-            {"pace", run.pace},
-            {"version", run.version}};
+    std::vector<PngText> text = {{std::string(run.clock.name), std::to_string(run.clock.value)},
+                                 {"scene", std::to_string(report.index)},
+                                 {"routine", std::string(report.scene)}};
+    if (shown) text.push_back({"refresh", std::string("r").append(std::to_string(*shown))});
+    text.insert(text.end(), {{"virtual_ms", virtual_ms}, {"pace", run.pace}, {"version", run.version}});
+    return text;
 }
 
 SnapshotWriter::SnapshotWriter(std::filesystem::path folder, RunFacts run, Existing existing)
@@ -55,12 +55,20 @@ void SnapshotWriter::open_folder() {
     through_ = std::filesystem::is_directory(through, error) ? through : folder_;
 }
 
+void SnapshotWriter::on_refresh(const MonitorSample& sample) {
+    sampled_refresh_ = sample.refresh;
+    sampled_generation_ = sample.vga.generation;
+}
+
 void SnapshotWriter::on_scene_end(const SceneReport& report, const VgaState& vga) {
+    // Nothing written since the last refresh began: the screen is the one it
+    // shows (a text-mode refresh shows black, not the screen).
+    const bool shown = sampled_refresh_ && sampled_generation_ == vga.generation && vga.mode == DisplayMode::graphics;
     char name[64];
     std::snprintf(name, sizeof name, "%02d-%.*s.png", report.index,
                   static_cast<int>(report.scene.size()), report.scene.data());
-    taken_.push_back(
-        {name, encode_indexed_png(vga.screen, vga.dac, single_picture_compression, snapshot_text(run_, report))});
+    taken_.push_back({name, encode_indexed_png(vga.screen, vga.dac, single_picture_compression,
+                                               snapshot_text(run_, report, shown ? sampled_refresh_ : std::nullopt))});
 }
 
 void SnapshotWriter::finish() {

@@ -1,6 +1,7 @@
 // Scene snapshots: DIR/NN-<routine>.png of the screen right after each scene
 // routine returns, an indexed PNG in the DAC's colours, whose text chunks name
-// the run, the scene and the machine clock then. They are kept in memory
+// the run, the scene, the machine clock then and, when the monitor showed that
+// very screen, the refresh that showed it. They are kept in memory
 // during the run and written together when asked, after the other outputs, so
 // that a run that fails or is killed leaves none of them. The folder is opened
 // once, never through a link, and every snapshot goes in through that
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +21,11 @@
 namespace treize {
 
 // The chunks of the snapshot of the scene `report` ends: the run's clock, the
-// scene's number and routine, the machine clock at its end in milliseconds (as
-// the trace's virtual_ms), the pace and the version. No refresh: the screen as
-// the routine returns is not always a picture the monitor showed.
-std::vector<PngText> snapshot_text(const RunFacts& run, const SceneReport& report);
+// scene's number and routine, the refresh on screen when nothing was drawn
+// since it began (`shown`; otherwise none: the screen as the routine returns
+// may hold drawing that no refresh showed), the machine clock at its end in
+// milliseconds (as the trace's virtual_ms), the pace and the version.
+std::vector<PngText> snapshot_text(const RunFacts& run, const SceneReport& report, std::optional<std::int64_t> shown);
 
 class SnapshotWriter : public Backend {
 public:
@@ -34,6 +37,7 @@ public:
     SnapshotWriter(const SnapshotWriter&) = delete;
     SnapshotWriter& operator=(const SnapshotWriter&) = delete;
 
+    void on_refresh(const MonitorSample& sample) override;
     void on_scene_end(const SceneReport& report, const VgaState& vga) override;
     // Makes the folder if it is missing and writes every snapshot taken, each
     // whole; throws OutputError naming the file that failed.
@@ -52,6 +56,9 @@ private:
     int folder_fd_ = -1;
     std::filesystem::path through_;  // the way into the held folder that files are written by
     std::vector<Snapshot> taken_;
+    // The last refresh sampled and the VGA's generation then.
+    std::optional<std::int64_t> sampled_refresh_;
+    std::uint64_t sampled_generation_ = 0;
 };
 
 }  // namespace treize

@@ -1,6 +1,6 @@
 // What the recorder's pictures say of themselves: the snapshots', the frames'
 // and the GIF's text, read back as another program reads it, names the run
-// well enough that `shot` makes any of those frames again.
+// well enough that `shot` makes those frames again.
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
@@ -119,6 +119,9 @@ std::map<std::string, std::string> comment_fields(const std::string& comment) {
     return fields;
 }
 
+// "07": as shot numbers its files.
+std::string two_digits(std::size_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
 // The refresh that `moment` names in the one grammar every entry point reads.
 std::int64_t refresh_named(const std::string& moment) {
     const MomentChoice choice = choose_moment(moment);
@@ -131,33 +134,66 @@ std::int64_t refresh_named(const std::string& moment) {
     return time_ns ? moment_refresh(*choice.target, *time_ns) : -1;
 }
 
-// Every snapshot names the run, its scene and the machine clock at the scene's
-// end as the trace of the same run gives it; every frame names the run, its
-// refresh as frames.csv lists it and a moment that means that refresh; the GIF
-// names the run, the stretch and the refresh it opens at, the first of the
-// frames of the same stretch.
-TEST(OutputText, EachPictureNamesTheRunItCameFrom) {
+// Every snapshot of a whole run names the run, its scene and the machine clock
+// at the scene's end as the trace of the same run gives it; one whose screen
+// the monitor showed names the refresh that showed it, and shot's frame of that
+// refresh is the snapshot's picture.
+TEST(OutputText, ASnapshotNamesItsSceneAndTheRefreshThatShowedIt) {
     const std::string version(tool_version());
     for (const RecordedRun& run : recorded_runs) {
         SCOPED_TRACE(run.clock_key + " " + run.clock_value);
         const fs::path folder = testing::fresh_test_folder();
-        record(folder, run, {"--snapshots", "snaps", "--trace", "trace.jsonl", "frames/"});
-        record(folder, run, {"clip.gif"});
-
+        run_tool(folder, {"record", "-q", "--pictures", source_pictures.string(), "--" + run.clock_key, run.clock_value,
+                          "--snapshots", "snaps", "--trace", "trace.jsonl"});
         const auto trace = testing::lines_of(testing::read_whole_file(folder / "trace.jsonl"));
-        ASSERT_FALSE(trace.empty());
+        ASSERT_EQ(trace.size(), 11u);
+        std::vector<std::pair<fs::path, std::string>> shown;  // a snapshot and the refresh it names
         for (const auto& line : trace) {
             const std::string index = trace_field(line, "index"), scene = trace_field(line, "scene");
             const fs::path file = folder / "snaps" / ((index.size() < 2 ? "0" : "") + index + "-" + scene + ".png");
             SCOPED_TRACE(file.filename().string());
+            Text text = testing::read_indexed_png(file).text;
+            if (text.size() > 3 && text[3].first == "refresh") {
+                shown.emplace_back(file, text[3].second);
+                text.erase(text.begin() + 3);
+            }
             const Text expected = {{run.clock_key, run.clock_value},
                                    {"scene", index},
                                    {"routine", scene},
                                    {"virtual_ms", trace_field(line, "virtual_ms")},
                                    {"pace", "period"},
                                    {"version", version}};
-            EXPECT_EQ(testing::read_indexed_png(file).text, expected);
+            EXPECT_EQ(text, expected);
         }
+        // The title card is held on screen to its end.
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front().first.filename(), "01-show_title_card.png");
+        std::vector<std::string> args = {
+            "shot", "-q", "--pictures", source_pictures.string(), "--" + run.clock_key, run.clock_value};
+        for (const auto& [file, refresh] : shown) args.insert(args.end(), {"--at", refresh});
+        args.push_back("shown.png");
+        run_tool(folder, args);
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            SCOPED_TRACE(shown[i].first.filename().string() + " at " + shown[i].second);
+            const auto snapshot = testing::read_indexed_png(shown[i].first);
+            const auto shot = testing::read_indexed_png(
+                folder / (shown.size() == 1 ? std::string("shown.png") : "shown-" + two_digits(i + 1) + ".png"));
+            EXPECT_EQ(shot.pixels, snapshot.pixels);
+            EXPECT_EQ(shot.palette, snapshot.palette);
+        }
+    }
+}
+
+// Every frame names the run, its refresh as frames.csv lists it and a moment
+// that means that refresh; the GIF names the run, the stretch and the refresh
+// it opens at, the first of the frames of the same stretch.
+TEST(OutputText, EachFrameAndTheGifNameTheRunTheyCameFrom) {
+    const std::string version(tool_version());
+    for (const RecordedRun& run : recorded_runs) {
+        SCOPED_TRACE(run.clock_key + " " + run.clock_value);
+        const fs::path folder = testing::fresh_test_folder();
+        record(folder, run, {"frames/"});
+        record(folder, run, {"clip.gif"});
 
         const auto frames = listed_frames(folder / "frames");
         ASSERT_GE(frames.size(), 2u);
