@@ -475,6 +475,16 @@ class Checks:
             self.check('"PNG 4:3" is that frame in blocks of 5 x 6, 1600 x 1200',
                        large.size == (1600, 1200) and large.convert('RGB').tobytes()
                        == small.convert('RGB').resize((1600, 1200), Image.NEAREST).tobytes(), f'{large.size}')
+            # Each says what `shot` of its refresh says of itself (the native version adds its commit).
+            native = downloads / 'native.png'
+            subprocess.run([self.native_tool, 'shot', '--seed', '1', '--pictures', str(self.pictures),
+                            '--at', f'r{refresh}', str(native)], check=True, capture_output=True)
+            wanted = dict(Image.open(native).text)
+            version = wanted.pop('version').split()[0]
+            texts = [dict(picture.text) for picture in (small, large)]
+            self.check('both name the seed, refresh, moment, pace and version as shot does',
+                       all({**text, 'version': None} == {**wanted, 'version': None} and text.get('version') == version
+                           for text in texts), f'{texts}, shot says {Image.open(native).text}')
         finally:
             shutil.rmtree(downloads)
             # The line that names the saved file lies over the picture for a while.

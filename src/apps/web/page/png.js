@@ -34,10 +34,15 @@ async function zlibBytes(raw) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
+// A tEXt chunk's data: the keyword, a zero byte, the text (Latin-1; ours are ASCII).
+const latin1 = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0) & 0xff);
+export const textChunkData = (keyword, text) => new Uint8Array([...latin1(keyword), 0, ...latin1(text)]);
+
 // The frame `screen` (64000 colour indices) in `palette` (768 8-bit components)
 // as a PNG Blob, each pixel `across` wide and `down` tall (1 x 1: 320 x 200;
-// 5 x 6: 1600 x 1200, the monitor's 4:3 by whole blocks).
-export async function framePng(screen, palette, across = 1, down = 1) {
+// 5 x 6: 1600 x 1200, the monitor's 4:3 by whole blocks), with `text` (pairs of
+// keyword and text) in tEXt chunks before the pixels.
+export async function framePng(screen, palette, across = 1, down = 1, text = []) {
   const width = 320 * across;
   const height = 200 * down;
   const raw = new Uint8Array((width + 1) * height);
@@ -54,7 +59,9 @@ export async function framePng(screen, palette, across = 1, down = 1) {
   header.set([8, 3, 0, 0, 0], 8);  // 8 bits, indexed, deflate, no filter choice, not interlaced
   const signature = new Uint8Array([137, 80, 78, 71, 13, 10, 26, 10]);
   return new Blob([
-    signature, pngChunk('IHDR', header), pngChunk('PLTE', palette), pngChunk('IDAT', await zlibBytes(raw)),
+    signature, pngChunk('IHDR', header), pngChunk('PLTE', palette),
+    ...text.map(([keyword, value]) => pngChunk('tEXt', textChunkData(keyword, value))),
+    pngChunk('IDAT', await zlibBytes(raw)),
     pngChunk('IEND', new Uint8Array(0)),
   ], { type: 'image/png' });
 }

@@ -4,7 +4,7 @@
 import { momentAddress, optionValue } from './options.js';
 import { framePng } from './png.js';
 import { sceneAt, sceneNumbered } from './timeline.js';
-import { frameFileName, gifFileName } from './words.js';
+import { frameFileName, frameText, gifFileName } from './words.js';
 
 // Hands `blob` to the browser as a download named `name`.
 export function download(blob, name) {
@@ -26,7 +26,10 @@ export function installSaving(p) {
     const frame = await p.grab();
     const screen = frame.graphics ? frame.screen : new Uint8Array(64000);
     const palette = frame.graphics ? frame.palette : new Uint8Array(768);
-    const blob = await framePng(screen, palette, across, down);
+    const { runOptions, runSeed } = store.get();
+    const text = frameText(optionValue(runOptions, 'seed') || runSeed, frame.refresh,
+                           optionValue(runOptions, 'pace') || 'period', globalThis.treizeVersion);
+    const blob = await framePng(screen, palette, across, down, text);
     const name = frameFileName(sceneAt(store.get().timeline, frame.ms), frame.refresh, across, down);
     download(blob, name);
     p.toast(`saved ${name}`);

@@ -24,6 +24,13 @@ export const refreshStartMs = (refresh) => Math.floor((refresh * 14368 + 1006) /
 // time typed back means the same refresh) and its number as a moment names it.
 export const refreshClock = (refresh) => `${clock(refreshStartMs(refresh), 3)} · r${refresh}`;
 
+// What a saved frame says of itself, as the native programs' PNGs do: enough
+// for `treize-tool shot --seed S --pace P --at rN` to make it again.
+export const frameText = (seed, refresh, pace, version) => [
+  ['seed', String(seed)], ['refresh', `r${refresh}`], ['moment', clock(refreshStartMs(refresh), 3)], ['pace', pace],
+  ...(version ? [['version', version]] : []),
+];
+
 // "treize-09-run_five_diamonds-4312.png", "...-1600x1200.png" in blocks; a
 // frame outside every scene is "treize-00-run-...".
 export function frameFileName(scene, refresh, across, down) {
