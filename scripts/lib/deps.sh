@@ -13,7 +13,7 @@
 # GPU driver, and help2man, which makes their manual pages from their help.
 treize_play_packages=(
   cmake ninja-build g++ pkg-config help2man
-  libcli11-dev zlib1g-dev libdeflate-dev libpng-dev libgif-dev libsdl2-dev
+  libcli11-dev zlib1g-dev libdeflate-dev libpng-dev libgif-dev libsdl2-dev nettle-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev
   libglx-mesa0 libgl1-mesa-dri
 )

@@ -19,6 +19,7 @@ namespace treize {
 struct SceneSpan {
     std::int64_t begin_ns = 0;
     std::int64_t end_ns = 0;
+    bool operator==(const SceneSpan&) const = default;
 };
 
 // The spans of scenes 1..`last`, from a headless run with `options` that stops

@@ -14,6 +14,7 @@
 #include "apps/machine_options.h"
 #include "apps/picture_check.h"
 #include "apps/picture_stop.h"
+#include "apps/scene_time_cache.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "apps/tool_version.h"
@@ -88,7 +89,7 @@ std::optional<SeekTarget> start_of(const std::string& at, const MachineOptions& 
     // picture that would stop the run stops it before, with its own message.
     // Placed in the run, a moment becomes the start of the refresh it means.
     if (target.offset_ns > 0 && !first_stopping_picture(machine.picture_folder)) {
-        const auto spans = time_scenes(machine);
+        const auto spans = time_scenes_once(machine);
         const auto time_ns = moment_in_run(target, spans);
         if (!time_ns) throw UsageError("--at " + printable(at) + " " + past_the_end(spans.back().end_ns));
         return SeekTarget{0, refresh_time_ns(moment_refresh(target, *time_ns))};
@@ -121,7 +122,7 @@ int run_play(const PlayOptions& options) {
     // The seek bar's timeline, from a quick headless run; at the native pace,
     // which seeks to scenes' starts only, there is no bar.
     if (run_pace(options.run) == Pace::period && !first_stopping_picture(machine.picture_folder)) {
-        const auto spans = time_scenes(machine);
+        const auto spans = time_scenes_once(machine);
         for (const SceneSpan& span : spans) window_options.scene_starts_ns.push_back(span.begin_ns);
         window_options.run_end_ns = spans.back().end_ns;
     }

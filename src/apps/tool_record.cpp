@@ -14,6 +14,7 @@
 #include "apps/picture_check.h"
 #include "apps/picture_folders.h"
 #include "apps/picture_stop.h"
+#include "apps/scene_time_cache.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "apps/tool_version.h"
@@ -245,12 +246,13 @@ struct Stretch {
     std::int64_t from_ns = 0;
     std::int64_t to_ns = 0;  // 0: to the run's end
     std::int64_t run_end_ns = 0;
+    int scene = 0;  // the scene it starts in
 };
 
 // --at with --for or --until, as a stretch of the run that `machine` makes.
 // Needs the run's scene times, so the pictures must be readable.
 Stretch stretch_of(const RecordOptions& options, const MachineOptions& machine) {
-    const auto spans = time_scenes(machine);
+    const auto spans = time_scenes_once(machine);
     Stretch stretch;
     stretch.run_end_ns = spans.back().end_ns;
     // The recording starts with the refresh the monitor shows at --at and
@@ -264,6 +266,9 @@ Stretch stretch_of(const RecordOptions& options, const MachineOptions& machine) 
     const auto from = refresh_start(options.at);
     if (!from) throw UsageError("--at " + printable(options.at) + " " + past_the_end(spans.back().end_ns));
     stretch.from_ns = *from;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        if (spans[i].begin_ns <= stretch.from_ns && stretch.from_ns < spans[i].end_ns)
+            stretch.scene = static_cast<int>(i + 1);
     if (!options.until.empty()) {
         const auto to = refresh_start(options.until);
         if (!to) throw UsageError("--until " + printable(options.until) + " " + past_the_end(spans.back().end_ns));
@@ -394,12 +399,8 @@ int run_record(const RecordOptions& given) {
             facts.size = dimensions_text(settings->size);
         recorder = std::make_unique<Recorder>(open_picture_sink(*settings), tick_rate_for(*settings),
                                               settings->output);
-        if (stretch) {
-            const auto spans = time_scenes(machine);
-            for (std::size_t i = 0; i < spans.size(); ++i)
-                if (spans[i].begin_ns <= stretch->from_ns && stretch->from_ns < spans[i].end_ns)
-                    recorder->start_in_scene(static_cast<int>(i + 1), demo_scenes[i].name);
-        }
+        if (stretch && stretch->scene > 0)
+            recorder->start_in_scene(stretch->scene, demo_scenes[static_cast<std::size_t>(stretch->scene - 1)].name);
     }
     UnlessAPictureStops gate(recorder ? static_cast<Backend&>(*recorder) : nothing);
     SceneRange scenes(from, to, gate);
@@ -435,7 +436,7 @@ int run_record(const RecordOptions& given) {
         progress_settings.begin_ns = stretch->from_ns;
         progress_settings.total_ns = (stretch->to_ns ? stretch->to_ns : stretch->run_end_ns) - stretch->from_ns;
     } else if (show_progress && recorder && machine.pace == Pace::period) {
-        const auto spans = time_scenes(machine, to);
+        const auto spans = time_scenes_once(machine, to);
         progress_settings.begin_ns = spans[static_cast<std::size_t>(from - 1)].begin_ns;
         progress_settings.total_ns = range_length_ns(spans, from, to);
     }

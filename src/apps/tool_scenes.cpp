@@ -9,6 +9,7 @@
 #include "apps/command_line.h"
 #include "apps/machine_options.h"
 #include "apps/picture_check.h"
+#include "apps/scene_time_cache.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "demo/demo.h"
@@ -24,7 +25,7 @@ int run_scenes(const RunOptions& options) {
     const MachineOptions machine = machine_options(options);
     const auto problem = first_stopping_picture(machine.picture_folder);
     const int last = problem ? problem->scene - 1 : scene_count;
-    const auto spans = last > 0 ? time_scenes(machine, last) : std::array<SceneSpan, scene_count>{};
+    const auto spans = last > 0 ? time_scenes_once(machine, last) : std::array<SceneSpan, scene_count>{};
     for (int i = 1; i <= scene_count; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
         // From the scene's first refresh to the next scene's: what a recording
@@ -76,7 +77,8 @@ void add_scenes_command(CLI::App& tool, int& status) {
         "), and lasts\n"
         "until the first refresh after its return, where the next one starts: what a recording of it alone\n"
         "lasts. A start typed back as a moment names the scene's first refresh. The times come from a quick\n"
-        "headless run with the same pace and pictures.");
+        "headless run with the same pace and pictures, kept for the next time in $XDG_CACHE_HOME/treize\n"
+        "(~/.cache/treize) under the seed or clock, the pace and the pictures' contents.");
     add_run_options(*command, *options);
     command->callback([options, &status] { status = run_scenes(*options); });
 }

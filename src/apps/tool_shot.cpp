@@ -9,6 +9,7 @@
 #include "apps/command_line.h"
 #include "apps/machine_options.h"
 #include "apps/picture_check.h"
+#include "apps/scene_time_cache.h"
 #include "apps/scene_timing.h"
 #include "apps/tool_commands.h"
 #include "apps/tool_version.h"
@@ -156,7 +157,7 @@ int run_shot(const ShotOptions& options) {
     // At the period pace every moment is placed before anything runs, so one
     // past the end writes nothing and costs no run up to it.
     if (machine.pace == Pace::period) {
-        const auto spans = time_scenes(machine);
+        const auto spans = time_scenes_once(machine);
         if (const int status = interrupt_status()) return status;
         for (Shot& shot : shots) {
             const auto time_ns = moment_in_run(shot.target, spans);
