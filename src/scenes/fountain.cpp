@@ -98,8 +98,8 @@ void draw_particle(const Particle& particle, Frame& frame, ParticleArithmetic ar
 #endif
     {
         (void)arithmetic;
-        x = trunc_to_int(to_extended(particle.x) + to_extended(particle.origin_x));
-        y = trunc_to_int(to_extended(particle.y) + to_extended(particle.origin_y));
+        x = trunc_to_int_of_sum(particle.x, particle.origin_x);
+        y = trunc_to_int_of_sum(particle.y, particle.origin_y);
     }
     if (particle.kind == 1)
         plot_cross(x, y, particle.colour, frame);
