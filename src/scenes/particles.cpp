@@ -1,5 +1,8 @@
 #include "scenes/particles.h"
 
+#include <bit>
+#include <cfloat>
+
 #include "machine/extended.h"
 #include "machine/extended_hardware.h"
 #include "machine/services.h"
@@ -24,6 +27,41 @@ template <>
 struct StepArithmetic<Extended> {
     static Extended of(float value) { return to_extended(static_cast<double>(value)); }
     static constexpr Extended of(std::int32_t value) { return to_extended(value); }
+
+    // cos * cos * 750 * speed, charged as its three multiplications. For a
+    // normal cosine and a speed of 0 or 1 (every launch makes one) the
+    // product is exact in 64 bits: the cosine's 24-bit significand squared
+    // times 750 is a whole number below 2^58, so no multiplication rounds,
+    // and it is formed as that number.
+    static Extended fall(float cos_angle, float speed, Extended scale) {
+        const auto bits = extended_parts::bits_as<std::uint32_t>(cos_angle);
+        const int biased = static_cast<int>((bits >> 23) & 0xff);
+        if (biased == 0 || biased == 0xff || !(speed == 0.0F || speed == 1.0F))
+            return of(cos_angle) * of(cos_angle) * scale * of(speed);
+        charge(Cost::extended_op);
+        charge(Cost::extended_op);
+        charge(Cost::extended_op);
+        if (speed == 0.0F) return extended_parts::make_zero((extended_parts::bits_as<std::uint32_t>(speed) >> 31) != 0);
+        const std::uint64_t significand = (bits & 0x7fffff) | 0x800000;
+        const std::uint64_t product = significand * significand * 750;
+        const int shift = std::countl_zero(product);
+        return Extended{Extended::Kind::finite, false, 2 * (biased - 127) - 46 + 63 - shift, product << shift};
+    }
+
+    // a + b, charged as the one addition: where the double sum is exact (its
+    // two-sum error is 0) it is the extended sum too.
+    static Extended sum(float a, float b) {
+#if FLT_EVAL_METHOD == 0
+        const double x = a, y = b;
+        const double rounded = x + y;
+        const double y_part = rounded - x;
+        if ((x - (rounded - y_part)) + (y - y_part) == 0) {
+            charge(Cost::extended_op);
+            return to_extended(rounded);
+        }
+#endif
+        return of(a) + of(b);
+    }
 };
 
 #if TREIZE_HARDWARE_EXTENDED
@@ -31,6 +69,10 @@ template <>
 struct StepArithmetic<HardExtended> {
     static constexpr HardExtended of(float value) { return to_hard_extended(value); }
     static constexpr HardExtended of(std::int32_t value) { return to_hard_extended(value); }
+    static HardExtended fall(float cos_angle, float speed, HardExtended scale) {
+        return of(cos_angle) * of(cos_angle) * scale * of(speed);
+    }
+    static HardExtended sum(float a, float b) { return of(a) + of(b); }
 };
 #endif
 
@@ -47,13 +89,12 @@ void update_in(ParticleSet& set, Emitter emitter) {
     const Number field_top = A::of(199);
     for (int i = 0; i < particles_per_set; ++i) {
         Particle& p = set[static_cast<std::size_t>(i)];
-        const Number cos_angle = A::of(p.cos_angle);
-        const Number fall = cos_angle * cos_angle * fall_scale * A::of(p.speed);
+        const Number fall = A::fall(p.cos_angle, p.speed, fall_scale);
         if (fall == zero) {
             spawn_particle(set, i, emitter);
             continue;
         }
-        const Number x = A::of(p.x) + cos_angle;
+        const Number x = A::sum(p.x, p.cos_angle);
         const Number y = x * A::of(p.tan_angle) - x * x / fall;
         p.x = to_float(x);
         p.y = to_float(y);

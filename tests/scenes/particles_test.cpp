@@ -334,5 +334,50 @@ TEST_P(ProcessorArithmetic, MovesAndPlacesParticlesToTheSameBits) {
 
 INSTANTIATE_TEST_SUITE_P(FortySeeds, ProcessorArithmetic, ::testing::Values(1u, 11u, 21u, 31u));
 
+// Particles no launch makes take the step's general arithmetic, where the
+// shortcuts for a normal cosine, a speed of 0 or 1 and an exact double sum
+// do not hold: it moves them as the processor does, clock and all.
+TEST(ProcessorArithmetic, MovesParticlesNoLaunchMakesToTheSameBits) {
+    if (!hardware_extended)
+        GTEST_SKIP() << "long double is not the x87 format here: the software arithmetic is the only one";
+    struct Case {
+        float x, cos_angle, tan_angle, speed;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0.0F, 0.5F, 1.0F, 0.5F}, {3.0F, -0.25F, -2.0F, 2.0F}, {1.0F, 0.5F, 1.0F, -0.0F},
+        {2.0F, 1e-40F, 1.0F, 1.0F}, {2.0F, 0.0F, 1.0F, 1.0F}, {2.0F, -0.0F, 1.0F, 1.0F},
+        {100.0F, 3e-8F, 5.0F, 1.0F}, {150.0F, -1e-20F, 1e7F, 1.0F}, {1e30F, 0.75F, 1.0F, 1.0F},
+        {1.0F, INFINITY, 1.0F, 1.0F}, {1.0F, NAN, 1.0F, 1.0F}, {1.0F, 0.5F, 1.0F, NAN},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + " " + std::to_string(c.cos_angle) + " " + std::to_string(c.speed));
+        TestMachine tm;
+        const auto made = [&] {
+            srandom(5);
+            ParticleSet set{};
+            init_particle_set(set, Emitter::fixed);
+            for (Particle& p : set) {
+                p.x = c.x;
+                p.cos_angle = c.cos_angle;
+                p.tan_angle = c.tan_angle;
+                p.speed = c.speed;
+            }
+            return set;
+        };
+        const auto cost_of = [&](ParticleSet& set, ParticleArithmetic arithmetic) {
+            const std::int64_t before = tm.machine.now_ns;
+            update_particle_set(set, Emitter::fixed, arithmetic);
+            return tm.machine.now_ns - before;
+        };
+        ParticleSet software = made();
+        const std::int64_t software_cost = cost_of(software, ParticleArithmetic::software);
+        ParticleSet hardware = made();
+        EXPECT_EQ(cost_of(hardware, ParticleArithmetic::hardware), software_cost);
+        for (std::size_t i = 0; i < hardware.size(); ++i) ASSERT_EQ(bits_of(hardware[i]), bits_of(software[i])) << i;
+    }
+}
+
 }  // namespace
 }  // namespace treize
