@@ -52,6 +52,13 @@ Extended sin(Extended x);
 Extended cos(Extended x);
 Extended tan(Extended x);
 
+// to_float(cos(degrees_to_radians(degrees))) and to_float(tan(...)) of the
+// same angle, charged as the multiplication and the cosine, and as the
+// tangent: for 0..359 from a table those very functions filled, uncharged,
+// the first time it is needed.
+float float_cos_of_degrees(std::int32_t degrees);
+float float_tan_of_degrees(std::int32_t degrees);
+
 // toward zero; out of range or NaN gives INT32_MIN as fistp stores it
 inline std::int32_t trunc_to_int(Extended value);
 

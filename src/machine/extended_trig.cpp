@@ -228,6 +228,28 @@ Extended trig(Trig function, Extended x) {
     return round_to_extended(result);
 }
 
+Extended radians_of(std::int32_t degrees) {
+    return extended_software::multiply(to_extended(degrees), to_extended(0.017453292519943295));
+}
+
+// The cosine and tangent of each whole degree, as floats.
+struct DegreeTrig {
+    std::array<float, 360> cos;
+    std::array<float, 360> tan;
+};
+
+const DegreeTrig& degree_trig() {
+    static const DegreeTrig table = [] {
+        DegreeTrig t{};
+        for (std::int32_t d = 0; d < 360; ++d) {
+            t.cos[static_cast<std::size_t>(d)] = to_float(trig(Trig::cos, radians_of(d)));
+            t.tan[static_cast<std::size_t>(d)] = to_float(trig(Trig::tan, radians_of(d)));
+        }
+        return t;
+    }();
+    return table;
+}
+
 }  // namespace
 
 Extended sin(Extended x) {
@@ -243,6 +265,19 @@ Extended cos(Extended x) {
 Extended tan(Extended x) {
     charge(Cost::tan);
     return trig(Trig::tan, x);
+}
+
+float float_cos_of_degrees(std::int32_t degrees) {
+    charge(Cost::extended_op);
+    charge(Cost::sin_cos);
+    if (degrees < 0 || degrees >= 360) return to_float(trig(Trig::cos, radians_of(degrees)));
+    return degree_trig().cos[static_cast<std::size_t>(degrees)];
+}
+
+float float_tan_of_degrees(std::int32_t degrees) {
+    charge(Cost::tan);
+    if (degrees < 0 || degrees >= 360) return to_float(trig(Trig::tan, radians_of(degrees)));
+    return degree_trig().tan[static_cast<std::size_t>(degrees)];
 }
 
 }  // namespace treize

@@ -115,9 +115,9 @@ void spawn_particle(ParticleSet& set, int index, Emitter emitter) {
     // The angle is formed and its cosine and tangent taken in extended precision,
     // and only then stored as floats: near 90 and 270 degrees the tiny cosine
     // differs from the double one, and the paths depend on it.
-    const Extended angle = degrees_to_radians(random() % 360);
-    p.cos_angle = to_float(cos(angle));
-    p.tan_angle = to_float(tan(angle));
+    const auto degrees = static_cast<std::int32_t>(random() % 360);
+    p.cos_angle = float_cos_of_degrees(degrees);
+    p.tan_angle = float_tan_of_degrees(degrees);
     p.speed = static_cast<float>((random() % 15 + 5) / 10);
     const FountainPoint origin = origin_of(emitter);
     p.origin_x = origin.x;

@@ -954,6 +954,26 @@ TEST(ExtendedTrigonometry, AgreesWithTheNativeLibraryToAUnitInTheLastPlace) {
     EXPECT_EQ(failures, 0);
 }
 
+// The launches' cosine and tangent of whole degrees are those of the angle
+// formed in extended precision, bit for bit and charge for charge, in the
+// table's range and outside it.
+TEST(ExtendedTrigonometry, FloatCosineAndTangentOfWholeDegrees) {
+    testing::TestMachine tm;
+    for (std::int32_t degrees = -3; degrees < 725; ++degrees) {
+        const std::int64_t before = tm.machine.now_ns;
+        const Extended angle = degrees_to_radians(degrees);
+        const float cosine = to_float(cos(angle));
+        const float tangent = to_float(tan(angle));
+        const std::int64_t direct = tm.machine.now_ns - before;
+        const std::int64_t tabled_from = tm.machine.now_ns;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(float_cos_of_degrees(degrees)), std::bit_cast<std::uint32_t>(cosine))
+            << degrees;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(float_tan_of_degrees(degrees)), std::bit_cast<std::uint32_t>(tangent))
+            << degrees;
+        ASSERT_EQ(tm.machine.now_ns - tabled_from, direct) << degrees;
+    }
+}
+
 TEST(ExtendedCharges, OperationsAndFunctionsChargeTheClock) {
     testing::TestMachine tm;
     const auto cost_of = [&](auto&& work) {
