@@ -5,7 +5,6 @@
 #include "display/display.h"
 #include "display/frame_ops.h"
 #include "machine/extended.h"
-#include "machine/extended_hardware.h"
 #include "machine/services.h"
 #include "pictures/pcx.h"
 #include "scenes/scenes.h"
@@ -87,28 +86,15 @@ void plot_cross(std::int32_t x, std::int32_t y, std::int32_t colour, Frame& fram
 
 // The sum is formed in extended precision: a tiny positive x on a negative
 // origin stays just above the whole number and truncates toward the centre.
-void draw_particle(const Particle& particle, Frame& frame, ParticleArithmetic arithmetic) {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-#if TREIZE_HARDWARE_EXTENDED
-    if (arithmetic == ParticleArithmetic::hardware) {
-        x = trunc_to_int(to_hard_extended(particle.x) + to_hard_extended(particle.origin_x));
-        y = trunc_to_int(to_hard_extended(particle.y) + to_hard_extended(particle.origin_y));
-    } else
-#endif
-    {
-        (void)arithmetic;
-        x = trunc_to_int_of_sum(particle.x, particle.origin_x);
-        y = trunc_to_int_of_sum(particle.y, particle.origin_y);
-    }
+// Its double sum, exact for all but such tiny offsets, is faster here than
+// the processor's x87 too.
+void draw_particle(const Particle& particle, Frame& frame) {
+    const std::int32_t x = trunc_to_int_of_sum(particle.x, particle.origin_x);
+    const std::int32_t y = trunc_to_int_of_sum(particle.y, particle.origin_y);
     if (particle.kind == 1)
         plot_cross(x, y, particle.colour, frame);
     else
         plot_dot(x, y, particle.colour, frame);
-}
-
-void draw_particle(const Particle& particle, Frame& frame) {
-    draw_particle(particle, frame, hardware_extended ? ParticleArithmetic::hardware : ParticleArithmetic::software);
 }
 
 FountainRun fountain_run;

@@ -37,9 +37,7 @@ void plot_cross(std::int32_t x, std::int32_t y, std::int32_t colour, Frame& fram
 // rows `row`..`row` + 99, leaving out the picture's pixels of the key colour.
 void lay_text(const Frame& text, Frame& canvas, std::int32_t row, std::uint8_t key);
 
-// Plots the particle where it stands: a cross for kind 1, a dot otherwise;
-// the place is reckoned in the processor's arithmetic where it has it.
+// Plots the particle where it stands: a cross for kind 1, a dot otherwise.
 void draw_particle(const Particle& particle, Frame& frame);
-void draw_particle(const Particle& particle, Frame& frame, ParticleArithmetic arithmetic);
 
 }  // namespace treize

@@ -288,6 +288,21 @@ std::array<std::uint64_t, 9> bits_of(const Particle& p) {
 // Ten seeds a case, so that the four run side by side.
 class ProcessorArithmetic : public ::testing::TestWithParam<std::uint32_t> {};
 
+#if TREIZE_HARDWARE_EXTENDED
+// A particle placed by the x87's own sums, as the drawing's place is meant.
+void draw_on_the_processor(const Particle& p, Frame& canvas) {
+    const std::int32_t x = trunc_to_int(to_hard_extended(p.x) + to_hard_extended(p.origin_x));
+    const std::int32_t y = trunc_to_int(to_hard_extended(p.y) + to_hard_extended(p.origin_y));
+    if (p.kind == 1)
+        plot_cross(x, y, p.colour, canvas);
+    else
+        plot_dot(x, y, p.colour, canvas);
+}
+#else
+// Without an x87 the test that calls it skips.
+void draw_on_the_processor(const Particle&, Frame&) {}
+#endif
+
 TEST_P(ProcessorArithmetic, MovesAndPlacesParticlesToTheSameBits) {
     if (!hardware_extended)
         GTEST_SKIP() << "long double is not the x87 format here: the software arithmetic is the only one";
@@ -307,10 +322,10 @@ TEST_P(ProcessorArithmetic, MovesAndPlacesParticlesToTheSameBits) {
             for (const Emitter emitter : {Emitter::fixed, Emitter::roaming}) {
                 ParticleSet& set = emitter == Emitter::fixed ? fixed : roaming;
                 const std::int64_t before_drawing = tm.machine.now_ns;
-                for (const Particle& p : set) draw_particle(p, software_canvas, ParticleArithmetic::software);
+                for (const Particle& p : set) draw_particle(p, software_canvas);
                 const std::int64_t software_drawn = tm.machine.now_ns;
                 tm.machine.now_ns = before_drawing;
-                for (const Particle& p : set) draw_particle(p, hardware_canvas, ParticleArithmetic::hardware);
+                for (const Particle& p : set) draw_on_the_processor(p, hardware_canvas);
                 ASSERT_EQ(tm.machine.now_ns, software_drawn);
                 ASSERT_EQ(hardware_canvas, software_canvas) << "frame " << frame;
                 const RandomState generator = tm.machine.random_state;
