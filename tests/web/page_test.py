@@ -1100,7 +1100,8 @@ class Checks:
         """The title card stands still for its first seconds: the clock and the
         thumb move on all the same, a second at a time."""
         with Chromium(1280, 800) as browser:
-            self.open_playing(browser, '?seed=1')
+            # From the run's first picture on: a loaded machine can take seconds to start it.
+            self.open_playing(browser, '?seed=1', f'Number({STATE}.refresh) > 0')
             seen, thumbs, samples = [], set(), 0
             deadline = time.monotonic() + 6
             while time.monotonic() < deadline:
