@@ -85,8 +85,8 @@ TEST(OutputEdges, ALinkSwappedBetweenADeviceAndAFileNeverWritesTheFile) {
         for (bool to_device = true; !done; to_device = !to_device) {
             for (const std::string& name : names) {
                 ::unlink(scratch.c_str());
-                ::symlink(to_device ? "/dev/null" : ("victim-" + name).c_str(), scratch.c_str());
-                ::rename(scratch.c_str(), (folder / name).c_str());
+                if (::symlink(to_device ? "/dev/null" : ("victim-" + name).c_str(), scratch.c_str()) == 0)
+                    ::rename(scratch.c_str(), (folder / name).c_str());
             }
             ++swaps;
         }

@@ -351,12 +351,14 @@ TEST_F(PlayOnX, AtStartsTheRunAtTheMomentAndItsScreenshotIsMadeAgainFromItsName)
         const auto value_at = clock_at + 1 + option.size();
         const std::string value = name.substr(value_at, refresh_at - value_at);
         const std::int64_t refresh = std::stoll(name.substr(refresh_at + 2));
-        if (c.seeded) EXPECT_EQ(value, "1");
+        if (c.seeded) {
+            EXPECT_EQ(value, "1");
+        }
         EXPECT_GE(refresh_time_ns(refresh), c.time_ns - refresh_time_ns(1)) << name;
         EXPECT_LT(refresh_time_ns(refresh), c.time_ns + 10'000'000'000) << name << ": long after the moment";
 
         Child shot({{TREIZE_TOOL, "shot", "--" + option, value, "--pictures", source_pictures.string(), "--at",
-                     "r" + std::to_string(refresh), (folder / "shot.png").string(), "-y"},
+                     std::string("r").append(std::to_string(refresh)), (folder / "shot.png").string(), "-y"},
                     folder,
                     std::nullopt});
         ASSERT_EQ(shot.wait(30s), 0) << shot.err();

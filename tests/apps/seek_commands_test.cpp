@@ -281,7 +281,7 @@ TEST(MomentRule, ShotAndRecordLandEveryMomentOnTheSameRefresh) {
         cases.push_back({seconds_text(refresh_time_ns(k)), k});
         cases.push_back({seconds_text(refresh_time_ns(k) - 1), k - 1});
         cases.push_back({seconds_text(refresh_time_ns(k) + 7'000'000), k});
-        cases.push_back({"r" + std::to_string(k + 1), k + 1});
+        cases.push_back({std::string("r").append(std::to_string(k + 1)), k + 1});
         cases.push_back({seconds_text(spans.back().end_ns - 1), reference_shown_at(spans.back().end_ns - 1)});
 
         std::vector<std::string> args;

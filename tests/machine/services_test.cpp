@@ -91,7 +91,9 @@ TEST(Services, TimeOfDayIsTheSeedOrTheClockGoneOn) {
         options.seed = c.seed;
         options.clock_start = c.clock_start;
         testing::TestMachine tm(options);
-        if (!c.seed) EXPECT_EQ(time(nullptr), *c.clock_start);
+        if (!c.seed) {
+            EXPECT_EQ(time(nullptr), *c.clock_start);
+        }
         wait_ms(21'332);
         EXPECT_EQ(time(nullptr), c.at_diamond);
         wait_ms(97'784);

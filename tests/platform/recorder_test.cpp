@@ -480,7 +480,7 @@ TEST(VideoWriter, AConstantRateShowsThePictureOfEveryTickWithChaptersAndTags) {
     const auto folder = testing::fresh_test_folder();
     const auto path = folder / "clip.mkv";
     RecordSettings settings{.output = path, .format = RecordFormat::mkv, .constant_rate = TickRate{60, 1}};
-    settings.facts = {"treize", "1.2.3", "period", "42", "--from 3 --to 4", "free set", ""};
+    settings.facts = {"treize", "1.2.3", "period", "42", "--from 3 --to 4", "free set", "", ""};
     const auto shown = sample_pictures();
     constexpr std::int64_t end_tick = 30;
     {
