@@ -20,34 +20,36 @@ struct SDL_Window;
 
 namespace treize {
 
+// Every field has an initializer, so that a test or a program may name only
+// the options it sets ({.speed = 50}).
 struct WindowOptions {
     double speed = 1.0;  // virtual time runs this many times faster than wall time
     int width = 0;       // 0 x 0: the default size for the screen
     int height = 0;
     bool fullscreen = false;
     // Where F12 writes; empty: default_screenshot_folder(), made when first used.
-    std::filesystem::path screenshot_folder;
+    std::filesystem::path screenshot_folder{};
     std::string program = "treize";                 // names the program in its messages on stderr
     // The run the keys move through; without one (pictures shown with show()),
     // no key seeks.
-    std::optional<RunControl> run;
+    std::optional<RunControl> run{};
     // The run's clock (its seed or its clock's start), pace and the program's
     // version: the title shows the clock, and a screenshot is named by its
     // clock and refresh and keeps all three, so that `shot` makes it again
     // from its name.
-    std::optional<RunClock> clock;
+    std::optional<RunClock> clock{};
     Pace pace = Pace::period;
-    std::string version;
+    std::string version{};
     // The run's timeline, for the seek bar that a mouse move shows: each
     // scene's start and the run's end, in virtual time; empty: no bar.
-    std::vector<std::int64_t> scene_starts_ns;
+    std::vector<std::int64_t> scene_starts_ns{};
     std::int64_t run_end_ns = 0;
     // What writes a clip of this run (S), as a program and its arguments: the
     // recorder with the options that make the run again (its clock, pace and
     // pictures), to which the window adds the stretch (--at rA, --until rB
     // unless it goes to the run's end) and the output's path, in the
     // screenshots' folder, whose extension is `clip_format`. Empty: no clips.
-    std::vector<std::string> record_command;
+    std::vector<std::string> record_command{};
     std::string clip_format = "mkv";
 };
 
