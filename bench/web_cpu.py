@@ -4,11 +4,12 @@ Chromium (software rendering, --disable-gpu) loads the built site and plays the
 whole demo, then stays paused, hidden and ended; and, in the same run, a
 baseline page that redraws an empty canvas at every refresh of the browser.
 
-    bench/web_cpu.py [--size WxH] [--query Q] [--play SECONDS] [--still SECONDS]
+    bench/web_cpu.py [--size WxH] [--query Q] [--play SECONDS] [--still SECONDS] [--site FOLDER]
 
 --play limits the play to its first SECONDS (default: the whole demo, about
-2:25); --still is how long each still state is measured (default 10). Build
-the site first: cmake --build --preset web. Prints a table in per cent of one
+2:25); --still is how long each still state is measured (default 10); --site
+measures another build of the site (a copy kept from before a change, say;
+default build-web/site). Build the site first: cmake --build --preset web. Prints a table in per cent of one
 core: the mean over each span and, for the play, the worst window of 5 s.
 """
 
@@ -118,9 +119,10 @@ def main():
     parser.add_argument('--query', default='')
     parser.add_argument('--play', type=float, default=1e9)
     parser.add_argument('--still', type=float, default=10.0)
+    parser.add_argument('--site', default=str(Path(__file__).resolve().parent.parent / 'build-web' / 'site'))
     arguments = parser.parse_args()
     width, height = (int(v) for v in arguments.size.split('x'))
-    root = Path(__file__).resolve().parent.parent / 'build-web' / 'site'
+    root = Path(arguments.site)
     rows = []
     with tempfile.TemporaryDirectory(prefix='treize-baseline-') as baseline_folder:
         Path(baseline_folder, 'index.html').write_text(BASELINE)
