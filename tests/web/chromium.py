@@ -183,6 +183,7 @@ class Chromium:
         ' ': ('Space', 32, ' '), 'Tab': ('Tab', 9, ''), 'Enter': ('Enter', 13, '\r'),
         'Escape': ('Escape', 27, ''), 'Home': ('Home', 36, ''), 'End': ('End', 35, ''),
         'ArrowLeft': ('ArrowLeft', 37, ''), 'ArrowRight': ('ArrowRight', 39, ''),
+        'ArrowUp': ('ArrowUp', 38, ''), 'ArrowDown': ('ArrowDown', 40, ''),
         ',': ('Comma', 188, ','), '.': ('Period', 190, '.'), '?': ('Slash', 191, '?'),
     }
 

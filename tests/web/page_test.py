@@ -448,6 +448,23 @@ class Checks:
         browser.evaluate('new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))')
         time.sleep(0.2)
 
+    @staticmethod
+    def press_control(browser, selector, touch=False):
+        """Clicks (or taps) a control of the bar where a visitor finds it: one
+        that the row has no room for, or that is seldom used, in the "more"
+        menu, by opening the menu first."""
+        def press(target):
+            x, y, w, h = browser.box(target)
+            if touch:
+                browser.tap(x + w / 2, y + h / 2)
+            else:
+                browser.click(x + w / 2, y + h / 2)
+        if browser.evaluate(f"!!document.querySelector('#more-menu {selector}')"):
+            if browser.evaluate("document.getElementById('more-menu').hidden"):
+                press('#more')
+            browser.wait_for(f"document.querySelector('{selector}').getClientRects().length", timeout=5)
+        press(selector)
+
     def screenshot_buttons(self, browser, refresh):
         """"PNG" and "PNG 4:3" save the exact frame on screen: indexed 320 x 200,
         and 1600 x 1200 in blocks of 5 x 6, named by scene and refresh."""
@@ -455,8 +472,7 @@ class Checks:
         try:
             browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=str(downloads))
             for button in ('#shot-small', '#shot-large'):
-                x, y, w, h = browser.box(button)
-                browser.click(x + w / 2, y + h / 2)
+                self.press_control(browser, button)
             deadline = time.monotonic() + 10
             while len(list(downloads.glob('*.png'))) < 2 and time.monotonic() < deadline:
                 time.sleep(0.1)
@@ -908,22 +924,25 @@ class Checks:
                        browser.evaluate("document.getElementById('loading').hidden"))
 
     def every_control_by_tab(self):
-        """Tab alone reaches every control of the bar, each with a visible focus
-        and a name that a screen reader says."""
+        """The keyboard alone reaches every control of the bar, each with a
+        visible focus and a name that a screen reader says: Tab those of the
+        row, and, in the "more" menu that Enter opens, the arrows its items;
+        Esc closes the menu, back on its button."""
         with Chromium(1280, 800) as browser:
             self.open(browser, '?speed=0.25')
             browser.wait_for('document.querySelectorAll(".mark").length === 11', timeout=20)
             wanted = browser.evaluate("[...document.querySelectorAll('#bar button:not([hidden]), #bar select, "
-                                      "#bar input, #bar [tabindex]')].map(e => e.id || e.dataset.name)")
+                                      "#bar input, #bar [tabindex]:not([hidden])')].map(e => e.id || e.dataset.name)")
+            in_menu = browser.evaluate("[...document.querySelectorAll('#more-menu > :not([hidden])')].map(e => e.id)")
             reached, nameless, unmarked = [], [], []
-            for _ in range(len(wanted) + 3):
-                browser.press('Tab')
+
+            def look_at_focus():
                 element = browser.send('Runtime.evaluate', expression='document.activeElement')['result']
                 who = browser.evaluate('document.activeElement.id || document.activeElement.dataset.name || '
                                        'document.activeElement.tagName')
                 reached.append(who)
                 if who == 'BODY':  # past the last control, before Tab comes round to the first again
-                    continue
+                    return who
                 tree = browser.send('Accessibility.getPartialAXTree', objectId=element['objectId'],
                                     fetchRelatives=False)
                 name = next((n.get('name', {}).get('value') for n in tree['nodes'] if not n.get('ignored')), '')
@@ -934,8 +953,29 @@ class Checks:
                                            " return s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 2; })()")
                 if not outline:
                     unmarked.append(who)
+                return who
+
+            for _ in range(len(wanted) - len(in_menu) + 3):
+                browser.press('Tab')
+                look_at_focus()
+            # Round again to the menu's button, then into the menu.
+            for _ in range(len(wanted)):
+                if browser.evaluate('document.activeElement.id') == 'more':
+                    break
+                browser.press('Tab')
+            browser.press('Enter')
+            through_menu = [look_at_focus()]
+            for _ in in_menu:
+                browser.press('ArrowDown')
+                through_menu.append(look_at_focus())
+            browser.press('Escape')
+            closed = (browser.evaluate("document.getElementById('more-menu').hidden")
+                      and browser.evaluate('document.activeElement.id') == 'more')
+            self.check('Enter opens the "more" menu on its first item, ↓ goes through its items and round, '
+                       'Esc closes it back on its button',
+                       through_menu == in_menu + in_menu[:1] and closed, f'went {through_menu} for {in_menu}')
             missed = [w for w in wanted if w not in reached]
-            self.check('Tab reaches every control of the bar', not missed and len(wanted) >= 12,
+            self.check('Tab reaches every control of the row, the arrows every item of its menu', not missed and len(wanted) >= 12,
                        f'missed {missed} of {wanted}; reached {reached}')
             self.check('each has a name and a visible focus', not nameless and not unmarked,
                        f'no name: {nameless}; no visible focus: {unmarked}')
@@ -1053,11 +1093,15 @@ class Checks:
                 browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=str(downloads))
                 self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
                 wrong = []
-                for control in ('#play', '#shot-small', '#link', '#below', '#below', '#timeline', '#scene', '#speed', '#gif'):
+                for control in ('#play', '#shot-small', '#link', '#below', '#below', '#more', '#timeline', '#scene',
+                                '#speed', '#gif'):
                     browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=640, y=400)
                     browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
-                    bx, by, bw, bh = browser.box(control)
-                    browser.click(bx + (0.5 if control != '#timeline' else 0.3) * bw, by + bh / 2)
+                    if control == '#timeline':
+                        bx, by, bw, bh = browser.box(control)
+                        browser.click(bx + 0.3 * bw, by + bh / 2)
+                    else:
+                        self.press_control(browser, control)
                     if control in ('#scene', '#speed'):
                         # The menu's list is the browser's: a choice is made there, then the menu tells its change.
                         browser.evaluate(f"(() => {{ const m = document.querySelector('{control}');"
@@ -1091,6 +1135,8 @@ class Checks:
                         wrong.append(f'{control}: the keys stopped the GIF')
                     if control == '#scene' and browser.evaluate("document.activeElement.id") == 'scene':
                         wrong.append(f'{control}: the menu kept the focus')
+                    if control in ('#link', '#below') and not browser.evaluate("document.getElementById('more-menu').hidden"):
+                        wrong.append(f'{control}: the "more" menu stayed open after its use')
                 self.check('each control clicked, then Space, K, ← and → play, pause or seek once, and do nothing else',
                            not wrong, '; '.join(wrong))
         finally:
@@ -1265,8 +1311,7 @@ class Checks:
             # A stream carries a picture once it is drawn: a moving one, here.
             browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=500, y=300)
             browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
-            x, y, w, h = browser.box('#pip')
-            browser.click(x + w / 2, y + h / 2)
+            self.press_control(browser, '#pip')
             pip = browser.wait_for("document.pictureInPictureElement && document.pictureInPictureElement.tagName"
                                    " + ' ' + document.pictureInPictureElement.srcObject.getVideoTracks().length", timeout=5)
             self.check('"picture in picture" puts the picture, streamed, in a window of its own', pip == 'VIDEO 1', pip)

@@ -15,6 +15,7 @@ import { layOut } from './page/layout.js';
 import { installEmbed } from './page/embed.js';
 import { installLoop } from './page/loop.js';
 import { installMedia } from './page/media.js';
+import { installMenu } from './page/menu.js';
 import { addressSpeed, parseOptions } from './page/options.js';
 import { installOwnPictures } from './page/own_pictures.js';
 import { installPanels } from './page/panels.js';
@@ -33,7 +34,7 @@ const el = {
   chooser: $('files'), builtin: $('builtin'), shotSmall: $('shot-small'), shotLarge: $('shot-large'),
   gif: $('gif'), clip: $('clip'), link: $('link'), helpButton: $('help-button'), fullscreen: $('fullscreen'), help: $('help'),
   version: $('version'), below: $('below'), loopMenu: $('loop'), back: $('back'), embedCode: $('embed-code'),
-  pip: $('pip'), preview: $('preview'), previewPicture: $('preview-picture'),
+  pip: $('pip'), preview: $('preview'), previewPicture: $('preview-picture'), more: $('more'), moreMenu: $('more-menu'),
 };
 
 const store = createStore();
@@ -43,7 +44,7 @@ const p = {
   store, el,
   address: parseOptions(location.search),
   reducedMotion: matchMedia('(prefers-reduced-motion: reduce)').matches,
-  layOut: () => layOut(el, below),
+  layOut: () => layOut(el, below, p.fitRow),
 };
 
 // The visitor's choice of the controls below the picture, off it, kept
@@ -55,7 +56,7 @@ try {
 } catch {
   // No storage: the choice lasts for this visit.
 }
-el.below.setAttribute('aria-pressed', String(below));
+el.below.setAttribute('aria-checked', String(below));
 el.below.addEventListener('click', () => {
   below = !below;
   try {
@@ -63,10 +64,11 @@ el.below.addEventListener('click', () => {
   } catch {
     // No storage: the choice lasts for this visit.
   }
-  el.below.setAttribute('aria-pressed', String(below));
+  el.below.setAttribute('aria-checked', String(below));
   p.layOut();
 });
 installBar(p);
+installMenu(p);
 installPanels(p);
 installRunClient(p);
 installLoop(p);

@@ -46,7 +46,7 @@ export function installBar(p) {
     // way to show it is there, so paused by touch it stays.
     const { run } = store.get();
     const pausedHere = run === 'paused' && (!pointerOut || lastPointer !== 'mouse');
-    const busy = lookOf(run).barStays || pausedHere || pointerOnBar || el.bar.querySelector(':focus-visible') ||
+    const busy = lookOf(run).barStays || pausedHere || pointerOnBar || p.menuOpen() || el.bar.querySelector(':focus-visible') ||
                  el.help.open || !el.panel.hidden || drag !== null;
     if (busy) return;
     store.set({ bar: 'hidden' });

@@ -30,12 +30,14 @@ function place(element, left, top, width) {
 
 // Lays out the page in the window as it is now. `canvas` is the run's canvas
 // of the moment (each run has a canvas of its own).
-export function layOut({ canvas, bar, titleLine, panel }, keepBelow = false) {
+// `fitRow`: lays the bar's row out for the bar's width, once it is set.
+export function layOut({ canvas, bar, titleLine, panel }, keepBelow = false, fitRow = () => {}) {
   const ratio = window.devicePixelRatio || 1;
   const W = innerWidth;
   const H = innerHeight;
   let full = fit(Math.floor(W * ratio), Math.floor(H * ratio));
   bar.style.width = `${full.w / ratio}px`;
+  fitRow();
   const mode = barPlace(H, full.h / ratio, bar.offsetHeight, keepBelow);
   // The bar's look in its place changes its height: measured again in it.
   bar.classList.toggle('over', mode === 'over');
@@ -44,6 +46,7 @@ export function layOut({ canvas, bar, titleLine, panel }, keepBelow = false) {
   if (mode === 'below' && H - full.h / ratio < barH) {
     full = fit(Math.floor(W * ratio), Math.max(0, Math.floor((H - barH) * ratio)));
     bar.style.width = `${full.w / ratio}px`;
+    fitRow();
   }
   const picW = full.w / ratio;
   const picH = full.h / ratio;
