@@ -1004,6 +1004,66 @@ class Checks:
                        browser.evaluate(f'JSON.stringify({STATE})'))
 
 
+    # The boxes of the bar's row and of what it holds, by id, rounded.
+    ROW_BOXES = ("Object.fromEntries([document.getElementById('row'), ...document.querySelectorAll('#row > *')]"
+                 ".filter(e => e.getClientRects().length && !e.classList.contains('spacer'))"
+                 ".map(e => { const r = e.getBoundingClientRect();"
+                 " return [e.id, [r.left, r.top, r.width, r.height].map(Math.round)]; }))")
+    # Whether the scene menu is as wide as the browser makes one that holds its longest name.
+    SCENE_NAMES_WHOLE = ("(() => { const menu = document.getElementById('scene');"
+                         " const whole = menu.cloneNode(true); whole.removeAttribute('id'); whole.style.width = 'auto';"
+                         " whole.style.flex = 'none'; menu.after(whole); const room = whole.offsetWidth; whole.remove();"
+                         " return [menu.options.length, menu.offsetWidth, room]; })()")
+
+    def bar_layouts(self):
+        """The bar as desktop players lay it out: one row under the timeline on a
+        desktop's picture, its scene menu holding every name whole, its shape the
+        same before and after the run's timing is known; on a phone, upright and
+        on its side, every control and every item of the "more" menu 44 px
+        across, within the page."""
+        # [what, width, height, touch]
+        devices = [('1280 x 800', 1280, 800, False), ('1280 x 960', 1280, 960, False),
+                   ('1600 x 1200', 1600, 1200, False), ('a phone upright', 390, 844, True),
+                   ('a phone on its side', 844, 390, True)]
+        for device, width, height, touch in devices:
+            with Chromium(width, height) as browser:
+                if touch:
+                    self.touch_device(browser, width, height)
+                browser.send('Page.addScriptToEvaluateOnNewDocument', source=HOLD_TIMELINE)
+                self.open_playing(browser, '?seed=1&t=1:01')
+                early = browser.evaluate(self.ROW_BOXES)
+                browser.evaluate('releaseTimeline()')
+                browser.wait_for("document.querySelectorAll('.mark').length === 11", timeout=20)
+                browser.evaluate('new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)))')
+                boxes = browser.evaluate(self.ROW_BOXES)
+                row = boxes.pop('row')
+                names, menu_width, whole_width = browser.evaluate(self.SCENE_NAMES_WHOLE)
+                self.check(f'{device}: the scene menu holds its longest name whole, and the row keeps its shape '
+                           'as the run\'s timing arrives',
+                           names == 11 and menu_width >= whole_width and early == {'row': row, **boxes},
+                           f'menu {menu_width} px for {whole_width}; row {early} then {boxes}')
+                # Within the row, give or take the rounding of the boxes.
+                inside = all(row[0] - 1 <= x and x + w <= row[0] + row[2] + 1 for x, _, w, _ in boxes.values())
+                if not touch:
+                    lines = {y + h // 2 for _, y, _, h in boxes.values()}
+                    self.check(f'{device}: the row is one line under the timeline, within the bar',
+                               inside and max(lines) - min(lines) <= 2, str(boxes))
+                    continue
+                browser.tap(width / 2, 5)
+                browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
+                self.press_control(browser, '#more', touch=True)
+                browser.wait_for("!document.getElementById('more-menu').hidden", timeout=5)
+                targets = browser.evaluate(
+                    "[...document.querySelectorAll('#bar button, #bar select, #bar a')].filter(e => e.getClientRects().length)"
+                    ".map(e => { const r = e.getBoundingClientRect(); return [e.id, r.left, r.top, r.right, r.bottom]; })")
+                small = [f'{name} {right - left:.0f} x {bottom - top:.0f}' for name, left, top, right, bottom in targets
+                         if right - left < 44 or bottom - top < 44]
+                out = [name for name, left, top, right, bottom in targets
+                       if name and not document_contains(left, top, right, bottom, width, height)]
+                self.check(f'{device}: every control and item of the "more" menu is 44 px across or more, '
+                           'within the page', inside and not small and not out and len(targets) >= 14,
+                           f'small: {small}; out of the page: {out}; {len(targets)} targets; row {row}, {boxes}')
+
     @staticmethod
     def touch_device(browser, width, height):
         browser.send('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=1,
@@ -1192,8 +1252,8 @@ class Checks:
 
     def accessibility(self):
         """axe finds no fault in any state of the page: playing with the bar, on a
-        phone, paused, the help, the video's choices, the end's panel, the list
-        of a visitor's pictures, a refused address."""
+        phone, paused, the help, the video's choices, the "more" menu open, the
+        end's panel, the list of a visitor's pictures, a refused address."""
         faults = []
         folder = Path(tempfile.mkdtemp(prefix='treize-own-pictures-'))
         try:
@@ -1208,6 +1268,8 @@ class Checks:
                 ('the video\'s choices', 1024, 768, True, '?seed=1&t=30',
                  lambda b: b.evaluate("document.getElementById('clip').click()"),
                  "!document.getElementById('clip-menu').hidden"),
+                ('the "more" menu', 1280, 800, False, '?seed=1', lambda b: self.press_control(b, '#more'),
+                 "!document.getElementById('more-menu').hidden"),
                 ('the end', 800, 600, False, '?from=fountain&speed=100', None, f"{STATE}.run === 'ended'"),
                 ('the pictures\' list', 800, 600, False, '?seed=1', lambda b: b.drop([folder]), f"{STATE}.run === 'check'"),
                 ('a refused address', 800, 600, False, '?seed=abc', None, f"{STATE}.run === 'refused'"),
@@ -1229,7 +1291,7 @@ class Checks:
         finally:
             shutil.rmtree(folder)
         self.check('axe-core finds no accessibility fault playing, on a phone, paused, in the help, in the video\'s '
-                   'choices, at the end, '
+                   'choices, in the "more" menu, at the end, '
                    'in the pictures\' list and on a refused address', not faults, ' | '.join(faults))
 
     def loop_link(self):
@@ -1438,11 +1500,19 @@ class Checks:
                 finally:
                     shutil.rmtree(shots)
 
+
+def document_contains(left, top, right, bottom, width, height):
+    """Whether a box lies within a page of width x height; a box in a menu
+    that scrolls counts by the part the menu shows."""
+    return left >= 0 and right <= width and bottom > 0 and top < height
+
+
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
-            checks.page_basics, checks.every_control_by_tab, checks.phone_portrait, checks.scene_gif, checks.clip_video,
+            checks.page_basics, checks.every_control_by_tab, checks.bar_layouts, checks.phone_portrait, checks.scene_gif,
+            checks.clip_video,
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
             checks.embedded_and_media, checks.sharing_basics, checks.frame_preview,
