@@ -1204,7 +1204,8 @@ class Checks:
 
     def clock_on_still_pictures(self):
         """The title card stands still for its first seconds: the clock and the
-        thumb move on all the same, a second at a time."""
+        thumb move on all the same, a second at a time; paused, the clock names
+        the refresh on show."""
         with Chromium(1280, 800) as browser:
             # From the run's first picture on: a loaded machine can take seconds to start it.
             self.open_playing(browser, '?seed=1', f'Number({STATE}.refresh) > 0')
@@ -1218,11 +1219,18 @@ class Checks:
                 if not seen or seen[-1] != clock:
                     seen.append(clock)
                 thumbs.add(browser.evaluate("document.getElementById('thumb').style.transform"))
-                time.sleep(0.1)
+                # The thumb moves by whole pixels, one every 0.14 s here: a sample every 0.2 s finds it moved.
+                time.sleep(0.2)
             # A loaded machine samples less often: the thumb must move between most samples, whatever their number.
             self.check('the clock changes every second on the still title card, and the thumb moves with it',
                        len(seen) >= 5 and len(thumbs) >= max(5, samples * 2 // 3),
                        f'clock {seen}, {len(thumbs)} places of the thumb in {samples} samples')
+            browser.press('k')
+            browser.wait_for(f"{STATE}.run === 'paused'")
+            self.settled(browser)
+            refresh = browser.evaluate(f'{STATE}.refresh')
+            clock = browser.evaluate("document.getElementById('time').textContent")
+            self.check('paused, the clock names the refresh on show', f' · r{refresh} / 2:' in clock, clock)
 
     def paused_bar_hides(self):
         """Paused with the mouse gone from the picture, the bar hides after a few

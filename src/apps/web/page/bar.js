@@ -108,19 +108,27 @@ export function installBar(p) {
     written[key] = value;
   };
 
+  // The timeline's width in device pixels: the thumb moves by whole ones.
+  const trackPixels = () => Math.max(1, Math.round(el.timeline.clientWidth * (devicePixelRatio || 1)));
+  const playingOn = () => drag === null && store.get().run === 'playing' && !store.get().now.paused;
+
   p.drawTime = () => {
     if (store.get().bar !== 'shown' && el.panel.hidden) return;  // nothing to see: no work
     const { timeline } = store.get();
     const total = timeline ? timeline.total_ms : 0;
     const { now } = store.get();
     const shownMs = p.shownMs();
-    // Carried on between the run's messages, the clock names the refresh of the moment on show.
+    const pixels = trackPixels();  // read before anything is written: no layout is forced
+    // Playing, the clock counts seconds, as players' do; still, it names the
+    // refresh on show, to the millisecond.
     const refresh = Math.max(now.refresh, Math.floor((shownMs * 1007) / 14368));
-    write('time', drag !== null ? `${clock(shownMs)} / ${clock(total)}` : `${refreshClock(refresh)} / ${clock(total)}`,
+    write('time', drag !== null || playingOn() ? `${clock(shownMs)} / ${clock(total)}` : `${refreshClock(refresh)} / ${clock(total)}`,
           (text) => { el.time.textContent = text; });
-    const fraction = total ? Math.min(1, shownMs / total) : 0;
-    el.played.style.transform = `scaleX(${fraction})`;
-    el.thumb.style.transform = `translateX(${100 * fraction}%)`;
+    const fraction = total ? Math.round(pixels * Math.min(1, shownMs / total)) / pixels : 0;
+    write('fraction', fraction, () => {
+      el.played.style.transform = `scaleX(${fraction})`;
+      el.thumb.style.transform = `translateX(${100 * fraction}%)`;
+    });
     const scene = sceneAt(timeline, shownMs);
     write('now', String(Math.round(shownMs / 1000)), (v) => el.timeline.setAttribute('aria-valuenow', v));
     write('text', `${clock(shownMs)} of ${clock(total)}${scene ? `, scene ${scene.index}, ${sceneLabel(scene.name)}` : ''}`,
@@ -129,14 +137,28 @@ export function installBar(p) {
       el.sceneMenu.value = String(scene.index);
   };
 
-  // While it plays with the bar in sight, the clock and the thumb move at each
-  // of the browser's frames; hidden, paused or ended, nothing is drawn.
+  // The time until what the bar shows next changes while it plays, in ms of
+  // the page: the clock's next second, or the thumb's next device pixel.
+  const nextChange = () => {
+    const { timeline, speed } = store.get();
+    const shownMs = p.shownMs();
+    let demoMs = 1000 - (shownMs % 1000);
+    if (timeline) {
+      const pixels = trackPixels();
+      demoMs = Math.min(demoMs, ((Math.round(pixels * shownMs / timeline.total_ms) + 0.5) / pixels) * timeline.total_ms - shownMs);
+    }
+    return Math.max(0, demoMs / speed);
+  };
+
+  // While it plays with the bar in sight, the clock and the thumb move at the
+  // browser's frame after each of their changes, and at no other; hidden,
+  // paused or ended, nothing is drawn.
   const tick = () => {
     ticking = 0;
     const state = store.get();
     if (state.run !== 'playing' || (state.bar !== 'shown' && el.panel.hidden)) return;
     p.drawTime();
-    ticking = requestAnimationFrame(tick);
+    ticking = setTimeout(() => { ticking = requestAnimationFrame(tick); }, nextChange());
   };
   store.subscribe((state, before) => {
     if (state.now !== before.now) heardAt = performance.now();
