@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """The page's CPU use, for all of Chromium's processes together: headless
 Chromium (software rendering, --disable-gpu) loads the built site and plays the
-whole demo, then stays paused, hidden and ended; and, in the same run, a
-baseline page that redraws an empty canvas at every refresh of the browser.
+whole demo (its bar hides a few seconds in), then stays paused, hidden and
+ended, then plays again with the mouse over the picture, which keeps the bar in
+sight; and, in the same run, a baseline page that redraws an empty canvas at
+every refresh of the browser.
 
     bench/web_cpu.py [--size WxH] [--query Q] [--play SECONDS] [--still SECONDS] [--site FOLDER]
 
 --play limits the play to its first SECONDS (default: the whole demo, about
-2:25); --still is how long each still state is measured (default 10); --site
+2:25); --still is how long each still state, and the play with the bar in
+sight from 30 s in, is measured (default 10); --site
 measures another build of the site (a copy kept from before a change, say;
 default build-web/site). Build the site first: cmake --build --preset web. Prints a table in per cent of one
 core: the mean over each span and, for the play, the worst window of 5 s.
@@ -113,6 +116,17 @@ def measure_play(browser, seconds, by_kind):
     return mean, max(windows, default=mean), wall
 
 
+def measure_play_in_sight(browser, seconds, width, height):
+    """Mean while the run plays with the mouse moving over the picture."""
+    meter = Meter(browser)
+    start = time.monotonic()
+    while time.monotonic() - start < seconds:
+        browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=width / 2 + int(4 * time.monotonic()) % 2,
+                     y=height / 2)
+        time.sleep(0.25)
+    return meter.since_mark()[0]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--size', default='1280x960')
@@ -159,6 +173,13 @@ def main():
                 browser.wait_for(f"{STATE}.run === 'ended'", timeout=60)
             time.sleep(1)
             rows.append(('ended', measure_still(browser, arguments.still), None))
+
+            at_30 = arguments.query if 't=' in arguments.query else f"{arguments.query or '?'}{'&' if arguments.query else ''}t=30"
+            browser.navigate(site.url + at_30)
+            browser.wait_for(f"{STATE}.run === 'playing'", timeout=60)
+            time.sleep(1)
+            rows.append(('playing with the bar in sight, from 30 s',
+                         measure_play_in_sight(browser, arguments.still, width, height), None))
         site.close()
         baseline_site.close()
 
