@@ -524,13 +524,12 @@ class Checks:
                 self.open_playing(browser, '?seed=5&t=run_diamond_stamps+0.2')
                 browser.press(' ')
                 browser.wait_for(f"{STATE}.run === 'paused'")
-                x, y, w, h = browser.box('#gif')
-                browser.click(x + w / 2, y + h / 2)
+                self.press_control(browser, '#gif')
                 started = time.monotonic()
                 browser.wait_for(f"{STATE}.gif === 'making'")
-                browser.click(x + w / 2, y + h / 2)
+                self.press_control(browser, '#gif')
                 stopped = browser.wait_for(f"!{STATE}.gif && document.getElementById('gif').textContent === 'GIF'")
-                browser.click(x + w / 2, y + h / 2)
+                self.press_control(browser, '#gif')
                 browser.wait_for(f"{STATE}.gif === 'saved'", timeout=60)
                 took = time.monotonic() - started
                 deadline = time.monotonic() + 10

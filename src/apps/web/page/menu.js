@@ -3,7 +3,10 @@
 // controls below), with the keys of a menu; and the fold that keeps the bar's
 // row one line: where the row has no room, its least used buttons go into the
 // menu too (the help first, then GIF, then PNG), and where it still has none,
-// the scene, speed and loop menus take a second line.
+// the speed and loop menus take a second line, the scene menu a line of its
+// own if it must. The video button never folds (its choices open beside it,
+// clip.js): it stays on the first line where that has the room, else it joins
+// the second.
 
 // The item that a key moves the focus to, among `count` items from the one at
 // `index` (-1: none yet), or null for a key the menu leaves to others.
@@ -23,8 +26,9 @@ export function installMenu(p) {
   const row = el.more.closest('#row');
   const box = el.more.parentElement;
   const menu = el.moreMenu;
-  // The buttons that fold, in their order in the row, and the order they fold in.
-  const inRow = [el.shotSmall, el.gif, el.helpButton];
+  // The buttons that fold, each with what it stands before in the row (in the
+  // row's order), and the order they fold in.
+  const inRow = [[el.shotSmall, el.clip], [el.gif, el.clip], [el.helpButton, el.back]];
   const folding = [el.helpButton, el.gif, el.shotSmall];
 
   const items = () => [...menu.children].filter((item) => !item.hidden);
@@ -119,8 +123,8 @@ export function installMenu(p) {
     const focused = document.activeElement;
     row.classList.remove('two-rows');
     row.classList.add('measuring');
-    for (const button of inRow) {
-      if (button.parentElement !== row) el.back.before(button);
+    for (const [button, before] of inRow) {
+      if (button.parentElement !== row) before.before(button);
       place(button, false);
     }
     const tooWide = () => row.scrollWidth > row.clientWidth;
@@ -131,6 +135,13 @@ export function installMenu(p) {
     }
     row.classList.toggle('two-rows', tooWide());
     row.classList.remove('measuring');
+    if (row.classList.contains('two-rows')) {
+      row.classList.add('video-up');
+      const top = el.play.offsetTop;
+      if (el.clip.offsetTop !== top || el.fullscreen.offsetTop !== top) row.classList.remove('video-up');
+    } else {
+      row.classList.remove('video-up');
+    }
     if (focused instanceof HTMLElement && focused !== document.activeElement && focused.isConnected)
       focused.focus({ preventScroll: true });
   };
