@@ -174,7 +174,8 @@ def main():
             time.sleep(1)
             rows.append(('ended', measure_still(browser, arguments.still), None))
 
-            at_30 = arguments.query if 't=' in arguments.query else f"{arguments.query or '?'}{'&' if arguments.query else ''}t=30"
+            at_30 = arguments.query if 't=' in arguments.query else (
+                f"{arguments.query}&t=30" if arguments.query else '?t=30')
             browser.navigate(site.url + at_30)
             browser.wait_for(f"{STATE}.run === 'playing'", timeout=60)
             time.sleep(1)

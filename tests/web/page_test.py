@@ -974,7 +974,8 @@ class Checks:
                        'Esc closes it back on its button',
                        through_menu == in_menu + in_menu[:1] and closed, f'went {through_menu} for {in_menu}')
             missed = [w for w in wanted if w not in reached]
-            self.check('Tab reaches every control of the row, the arrows every item of its menu', not missed and len(wanted) >= 12,
+            self.check('Tab reaches every control of the row, the arrows every item of its menu',
+                       not missed and len(wanted) >= 12,
                        f'missed {missed} of {wanted}; reached {reached}')
             self.check('each has a name and a visible focus', not nameless and not unmarked,
                        f'no name: {nameless}; no visible focus: {unmarked}')
@@ -1011,7 +1012,8 @@ class Checks:
     # Whether the scene menu is as wide as the browser makes one that holds its longest name.
     SCENE_NAMES_WHOLE = ("(() => { const menu = document.getElementById('scene');"
                          " const whole = menu.cloneNode(true); whole.removeAttribute('id'); whole.style.width = 'auto';"
-                         " whole.style.flex = 'none'; menu.after(whole); const room = whole.offsetWidth; whole.remove();"
+                         " whole.style.flex = 'none'; menu.after(whole);"
+                         " const room = whole.offsetWidth; whole.remove();"
                          " return [menu.options.length, menu.offsetWidth, room]; })()")
 
     def bar_layouts(self):
@@ -1053,8 +1055,9 @@ class Checks:
                 self.press_control(browser, '#more', touch=True)
                 browser.wait_for("!document.getElementById('more-menu').hidden", timeout=5)
                 targets = browser.evaluate(
-                    "[...document.querySelectorAll('#bar button, #bar select, #bar a')].filter(e => e.getClientRects().length)"
-                    ".map(e => { const r = e.getBoundingClientRect(); return [e.id, r.left, r.top, r.right, r.bottom]; })")
+                    "[...document.querySelectorAll('#bar button, #bar select, #bar a')]"
+                    ".filter(e => e.getClientRects().length).map(e => { const r = e.getBoundingClientRect();"
+                    " return [e.id, r.left, r.top, r.right, r.bottom]; })")
                 small = [f'{name} {right - left:.0f} x {bottom - top:.0f}' for name, left, top, right, bottom in targets
                          if right - left < 44 or bottom - top < 44]
                 out = [name for name, left, top, right, bottom in targets
@@ -1194,7 +1197,8 @@ class Checks:
                         wrong.append(f'{control}: the keys stopped the GIF')
                     if control == '#scene' and browser.evaluate("document.activeElement.id") == 'scene':
                         wrong.append(f'{control}: the menu kept the focus')
-                    if control in ('#link', '#below') and not browser.evaluate("document.getElementById('more-menu').hidden"):
+                    menu_open = not browser.evaluate("document.getElementById('more-menu').hidden")
+                    if control in ('#link', '#below') and menu_open:
                         wrong.append(f'{control}: the "more" menu stayed open after its use')
                 self.check('each control clicked, then Space, K, ← and → play, pause or seek once, and do nothing else',
                            not wrong, '; '.join(wrong))
@@ -1518,8 +1522,8 @@ def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
             checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
-            checks.page_basics, checks.every_control_by_tab, checks.bar_layouts, checks.phone_portrait, checks.scene_gif,
-            checks.clip_video,
+            checks.page_basics, checks.every_control_by_tab, checks.bar_layouts, checks.phone_portrait,
+            checks.scene_gif, checks.clip_video,
             checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
             checks.embedded_and_media, checks.sharing_basics, checks.frame_preview,

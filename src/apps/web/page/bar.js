@@ -46,8 +46,8 @@ export function installBar(p) {
     // way to show it is there, so paused by touch it stays.
     const { run } = store.get();
     const pausedHere = run === 'paused' && (!pointerOut || lastPointer !== 'mouse');
-    const busy = lookOf(run).barStays || pausedHere || pointerOnBar || p.menuOpen() || el.bar.querySelector(':focus-visible') ||
-                 el.help.open || !el.panel.hidden || drag !== null;
+    const busy = lookOf(run).barStays || pausedHere || pointerOnBar || p.menuOpen() ||
+                 el.bar.querySelector(':focus-visible') || el.help.open || !el.panel.hidden || drag !== null;
     if (busy) return;
     store.set({ bar: 'hidden' });
     document.body.classList.remove('bar-shown');
@@ -122,8 +122,8 @@ export function installBar(p) {
     // Playing, the clock counts seconds, as players' do; still, it names the
     // refresh on show, to the millisecond.
     const refresh = Math.max(now.refresh, Math.floor((shownMs * 1007) / 14368));
-    write('time', drag !== null || playingOn() ? `${clock(shownMs)} / ${clock(total)}` : `${refreshClock(refresh)} / ${clock(total)}`,
-          (text) => { el.time.textContent = text; });
+    const shownClock = drag !== null || playingOn() ? clock(shownMs) : refreshClock(refresh);
+    write('time', `${shownClock} / ${clock(total)}`, (text) => { el.time.textContent = text; });
     const fraction = total ? Math.round(pixels * Math.min(1, shownMs / total)) / pixels : 0;
     write('fraction', fraction, () => {
       el.played.style.transform = `scaleX(${fraction})`;
@@ -145,7 +145,8 @@ export function installBar(p) {
     let demoMs = 1000 - (shownMs % 1000);
     if (timeline) {
       const pixels = trackPixels();
-      demoMs = Math.min(demoMs, ((Math.round(pixels * shownMs / timeline.total_ms) + 0.5) / pixels) * timeline.total_ms - shownMs);
+      const nextPixelAt = ((Math.round(pixels * shownMs / timeline.total_ms) + 0.5) / pixels) * timeline.total_ms;
+      demoMs = Math.min(demoMs, nextPixelAt - shownMs);
     }
     return Math.max(0, demoMs / speed);
   };
