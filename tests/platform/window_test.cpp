@@ -324,8 +324,12 @@ TEST(BackgroundProgram, SaysHowItEndedAndWhatItSaidLast) {
 
 TEST(BackgroundProgram, RunsAtTheLowestPriorityInAGroupOfItsOwnAndIsWaitedFor) {
     pid_t pid = 0;
-    // A file the window has open, even one a child could inherit, is not the program's.
-    const int open_here = ::open("/dev/null", O_RDONLY);
+    // A file the window has open, even one a child could inherit, is not the program's. (The
+    // program's own loader may hold a library open for a moment: the test looks for the window's
+    // file by its name, not at the count.)
+    char window_file[] = "/tmp/treize-window-file-XXXXXX";
+    const int open_here = ::mkstemp(window_file);
+    ASSERT_GE(open_here, 0);
     {
         BackgroundProgram program({"/bin/sleep", "0.5"});
         pid = program.pid();
@@ -333,12 +337,18 @@ TEST(BackgroundProgram, RunsAtTheLowestPriorityInAGroupOfItsOwnAndIsWaitedFor) {
         EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(pid)), 19);
         EXPECT_EQ(getpgid(pid), pid) << "a Ctrl+C for the window would reach it";
         std::set<std::string> open_there;
-        for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        std::set<std::filesystem::path> files_there;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
             open_there.insert(e.path().filename().string());
-        EXPECT_EQ(open_there, (std::set<std::string>{"0", "1", "2"}));
+            std::error_code gone;
+            files_there.insert(std::filesystem::read_symlink(e.path(), gone));
+        }
+        for (const char* standard : {"0", "1", "2"}) EXPECT_TRUE(open_there.contains(standard)) << standard;
+        EXPECT_FALSE(files_there.contains(window_file)) << "the window's file is open in the program";
         EXPECT_FALSE(program.poll()) << "it still sleeps";
     }
     ::close(open_here);
+    ::unlink(window_file);
     // Gone and reaped when the object is: no zombie holds its pid.
     EXPECT_EQ(kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
