@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "machine/dac.h"
@@ -124,7 +125,13 @@ struct WindowBackend::Impl {
     const std::filesystem::path& saving_folder();
     void save_clip();
     // Writes refreshes `from` to `to`, which begin in `scene`.
-    void start_clip(std::int64_t from, std::int64_t to, int scene, const std::string& name_of_scene);
+    // A refresh marked by a key, and the scene it is in (refresh -1: none).
+    struct Mark {
+        std::int64_t refresh = -1;
+        int scene = 0;
+        std::string scene_name;
+    };
+    void start_clip(const Mark& mark, std::int64_t to);
     void refuse_clip(const std::string& why);
     // Hears whether the clip being written is done; says so once it is.
     void check_clip();
@@ -184,20 +191,17 @@ struct WindowBackend::Impl {
     // The loops: the refresh marked as an A-B loop's start (-1: none), and
     // the scene looped (0: none), whose end the window learns when the next
     // scene begins.
-    std::int64_t loop_mark = -1;
+    Mark loop_mark;
     std::int64_t loop_end = -1;  // the A-B loop's last refresh, once it loops
     int looped_scene = 0;
     bool quitting = false;
 
-    // The clips (S): the refresh marked as a clip's start (-1: none) and the
-    // scene it is in, and the clip being written by the recorder.
+    // The clips (S): the refresh marked as a clip's start, and the clip being
+    // written by the recorder.
     std::vector<std::string> record_command;
     std::string clip_format;
-    std::int64_t clip_mark = -1;
-    int clip_mark_scene = 0;
-    std::string clip_mark_scene_name;
-    int loop_mark_scene = 0;
-    std::string loop_mark_scene_name;
+    Mark clip_mark;
+    Mark mark_here() const { return {current->refresh, position.scene, scene_name}; }
     struct Clip {
         std::unique_ptr<BackgroundProgram> recorder;
         std::string name;
@@ -470,33 +474,30 @@ void WindowBackend::Impl::mark_loop() {
     if (!current || loops_refused()) return;
     if (player.looping()) {
         act({.kind = PlayerCommandKind::loop});
-        loop_mark = loop_end = -1;
+        loop_mark = {};
+        loop_end = -1;
         looped_scene = 0;
         show_message("loop off");
         return;
     }
-    if (loop_mark < 0) {
-        loop_mark = current->refresh;
-        loop_mark_scene = position.scene;
-        loop_mark_scene_name = scene_name;
-        show_message("loop from " +
-                     clock_text(refresh_time_ns(loop_mark), ClockDigits::thousandths, ClockRounding::down));
+    if (loop_mark.refresh < 0) {
+        loop_mark = mark_here();
+        show_message("loop from " + refresh_clock_text(loop_mark.refresh));
         return;
     }
     const std::int64_t end = current->refresh;
-    if (end <= loop_mark) {
+    if (end <= loop_mark.refresh) {
         const std::string why =
-            end == loop_mark ? "a loop needs more than one refresh" : "the loop's end comes before its start";
-        std::cerr << program << ": " << why << " (refresh " << end << ", start " << loop_mark << ")\n";
+            end == loop_mark.refresh ? "a loop needs more than one refresh" : "the loop's end comes before its start";
+        std::cerr << program << ": " << why << " (refresh " << end << ", start " << loop_mark.refresh << ")\n";
         show_message(why);
         return;
     }
     act({.kind = PlayerCommandKind::loop,
-         .target = {0, refresh_time_ns(loop_mark)},
+         .target = {0, refresh_time_ns(loop_mark.refresh)},
          .until_ns = refresh_time_ns(end + 1)});
     loop_end = end;
-    show_message("loop " + clock_text(refresh_time_ns(loop_mark), ClockDigits::thousandths, ClockRounding::down) +
-                 " - " + clock_text(refresh_time_ns(end), ClockDigits::thousandths, ClockRounding::down));
+    show_message("loop " + refresh_clock_text(loop_mark.refresh) + " - " + refresh_clock_text(end));
 }
 
 // R loops the scene on screen, or ends a loop.
@@ -504,13 +505,15 @@ void WindowBackend::Impl::toggle_scene_loop() {
     if (!current || loops_refused()) return;
     if (player.looping() || looped_scene > 0 || position.scene < 1) {
         act({.kind = PlayerCommandKind::loop});
-        loop_mark = loop_end = -1;
+        loop_mark = {};
+        loop_end = -1;
         looped_scene = 0;
         show_message("loop off");
         return;
     }
     looped_scene = position.scene;
-    loop_mark = loop_end = -1;
+    loop_mark = {};
+    loop_end = -1;
     show_message("loop " + scene_name);
 }
 
@@ -705,35 +708,31 @@ void WindowBackend::Impl::save_clip() {
     if (!clock || (run && !run->can_seek({0, 1}))) return refuse_clip("none at the native pace");
     if (saving) return refuse_clip("still saving " + saving->name);
     if (loop_end >= 0 && player.looping()) {
-        start_clip(loop_mark, loop_end, loop_mark_scene, loop_mark_scene_name);
+        start_clip(loop_mark, loop_end);
         return;
     }
-    if (clip_mark < 0) {
-        clip_mark = current->refresh;
-        clip_mark_scene = position.scene;
-        clip_mark_scene_name = scene_name;
-        show_message("clip from " +
-                     clock_text(refresh_time_ns(clip_mark), ClockDigits::thousandths, ClockRounding::down) +
-                     " (S: its end)");
+    if (clip_mark.refresh < 0) {
+        clip_mark = mark_here();
+        show_message("clip from " + refresh_clock_text(clip_mark.refresh) + " (S: its end)");
         return;
     }
     // The mark stays: S further on ends the clip there.
     const std::int64_t end = current->refresh;
-    if (end == clip_mark) return refuse_clip("a clip needs more than one refresh");
-    if (end < clip_mark)
+    if (end == clip_mark.refresh) return refuse_clip("a clip needs more than one refresh");
+    if (end < clip_mark.refresh)
         return refuse_clip("its end comes before its start (refresh " + std::to_string(end) + ", start " +
-                           std::to_string(clip_mark) + ")");
-    const std::int64_t from = clip_mark;
-    clip_mark = -1;
-    start_clip(from, end, clip_mark_scene, clip_mark_scene_name);
+                           std::to_string(clip_mark.refresh) + ")");
+    const Mark from = std::exchange(clip_mark, {});
+    start_clip(from, end);
 }
 
-void WindowBackend::Impl::start_clip(std::int64_t from, std::int64_t to, int scene, const std::string& name_of_scene) {
+void WindowBackend::Impl::start_clip(const Mark& mark, std::int64_t to) {
+    const std::int64_t from = mark.refresh;
     // The clip holds refreshes `from` to `to`; the recorder's --until names
     // the first refresh it leaves out, which lies past the end after the last.
     std::optional<std::int64_t> until = to + 1;
     if (run_end_ns > 0 && refresh_time_ns(*until) >= run_end_ns) until.reset();
-    const std::string name = clip_name(scene, name_of_scene, clock, from, until, clip_format);
+    const std::string name = clip_name(mark.scene, mark.scene_name, clock, from, until, clip_format);
     const std::filesystem::path path = saving_folder() / name;
     if (std::error_code error; std::filesystem::exists(path, error)) return refuse_clip(name + " is there already");
     std::vector<std::string> argv = record_command;
