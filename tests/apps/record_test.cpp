@@ -20,6 +20,7 @@ extern "C" {
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -120,6 +121,52 @@ struct VideoHeader {
     std::map<std::string, std::string> tags;               // the file's, names in lower case
 };
 
+// Decodes the video stream of `path` as a player does, handing each frame
+// and its time in seconds to `take`; returns the packets read.
+std::int64_t decode_video(const fs::path& path, const std::function<void(const AVFrame&, double)>& take) {
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "libavformat cannot open " << path;
+        return 0;
+    }
+    EXPECT_GE(avformat_find_stream_info(format, nullptr), 0);
+    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video < 0) {
+        ADD_FAILURE() << "no video stream in " << path;
+        avformat_close_input(&format);
+        return 0;
+    }
+    const AVStream* stream = format->streams[video];
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, stream->codecpar);
+    EXPECT_GE(avcodec_open2(decoder, codec, nullptr), 0);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::int64_t packets = 0;
+    const auto receive = [&] {
+        while (avcodec_receive_frame(decoder, frame) == 0) {
+            take(*frame, static_cast<double>(frame->best_effort_timestamp) * av_q2d(stream->time_base));
+            av_frame_unref(frame);
+        }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == video) {
+            ++packets;
+            avcodec_send_packet(decoder, packet);
+        }
+        av_packet_unref(packet);
+        receive();
+    }
+    avcodec_send_packet(decoder, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    avformat_close_input(&format);
+    return packets;
+}
+
 VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
     VideoHeader h;
     AVFormatContext* format = nullptr;
@@ -147,44 +194,18 @@ VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
         std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
         h.tags[key] = tag->value;
     }
-    if (decode_last) {
-        const AVCodec* codec = avcodec_find_decoder(h.codec);
-        AVCodecContext* decoder = avcodec_alloc_context3(codec);
-        avcodec_parameters_to_context(decoder, stream->codecpar);
-        EXPECT_GE(avcodec_open2(decoder, codec, nullptr), 0);
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        const auto take = [&] {
-            while (avcodec_receive_frame(decoder, frame) == 0) {
-                h.last_frame_rgb.assign(screen_bytes, 0);
-                for (int y = 0; y < frame->height && frame->format == AV_PIX_FMT_GBRP; ++y)
-                    for (int x = 0; x < frame->width; ++x) {
-                        const auto at = [&](int plane) {
-                            return std::uint32_t{frame->data[plane][y * frame->linesize[plane] + x]};
-                        };
-                        h.last_frame_rgb[static_cast<std::size_t>(y * screen_width + x)] =
-                            at(2) << 16 | at(0) << 8 | at(1);
-                    }
-                av_frame_unref(frame);
-            }
-        };
-        while (av_read_frame(format, packet) >= 0) {
-            if (packet->stream_index != stream->index) {
-                av_packet_unref(packet);
-                continue;
-            }
-            ++h.packets;
-            avcodec_send_packet(decoder, packet);
-            av_packet_unref(packet);
-            take();
-        }
-        avcodec_send_packet(decoder, nullptr);
-        take();
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&decoder);
-    }
     avformat_close_input(&format);
+    if (decode_last)
+        h.packets = decode_video(path, [&h](const AVFrame& frame, double) {
+            h.last_frame_rgb.assign(screen_bytes, 0);
+            for (int y = 0; y < frame.height && frame.format == AV_PIX_FMT_GBRP; ++y)
+                for (int x = 0; x < frame.width; ++x) {
+                    const auto at = [&](int plane) {
+                        return std::uint32_t{frame.data[plane][y * frame.linesize[plane] + x]};
+                    };
+                    h.last_frame_rgb[static_cast<std::size_t>(y * screen_width + x)] = at(2) << 16 | at(0) << 8 | at(1);
+                }
+        });
     return h;
 }
 
@@ -515,41 +536,14 @@ TEST(RecordCommand, AConstantRateFrameIsTheShotOfItsMoment) {
     ASSERT_EQ(shots.wait(120s), 0) << shots.err();
 
     // Every frame's luma and its time, as a player decodes them.
-    AVFormatContext* format = nullptr;
-    ASSERT_GE(avformat_open_input(&format, (folder / "clip.mp4").c_str(), nullptr, nullptr), 0);
-    ASSERT_GE(avformat_find_stream_info(format, nullptr), 0);
-    const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    ASSERT_GE(video, 0);
-    const AVStream* stream = format->streams[video];
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    AVCodecContext* decoder = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(decoder, stream->codecpar);
-    ASSERT_GE(avcodec_open2(decoder, codec, nullptr), 0);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
     std::vector<std::pair<double, std::vector<std::uint8_t>>> frames;
-    const auto take = [&] {
-        while (avcodec_receive_frame(decoder, frame) == 0) {
-            std::vector<std::uint8_t> luma(static_cast<std::size_t>(frame->width) * frame->height);
-            for (int y = 0; y < frame->height; ++y)
-                std::memcpy(luma.data() + y * frame->width, frame->data[0] + y * frame->linesize[0],
-                            static_cast<std::size_t>(frame->width));
-            frames.emplace_back(static_cast<double>(frame->best_effort_timestamp) * av_q2d(stream->time_base),
-                                std::move(luma));
-            av_frame_unref(frame);
-        }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == video) avcodec_send_packet(decoder, packet);
-        av_packet_unref(packet);
-        take();
-    }
-    avcodec_send_packet(decoder, nullptr);
-    take();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&decoder);
-    avformat_close_input(&format);
+    decode_video(folder / "clip.mp4", [&frames](const AVFrame& frame, double time_s) {
+        std::vector<std::uint8_t> luma(static_cast<std::size_t>(frame.width) * frame.height);
+        for (int y = 0; y < frame.height; ++y)
+            std::memcpy(luma.data() + y * frame.width, frame.data[0] + y * frame.linesize[0],
+                        static_cast<std::size_t>(frame.width));
+        frames.emplace_back(time_s, std::move(luma));
+    });
     ASSERT_EQ(frames.size(), ticks);
 
     for (std::size_t i = 0; i < offsets.size(); ++i) {
