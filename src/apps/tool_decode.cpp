@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "apps/command_line.h"
 #include "apps/run_options.h"
@@ -24,7 +25,7 @@ struct DecodeOptions {
 
 int run_decode(const DecodeOptions& options) {
     const Existing existing = options.overwrite ? Existing::replace : Existing::keep;
-    const std::initializer_list<PlannedOutput> outputs = {{options.output, OutputKind::file, "OUT"}};
+    const std::vector<PlannedOutput> outputs = {{options.output, OutputKind::file, "OUT"}};
     auto problem = output_problem(outputs, existing);
     if (!problem) problem = output_overwrites_input(outputs, {{options.input}});
     if (problem) {

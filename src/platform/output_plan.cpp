@@ -111,7 +111,7 @@ std::optional<OutputProblem> same_target(const PlannedOutput& a, const PlannedOu
 
 }  // namespace
 
-std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs, Existing existing) {
+std::optional<OutputProblem> output_problem(const std::vector<PlannedOutput>& outputs, Existing existing) {
     // What the command line gets wrong first, then what the file system refuses.
     std::vector<const PlannedOutput*> asked;
     for (const PlannedOutput& output : outputs)
@@ -128,7 +128,7 @@ std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput>
     return std::nullopt;
 }
 
-std::optional<OutputProblem> output_overwrites_input(std::initializer_list<PlannedOutput> outputs,
+std::optional<OutputProblem> output_overwrites_input(const std::vector<PlannedOutput>& outputs,
                                                      const std::vector<PlannedInput>& inputs) {
     for (const PlannedOutput& output : outputs) {
         if (output.path.empty()) continue;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,12 +38,12 @@ struct OutputProblem {
 // character device nor a pipe. Without Existing::replace, also a file that
 // exists, a folder of frames that is not empty and a folder that holds
 // snapshots; with it, a folder of frames that holds anything but frames.
-std::optional<OutputProblem> output_problem(std::initializer_list<PlannedOutput> outputs,
+std::optional<OutputProblem> output_problem(const std::vector<PlannedOutput>& outputs,
                                             Existing existing = Existing::keep);
 
 // An output that is one of the run's inputs (the same file, by device and
 // inode), or named as one in another case in the same folder.
-std::optional<OutputProblem> output_overwrites_input(std::initializer_list<PlannedOutput> outputs,
+std::optional<OutputProblem> output_overwrites_input(const std::vector<PlannedOutput>& outputs,
                                                      const std::vector<PlannedInput>& inputs);
 
 }  // namespace treize

@@ -424,12 +424,7 @@ TEST(OutputProblem, RefusesWhatCannotBeWrittenBeforeAnyWork) {
          ""},
     };
     for (const Case& c : cases) {
-        std::optional<OutputProblem> problem;
-        switch (c.outputs.size()) {
-        case 1: problem = output_problem({c.outputs[0]}, c.existing); break;
-        case 2: problem = output_problem({c.outputs[0], c.outputs[1]}, c.existing); break;
-        default: problem = output_problem({c.outputs[0], c.outputs[1], c.outputs[2]}, c.existing); break;
-        }
+        const std::optional<OutputProblem> problem = output_problem(c.outputs, c.existing);
         const std::string first = c.outputs[0].path;
         if (c.status == 0) {
             EXPECT_FALSE(problem) << first << ": " << problem->message;
