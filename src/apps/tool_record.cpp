@@ -1,4 +1,5 @@
 // treize-tool record: the demo rendered offline, never sleeping.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -46,7 +47,7 @@ struct RecordOptions {
     std::string snapshots;
     std::string trace;
     std::string chapters;
-    std::string output;
+    std::vector<std::string> outputs;
     std::string format;
     std::string from;
     std::string to;
@@ -127,6 +128,41 @@ public:
     }
 };
 
+// Every output's recorder sees the same run, each event in the order the
+// outputs were named: they are finished in that order too, and one that fails
+// ends the run before the ones after it take their names.
+class EveryOutput : public Backend {
+public:
+    explicit EveryOutput(std::vector<Backend*> outputs) : outputs_(std::move(outputs)) {}
+    void on_refresh(const MonitorSample& sample) override {
+        for (Backend* b : outputs_) b->on_refresh(sample);
+    }
+    void on_present(const Frame& frame) override {
+        for (Backend* b : outputs_) b->on_present(frame);
+    }
+    void on_message(std::string_view text) override {
+        for (Backend* b : outputs_) b->on_message(text);
+    }
+    void on_transition_begin(int index, std::string_view scene, std::int64_t time_ns) override {
+        for (Backend* b : outputs_) b->on_transition_begin(index, scene, time_ns);
+    }
+    void on_scene_begin(int index, std::string_view scene, std::int64_t time_ns) override {
+        for (Backend* b : outputs_) b->on_scene_begin(index, scene, time_ns);
+    }
+    void on_scene_end(const SceneReport& report, const VgaState& vga) override {
+        for (Backend* b : outputs_) b->on_scene_end(report, vga);
+    }
+    void on_seek(const SeekLanding& landing) override {
+        for (Backend* b : outputs_) b->on_seek(landing);
+    }
+    void on_run_end(std::int64_t time_ns, int status) override {
+        for (Backend* b : outputs_) b->on_run_end(time_ns, status);
+    }
+
+private:
+    std::vector<Backend*> outputs_;
+};
+
 // The word for the monitor's own rate, which --fps also takes as its number.
 constexpr std::string_view monitor_rate_word = "monitor";
 
@@ -177,49 +213,96 @@ bool names_standard_output(const std::string& name) { return name == "-" || name
 
 // The options with `-` (or `pipe:1`) for an output read as standard output.
 RecordOptions with_standard_output(RecordOptions options) {
-    if (names_standard_output(options.output)) options.output = standard_output;
+    for (std::string& output : options.outputs)
+        if (names_standard_output(output)) output = standard_output;
     if (names_standard_output(options.trace)) options.trace = standard_output;
     return options;
 }
 
-RecordSettings record_settings(const RecordOptions& options) {
-    RecordSettings settings;
-    settings.output = options.output;
-    const bool to_stdout = options.output == standard_output;
-    std::optional<RecordFormat> format = format_for_output(options.output);
-    for (const auto& [name, named] : named_formats)
-        if (options.format == name) format = named;
-    if (!format && to_stdout)
-        throw UsageError("OUTPUT - is standard output: give its format with -f mkv, -f webm or -f gif");
-    if (!format)
-        throw UsageError("OUTPUT " + in_quotes(options.output) +
-                         " names no format: give a .mkv, .mp4, .webm or .gif file, a folder ending in /, or -f FORMAT");
-    if (*format == RecordFormat::mp4 && to_stdout)
+// Standard output takes the bytes of one output: two would be interleaved.
+void check_one_on_standard_output(const RecordOptions& options) {
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < options.outputs.size(); ++i)
+        if (options.outputs[i] == standard_output)
+            named.push_back(options.outputs.size() == 1 ? "OUTPUT" : "OUTPUT " + std::to_string(i + 1));
+    if (options.trace == standard_output) named.push_back("--trace");
+    if (named.size() > 1)
+        throw UsageError("standard output is named by both " + named[0] + " and " + named[1] + ": it takes one output");
+}
+
+bool is_video(RecordFormat format) {
+    return format == RecordFormat::mkv || format == RecordFormat::mp4 || format == RecordFormat::webm;
+}
+
+// The format of each OUTPUT: its name's, or -f's for standard output and for
+// an OUTPUT given alone.
+std::vector<RecordFormat> output_formats(const RecordOptions& options) {
+    std::optional<RecordFormat> named;
+    for (const auto& [name, format] : named_formats)
+        if (options.format == name) named = format;
+    const bool several = options.outputs.size() > 1;
+    if (named && several &&
+        std::find(options.outputs.begin(), options.outputs.end(), standard_output) == options.outputs.end())
         throw UsageError(
-            "an MP4 cannot go to standard output (it is rewritten at its end): give -f mkv, -f webm or "
-            "-f gif");
-    settings.format = *format;
-    const bool webm = settings.format == RecordFormat::webm;
-    const bool video = settings.format == RecordFormat::mkv || settings.format == RecordFormat::mp4 || webm;
+            "-f names the format of standard output or of a single OUTPUT: with several, give each "
+            "its extension");
+    std::vector<RecordFormat> formats;
+    for (const std::string& output : options.outputs) {
+        const bool to_stdout = output == standard_output;
+        std::optional<RecordFormat> format = format_for_output(output);
+        if (named && (to_stdout || !several)) format = named;
+        if (!format && to_stdout)
+            throw UsageError("OUTPUT - is standard output: give its format with -f mkv, -f webm or -f gif");
+        if (!format)
+            throw UsageError("OUTPUT " + in_quotes(output) +
+                             " names no format: give a .mkv, .mp4, .webm or .gif file, a folder ending in /, or -f "
+                             "FORMAT");
+        if (*format == RecordFormat::mp4 && to_stdout)
+            throw UsageError(
+                "an MP4 cannot go to standard output (it is rewritten at its end): give -f mkv, -f webm or "
+                "-f gif");
+        formats.push_back(*format);
+    }
+    return formats;
+}
+
+// An option for some formats needs an OUTPUT of one of them; with several
+// OUTPUTs it applies to those it is for.
+void check_format_options(const RecordOptions& options, const std::vector<RecordFormat>& formats) {
+    const auto any = [&formats](auto wanted) { return std::any_of(formats.begin(), formats.end(), wanted); };
+    const bool video = any(is_video);
+    const bool mp4 = any([](RecordFormat f) { return f == RecordFormat::mp4; });
+    const bool lossy = mp4 || any([](RecordFormat f) { return f == RecordFormat::webm; });
+    const bool gif = any([](RecordFormat f) { return f == RecordFormat::gif; });
     if (!options.fps.empty() && !video) throw UsageError("--fps applies to .mkv, .mp4 and .webm outputs only");
-    const bool mp4 = settings.format == RecordFormat::mp4;
-    if (options.quality && !mp4 && !webm)
+    if (options.quality && !lossy)
         throw UsageError("--quality applies to .mp4 and .webm outputs only (.mkv is lossless)");
-    if (options.size && !mp4 && !webm)
-        throw UsageError("--size applies to .mp4 and .webm outputs only (.gif takes --scale)");
+    if (options.size && !lossy) throw UsageError("--size applies to .mp4 and .webm outputs only (.gif takes --scale)");
     if (options.preset && !mp4) throw UsageError("--preset applies to .mp4 outputs only (.mkv is lossless)");
-    if (options.scale != 1 && settings.format != RecordFormat::gif)
-        throw UsageError("--scale applies to .gif outputs only");
-    if (options.square_pixels && settings.format != RecordFormat::gif)
-        throw UsageError("--square-pixels applies to .gif outputs only");
-    settings.constant_rate = constant_rate_of(options.fps);
-    settings.quality = options.quality.value_or(webm ? default_webm_quality : default_mp4_quality);
-    for (const VideoSize size : mp4_sizes)
-        if (options.size == dimensions_text(size)) settings.size = size;
-    for (const std::string_view preset : mp4_presets)
-        if (options.preset == preset) settings.preset = preset;
-    settings.scale = options.scale;
-    settings.square_pixels = options.square_pixels;
+    if (options.scale != 1 && !gif) throw UsageError("--scale applies to .gif outputs only");
+    if (options.square_pixels && !gif) throw UsageError("--square-pixels applies to .gif outputs only");
+}
+
+// The settings of one OUTPUT of `format`: the options it takes, the defaults
+// of its format for the rest.
+RecordSettings record_settings(const RecordOptions& options, const std::string& output, RecordFormat format) {
+    RecordSettings settings;
+    settings.output = output;
+    settings.format = format;
+    const bool webm = format == RecordFormat::webm;
+    if (is_video(format)) settings.constant_rate = constant_rate_of(options.fps);
+    if (format == RecordFormat::mp4 || webm) {
+        settings.quality = options.quality.value_or(webm ? default_webm_quality : default_mp4_quality);
+        for (const VideoSize size : mp4_sizes)
+            if (options.size == dimensions_text(size)) settings.size = size;
+    }
+    if (format == RecordFormat::mp4)
+        for (const std::string_view preset : mp4_presets)
+            if (options.preset == preset) settings.preset = preset;
+    if (format == RecordFormat::gif) {
+        settings.scale = options.scale;
+        settings.square_pixels = options.square_pixels;
+    }
     settings.existing = options.overwrite ? Existing::replace : Existing::keep;
     return settings;
 }
@@ -323,25 +406,30 @@ int run_record(const RecordOptions& given) {
     const int from = options.from.empty() ? 1 : std::stoi(options.from);
     const int to = options.to.empty() ? static_cast<int>(demo_scenes.size()) : std::stoi(options.to);
     if (from > to) throw UsageError("--from " + options.from + " comes after --to " + options.to);
-    if (options.output.empty() && options.trace.empty() && options.snapshots.empty())
+    if (options.outputs.empty() && options.trace.empty() && options.snapshots.empty())
         throw UsageError("record needs something to write: an OUTPUT file or folder/, --trace FILE or "
                          "--snapshots DIR; see treize-tool record --help");
-    std::optional<RecordSettings> settings;
-    if (!options.output.empty()) settings = record_settings(options);
-    if (!options.chapters.empty() && options.output.empty())
+    check_one_on_standard_output(options);
+    const std::vector<RecordFormat> formats = output_formats(options);
+    check_format_options(options, formats);
+    std::vector<RecordSettings> settings;
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        settings.push_back(record_settings(options, options.outputs[i], formats[i]));
+    if (!options.chapters.empty() && options.outputs.empty())
         throw UsageError("--chapters needs an OUTPUT, whose scenes it lists");
     if (!options.chapters.empty() &&
         !(chapter_file_is(options.chapters, ".txt") || chapter_file_is(options.chapters, ".vtt")))
         throw UsageError("--chapters " + in_quotes(options.chapters) +
                          " names no format: give FILE.txt (a video site's description) or FILE.vtt (WebVTT)");
     const Existing existing = options.overwrite ? Existing::replace : Existing::keep;
-    const std::initializer_list<PlannedOutput> outputs = {
-        {options.output,
-         settings && settings->format == RecordFormat::png_folder ? OutputKind::new_folder : OutputKind::file,
-         "OUTPUT"},
-        {options.trace, OutputKind::file, "--trace"},
-        {options.chapters, OutputKind::file, "--chapters"},
-        {options.snapshots, OutputKind::added_to_folder, "--snapshots"}};
+    std::vector<PlannedOutput> outputs;
+    for (const RecordSettings& output : settings)
+        outputs.push_back({output.output.string(),
+                           output.format == RecordFormat::png_folder ? OutputKind::new_folder : OutputKind::file,
+                           settings.size() == 1 ? "OUTPUT" : "OUTPUT " + std::to_string(outputs.size() + 1)});
+    outputs.push_back({options.trace, OutputKind::file, "--trace"});
+    outputs.push_back({options.chapters, OutputKind::file, "--chapters"});
+    outputs.push_back({options.snapshots, OutputKind::added_to_folder, "--snapshots"});
     const auto refuse = [](const OutputProblem& problem) {
         if (problem.status == 2) throw UsageError(problem.message);
         std::cerr << "treize-tool: " << problem.message << '\n';
@@ -349,11 +437,12 @@ int run_record(const RecordOptions& given) {
     };
     if (const auto problem = output_problem(outputs, existing)) return refuse(*problem);
     // An MP4 is rewritten at its end to move its index to the front.
-    if (settings && settings->format == RecordFormat::mp4 && names_device_or_pipe(options.output))
-        return refuse({shown_path(options.output) +
-                           ": an MP4 must be a file (it is rewritten at the end); record .mkv or .gif to a "
-                           "pipe or a device",
-                       1});
+    for (const RecordSettings& output : settings)
+        if (output.format == RecordFormat::mp4 && names_device_or_pipe(output.output))
+            return refuse({shown_path(output.output) +
+                               ": an MP4 must be a file (it is rewritten at the end); record .mkv or .gif to a "
+                               "pipe or a device",
+                           1});
     const MachineOptions machine = machine_options(options.run);
     if (const auto problem = output_overwrites_input(outputs, pictures_read(machine.picture_folder)))
         return refuse(*problem);
@@ -380,11 +469,10 @@ int run_record(const RecordOptions& given) {
             RunFacts{*run_clock(machine), std::string(pace_name(machine.pace)), std::string(tool_version())}, existing);
         m.backends.push_back(snapshots.get());
     }
-    // The output sees only the chosen scenes; the run ends after the last of them.
-    Backend nothing;
-    std::unique_ptr<Recorder> recorder;
-    if (settings) {
-        RecordingFacts& facts = settings->facts;
+    // The outputs see only the chosen scenes; the run ends after the last of them.
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    if (!settings.empty()) {
+        RecordingFacts facts;
         facts.title = "treize";
         facts.version = std::string(tool_version());
         facts.pace = machine.pace == Pace::period ? "period" : "native";
@@ -393,16 +481,23 @@ int run_record(const RecordOptions& given) {
             facts.seed = std::to_string(*machine.seed);
         else
             facts.clock = std::to_string(*machine.clock_start);
-        facts.stretch = stretch_fact(options, settings->format);
         facts.pictures = pictures_fact(machine.picture_folder);
-        if (settings->format == RecordFormat::mp4 || settings->format == RecordFormat::webm)
-            facts.size = dimensions_text(settings->size);
-        recorder = std::make_unique<Recorder>(open_picture_sink(*settings), tick_rate_for(*settings),
-                                              settings->output);
-        if (stretch && stretch->scene > 0)
-            recorder->start_in_scene(stretch->scene, demo_scenes[static_cast<std::size_t>(stretch->scene - 1)].name);
+        for (RecordSettings& output : settings) {
+            output.facts = facts;
+            output.facts.stretch = stretch_fact(options, output.format);
+            if (output.format == RecordFormat::mp4 || output.format == RecordFormat::webm)
+                output.facts.size = dimensions_text(output.size);
+            recorders.push_back(
+                std::make_unique<Recorder>(open_picture_sink(output), tick_rate_for(output), output.output));
+            if (stretch && stretch->scene > 0)
+                recorders.back()->start_in_scene(stretch->scene,
+                                                 demo_scenes[static_cast<std::size_t>(stretch->scene - 1)].name);
+        }
     }
-    UnlessAPictureStops gate(recorder ? static_cast<Backend&>(*recorder) : nothing);
+    std::vector<Backend*> recording;
+    for (const auto& recorder : recorders) recording.push_back(recorder.get());
+    EveryOutput every_output(std::move(recording));
+    UnlessAPictureStops gate(every_output);
     SceneRange scenes(from, to, gate);
     std::optional<MomentRange> moments;
     if (stretch) moments.emplace(stretch->from_ns, stretch->to_ns, gate, RunControl(m));
@@ -411,7 +506,11 @@ int run_record(const RecordOptions& given) {
     m.backends.push_back(&finish_trace);
     std::unique_ptr<ChapterSidecar> chapters;
     if (!options.chapters.empty()) {
-        chapters = std::make_unique<ChapterSidecar>(options.chapters, *recorder, existing);
+        // The scenes as the first video lists them (a GIF's ticks are coarser).
+        const auto video = std::find_if(settings.begin(), settings.end(),
+                                        [](const RecordSettings& output) { return is_video(output.format); });
+        const auto listed = video == settings.end() ? 0 : static_cast<std::size_t>(video - settings.begin());
+        chapters = std::make_unique<ChapterSidecar>(options.chapters, *recorders[listed], existing);
         m.backends.push_back(chapters.get());
     }
 
@@ -419,37 +518,44 @@ int run_record(const RecordOptions& given) {
     ProgressSettings progress_settings;
     progress_settings.clock = run_clock(machine);
     progress_settings.live_line = show_progress;
-    if (recorder) {
-        progress_settings.output = settings->output;
-        // At a constant rate every tick is a frame, repeats included.
-        if (settings->constant_rate)
-            progress_settings.frames = [&recorder] { return recorder->ticks_recorded(); };
-        else
-            progress_settings.frames = [&recorder] { return recorder->pictures_written(); };
-        progress_settings.length_ns = [&recorder] { return refresh_time_ns(recorder->refreshes_recorded()); };
-    } else {
-        progress_settings.output = options.trace.empty() ? options.snapshots : options.trace;
-    }
+    if (recorders.empty()) progress_settings.output = options.trace.empty() ? options.snapshots : options.trace;
     // The period pace gives the same times on every host: a quick run unseen
     // tells how long the part recorded lasts.
     if (stretch) {
         progress_settings.begin_ns = stretch->from_ns;
         progress_settings.total_ns = (stretch->to_ns ? stretch->to_ns : stretch->run_end_ns) - stretch->from_ns;
-    } else if (show_progress && recorder && machine.pace == Pace::period) {
+    } else if (show_progress && !recorders.empty() && machine.pace == Pace::period) {
         const auto spans = time_scenes_once(machine, to);
         progress_settings.begin_ns = spans[static_cast<std::size_t>(from - 1)].begin_ns;
         progress_settings.total_ns = range_length_ns(spans, from, to);
     }
-    // Off a terminal (a script, a log) there is no line to redraw, but the
-    // summary still says what was made.
-    Progress progress(!options.run.quiet, std::move(progress_settings));
-    m.backends.push_back(&progress);
+    // A summary line for each output, the live line counting the first one's
+    // frames. Off a terminal (a script, a log) there is no line to redraw, but
+    // the summaries still say what was made.
+    std::vector<std::unique_ptr<Progress>> progress;
+    for (std::size_t i = 0; i < std::max<std::size_t>(recorders.size(), 1); ++i) {
+        ProgressSettings each = progress_settings;
+        each.live_line = progress_settings.live_line && i == 0;
+        if (i < recorders.size()) {
+            const Recorder& recorder = *recorders[i];
+            each.output = settings[i].output;
+            // At a constant rate every tick is a frame, repeats included.
+            if (settings[i].constant_rate)
+                each.frames = [&recorder] { return recorder.ticks_recorded(); };
+            else
+                each.frames = [&recorder] { return recorder.pictures_written(); };
+            each.length_ns = [&recorder] { return refresh_time_ns(recorder.refreshes_recorded()); };
+        }
+        progress.push_back(std::make_unique<Progress>(!options.run.quiet, std::move(each)));
+        m.backends.push_back(progress.back().get());
+    }
     const int status = run_on_machine(m, run_demo);
     // A first signal before the recording's first refresh (in its first
     // milliseconds, or in the scenes before --from) leaves no output: say so.
-    if (recorder && recorder->pictures_written() == 0 && status != 0 && status == interrupt_status())
-        std::cerr << "treize-tool: " << shown_path(settings->output)
-                  << ": not written: the run was stopped before its first refresh\n";
+    for (std::size_t i = 0; i < recorders.size(); ++i)
+        if (recorders[i]->pictures_written() == 0 && status != 0 && status == interrupt_status())
+            std::cerr << "treize-tool: " << shown_path(settings[i].output)
+                      << ": not written: the run was stopped before its first refresh\n";
     if (status == picture_stop_status)
         explain_picture_stop("treize-tool", terminal, machine.picture_folder,
                              first_stopping_picture(machine.picture_folder, to), "so nothing was recorded");
@@ -481,13 +587,14 @@ void add_record_command(CLI::App& tool, int& status) {
         ->type_name("FILE");
     command
         ->add_option(
-            "OUTPUT", options->output,
+            "OUTPUT", options->outputs,
             "file.mkv (lossless), file.mp4 (H.264 1600x1200), file.webm (VP9), file.gif, folder/ of PNG frames, or - "
-            "(standard output, with -f)")
+            "(standard output, with -f); several from one run: demo.mkv demo.mp4 clip.gif")
         ->type_name("");
     command
         ->add_option("-f,--format", options->format,
-                     "the output's format whatever its name: mkv, mp4 or gif; needed for - (mkv or gif)")
+                     "the format of standard output, or of a single OUTPUT whatever its name: mkv, mp4, webm "
+                     "or gif; needed for - (mkv, webm or gif)")
         ->type_name("FORMAT")
         ->check(CLI::Validator(format_error, ""));
     add_scene_option(*command, "--from", options->from,

@@ -174,7 +174,7 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"play", "--pictures", "/nonexistent"}, "--pictures '/nonexistent' does not exist"},
         {{"record"}, "record needs something to write"},
         {{"record", "demo.avi"}, "OUTPUT 'demo.avi' names no format"},
-        {{"record", "a.mkv", "b.mkv"}, "record takes no argument 'b.mkv'"},
+        {{"record", "a.mkv", "b.gif", "./a.mkv"}, "./a.mkv: named by both OUTPUT 1 and OUTPUT 3"},
         {{"record", "--fps", "0", "demo.mkv"}, "--fps takes a whole number from 1 to 70, or monitor"},
         {{"record", "--fps", "30", "clip.gif"}, "--fps applies to .mkv, .mp4 and .webm outputs only"},
         {{"record", "--from", "5", "--to", "4", "demo.mkv"}, "--from 5 comes after --to 4"},

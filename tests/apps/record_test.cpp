@@ -248,6 +248,12 @@ TEST(RecordCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
         {"--size", "3200x2400", "clip.gif"},
         {"--preset", "fast", "page.webm"},
         {"--quality", "52", "page.webm"},
+        {"demo.mkv", "clip.gif", "./demo.mkv"},
+        {"-f", "mkv", "-", "--trace", "-"},
+        {"-f", "webm", "-", "pipe:1"},
+        {"-f", "mkv", "demo.mkv", "clip.gif"},
+        {"--fps", "30", "clip.gif", "frames/"},
+        {"--preset", "fast", "demo.mkv", "page.webm"},
     };
     for (const auto& args : cases) {
         Recording r(folder, args);
@@ -270,13 +276,23 @@ TEST(RecordCommand, AnOutputThatCannotBeWrittenIsNamedWithExit1) {
 
 TEST(RecordCommand, AFullDiskIsExit1AndLeavesNoFile) {
     // The file-size limit plays the full disk for the tool alone.
+    // With several outputs the one that fails ends the run: the frames, whole
+    // by then, are not named, nor is any other.
     const auto folder = testing::fresh_test_folder();
-    for (const std::string output : {"demo.mkv", "demo.mp4", "clip.gif"}) {
-        Recording r(folder, {"--to", "1", output}, "trap '' XFSZ; ulimit -f 16;");
-        EXPECT_EQ(r.wait(), 1) << output;
-        EXPECT_NE(r.error_text().find("treize-tool: " + output + ": "), std::string::npos)
-            << r.error_text();
-        EXPECT_TRUE(testing::names_in(folder).empty()) << output;
+    const struct {
+        std::vector<std::string> outputs;
+        std::string failing;
+    } cases[] = {
+        {{"--to", "1", "demo.mkv"}, "demo.mkv"},
+        {{"--to", "1", "demo.mp4"}, "demo.mp4"},
+        {{"--to", "1", "clip.gif"}, "clip.gif"},
+        {{"--from", "3", "--to", "4", "--trace", "t.jsonl", "frames/", "demo.mkv", "clip.gif"}, "clip.gif"},
+    };
+    for (const auto& c : cases) {
+        Recording r(folder, c.outputs, "trap '' XFSZ; ulimit -f 16;");
+        EXPECT_EQ(r.wait(), 1) << c.failing;
+        EXPECT_NE(r.error_text().find("treize-tool: " + c.failing + ": "), std::string::npos) << r.error_text();
+        EXPECT_TRUE(testing::names_in(folder).empty()) << testing::names_in(folder).front();
     }
 }
 
@@ -355,6 +371,60 @@ TEST(RecordCommand, APartOfTheRunHasThatPartsLengthInEveryFormat) {
     EXPECT_EQ(static_cast<std::int64_t>(std::distance(fs::directory_iterator(folder / "frames"), {})),
               counts.pictures + 1);
     EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"clip.gif", "demo.mkv", "demo.mp4", "frames"}));
+}
+
+// Several outputs from one run are each what a run of its own makes, byte for
+// byte (a folder of frames file for file); an option meant for some formats
+// goes to those alone.
+TEST(RecordCommand, SeveralOutputsOfOneRunEqualSeparateRuns) {
+    struct Output {
+        std::string name;
+        std::vector<std::string> alone;  // the options a run of this output alone takes
+    };
+    struct Case {
+        std::vector<std::string> shared;
+        std::vector<Output> outputs;
+    };
+    const std::vector<Case> cases = {
+        {{}, {{"demo.mkv", {}}, {"demo.mp4", {}}, {"clip.gif", {}}, {"frames/", {}}}},
+        {{"--fps", "25", "--quality", "30", "--scale", "2"},
+         {{"a.mkv", {"--fps", "25"}}, {"a.webm", {"--fps", "25", "--quality", "30"}}, {"a.gif", {"--scale", "2"}}}},
+    };
+    const std::vector<std::string> range = {"--from", "3", "--to", "3"};
+    const auto contents = [](const fs::path& path) {
+        std::map<std::string, std::string> files;
+        if (fs::is_directory(path))
+            for (const auto& e : fs::directory_iterator(path)) files[e.path().filename()] = testing::read_whole_file(e);
+        else
+            files[""] = testing::read_whole_file(path);
+        return files;
+    };
+    for (const Case& c : cases) {
+        const auto together = testing::fresh_test_folder();
+        std::vector<std::string> args = range;
+        args.insert(args.end(), c.shared.begin(), c.shared.end());
+        for (const Output& o : c.outputs) args.push_back(o.name);
+        Recording all(together, args);
+        ASSERT_EQ(all.wait(), 0) << all.error_text();
+        // One summary line for each.
+        const auto lines = testing::lines_of(all.error_text());
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) { return line.ends_with("x real time"); }),
+                  static_cast<std::ptrdiff_t>(c.outputs.size()))
+            << all.error_text();
+        const auto apart = testing::fresh_test_folder();
+        for (const Output& o : c.outputs) {
+            SCOPED_TRACE(o.name);
+            std::vector<std::string> one = range;
+            one.insert(one.end(), o.alone.begin(), o.alone.end());
+            one.push_back(o.name);
+            Recording alone(apart, one);
+            ASSERT_EQ(alone.wait(), 0) << alone.error_text();
+            const auto want = contents(apart / o.name);
+            ASSERT_FALSE(want.empty());
+            EXPECT_TRUE(contents(together / o.name) == want);
+        }
+    }
 }
 
 // The refresh `shot --at MOMENT` of the same run reports ("1:59.125 · r8349, ...").
@@ -702,6 +772,8 @@ TEST(RecordCommand, OutputsThatCannotAllBeWrittenAreRefusedBeforeAnyWork) {
         {{"missing/clip.gif"}, 1, "treize-tool: missing/clip.gif: no folder missing"},
         {{"--trace", "missing/trace.jsonl", "demo.mkv"}, 1, "treize-tool: missing/trace.jsonl: no folder"},
         {{"--snapshots", "plain", "demo.mkv"}, 1, "treize-tool: plain: exists and is not a folder"},
+        {{"fresh.mkv", "fresh.gif", "dir.gif"}, 1, "treize-tool: dir.gif: is a folder"},
+        {{"fresh.mkv", "link.gif"}, 1, "treize-tool: link.gif: is a symbolic link"},
     };
     for (const Case& c : cases) {
         Recording r(folder, c.args);
