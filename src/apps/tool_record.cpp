@@ -400,6 +400,36 @@ void check_part_options(const RecordOptions& options) {
                          "(--from and --to choose scenes)");
 }
 
+// The chapters that a recording at `rate` of the same part of the same run
+// will have, from a quick run unseen: at the period pace the scenes start at
+// the same refreshes on every run, so they can go in a pipe's header.
+std::vector<TickChapter> chapters_ahead(const MachineOptions& machine, int from, int to,
+                                        const std::optional<Stretch>& stretch, TickRate rate) {
+    struct ChapterSink : PictureSink {
+        std::vector<TickChapter> chapters;
+        void add_picture(const Frame&, const Palette&, std::int64_t) override {}
+        void begin_chapter(std::int64_t tick, const std::string& title) override {
+            if (!chapters.empty()) chapters.back().end = tick;
+            chapters.push_back({tick, tick, title});
+        }
+        void finish(std::int64_t end_tick) override {
+            if (!chapters.empty()) chapters.back().end = end_tick;
+        }
+    };
+    auto owned = std::make_unique<ChapterSink>();
+    ChapterSink& sink = *owned;
+    Recorder recorder(std::move(owned), rate, "");
+    if (stretch && stretch->scene > 0)
+        recorder.start_in_scene(stretch->scene, demo_scenes[static_cast<std::size_t>(stretch->scene - 1)].name);
+    Machine m(machine);
+    SceneRange scenes(from, to, recorder);
+    std::optional<MomentRange> moments;
+    if (stretch) moments.emplace(stretch->from_ns, stretch->to_ns, recorder, RunControl(m));
+    m.backends.push_back(moments ? static_cast<Backend*>(&*moments) : &scenes);
+    run_on_machine(m, run_demo);
+    return sink.chapters;
+}
+
 int run_record(const RecordOptions& given) {
     const RecordOptions options = with_standard_output(given);
     check_part_options(options);
@@ -487,6 +517,9 @@ int run_record(const RecordOptions& given) {
             output.facts.stretch = stretch_fact(options, output.format);
             if (output.format == RecordFormat::mp4 || output.format == RecordFormat::webm)
                 output.facts.size = dimensions_text(output.size);
+            // A pipe is never gone back to: its chapters must be in the header.
+            if (is_video(output.format) && machine.pace == Pace::period && names_device_or_pipe(output.output))
+                output.chapters_ahead = chapters_ahead(machine, from, to, stretch, tick_rate_for(output));
             recorders.push_back(
                 std::make_unique<Recorder>(open_picture_sink(output), tick_rate_for(output), output.output));
             if (stretch && stretch->scene > 0)

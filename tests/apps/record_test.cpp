@@ -209,6 +209,16 @@ VideoHeader read_video_header(const fs::path& path, bool decode_last = false) {
     return h;
 }
 
+// The header of a video as the reader of a pipe sees it, never seeking: what
+// is written only at the end is not in it.
+VideoHeader read_streamed_header(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    VideoHeader h = read_video_header("pipe:" + std::to_string(fd));
+    ::close(fd);
+    return h;
+}
+
 // A snapshot PNG through its palette, as 0x00RRGGBB.
 std::vector<std::uint32_t> snapshot_colours(const fs::path& path) {
     const testing::IndexedPng png = testing::read_indexed_png(path);
@@ -538,11 +548,12 @@ TEST(RecordCommand, AConstantRateVideoHasAFrameATickChaptersAndTags) {
 }
 
 // `-` is standard output, for the formats that stream: the MKV read back from
-// the pipe holds what the file holds, and the trace is the trace.
+// the pipe holds what the file holds, its chapters and tags where a reader of
+// the pipe finds them, and the trace is the trace.
 TEST(RecordCommand, StandardOutputTakesTheFormatsThatStream) {
     const auto folder = testing::fresh_test_folder();
     const std::string tool =
-        std::string(TREIZE_TOOL) + " record -q --seed 1 --pictures '" + source_pictures.string() + "' --from 3 --to 3 ";
+        std::string(TREIZE_TOOL) + " record -q --seed 1 --pictures '" + source_pictures.string() + "' --from 3 --to 4 ";
     const auto piped = [&](const std::string& args, const std::string& name) {
         const std::string command =
             "cd '" + folder.string() + "' && { " + tool + args + "; echo $? > status; } | cat > " + name;
@@ -556,15 +567,21 @@ TEST(RecordCommand, StandardOutputTakesTheFormatsThatStream) {
     piped("--format mkv pipe:1", "piped1.mkv");
     piped("--trace -", "trace.jsonl");
     piped("-f webm --size 640x480 -", "piped.webm");
-    Recording r(folder, {"--from", "3", "--to", "3", "file.mkv"});
+    Recording r(folder, {"--from", "3", "--to", "4", "file.mkv"});
     EXPECT_EQ(r.wait(), 0) << r.error_text();
     const VideoHeader file = read_video_header(folder / "file.mkv", true);
+    ASSERT_EQ(file.chapters.size(), 2U);
     for (const char* name : {"piped.mkv", "piped1.mkv"}) {
         const VideoHeader pipe = read_video_header(folder / name, true);
         EXPECT_EQ(pipe.packets, file.packets) << name;
         EXPECT_EQ(pipe.width, 320) << name;
         EXPECT_TRUE(pipe.last_frame_rgb == file.last_frame_rgb) << name;
-        EXPECT_EQ(pipe.tags.count("seed"), 1U) << name;
+    }
+    for (const char* name : {"piped.mkv", "piped1.mkv", "piped.webm"}) {
+        const VideoHeader streamed = read_streamed_header(folder / name);
+        EXPECT_EQ(streamed.chapters, file.chapters) << name;
+        EXPECT_EQ(streamed.tags.at("seed"), "1") << name;
+        EXPECT_EQ(streamed.tags.at("stretch"), file.tags.at("stretch")) << name;
     }
     const VideoHeader webm = read_video_header(folder / "piped.webm");
     EXPECT_EQ(webm.codec, AV_CODEC_ID_VP9);

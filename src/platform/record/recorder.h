@@ -106,6 +106,14 @@ struct VideoSize {
 inline constexpr std::array<VideoSize, 3> mp4_sizes = {{{640, 480}, {1600, 1200}, {3200, 2400}}};
 inline constexpr VideoSize default_mp4_size{1600, 1200};
 
+// A chapter in the recording's ticks, from its start to the next one's.
+struct TickChapter {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    std::string title;
+    bool operator==(const TickChapter&) const = default;
+};
+
 struct RecordSettings {
     std::filesystem::path output;
     RecordFormat format = RecordFormat::mkv;
@@ -120,6 +128,10 @@ struct RecordSettings {
     int quality = default_mp4_quality;             // .mp4 and .webm
     std::string_view preset = default_mp4_preset;  // .mp4, one of mp4_presets
     RecordingFacts facts{};                        // .mkv and .mp4: their tags
+    // .mkv and .webm: the chapters, when known before the run, go in the
+    // header, where a reader of a pipe finds them (it cannot go back to the
+    // end); otherwise those begun during the run are written at the end.
+    std::vector<TickChapter> chapters_ahead{};
 };
 
 // The sink that writes `settings.output`, and the rate it counts in. Throws

@@ -93,6 +93,7 @@ private:
     void encode_at(std::int64_t tick);
     void send(const AVFrame* frame);
     void write_ready_packets();
+    void add_chapter(const TickChapter& chapter);
     void add_chapters(std::int64_t end_tick);
 
     OutputFile file_;
@@ -144,6 +145,7 @@ VideoWriter::VideoWriter(const RecordSettings& settings, TickRate rate)
     format_->flags |= AVFMT_FLAG_BITEXACT;
     set_tags(&format_->metadata, settings.facts);
     open_encoder(settings, rate);
+    for (const TickChapter& chapter : settings.chapters_ahead) add_chapter(chapter);
 
     stream_ = avformat_new_stream(format_.get(), nullptr);
     if (!stream_) fail("cannot add the video stream", AVERROR(ENOMEM));
@@ -393,25 +395,30 @@ void VideoWriter::write_ready_packets() {
     }
 }
 
+void VideoWriter::add_chapter(const TickChapter& chapter) {
+    if (chapter.end <= chapter.start) return;
+    auto* grown =
+        static_cast<AVChapter**>(av_realloc_array(format_->chapters, format_->nb_chapters + 1, sizeof(AVChapter*)));
+    if (!grown) fail("cannot add a chapter", AVERROR(ENOMEM));
+    format_->chapters = grown;
+    auto* added = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (!added) fail("cannot add a chapter", AVERROR(ENOMEM));
+    format_->chapters[format_->nb_chapters++] = added;
+    added->id = static_cast<std::int64_t>(format_->nb_chapters);
+    added->time_base = codec_->time_base;
+    added->start = chapter.start;
+    added->end = chapter.end;
+    av_dict_set(&added->metadata, "title", chapter.title.c_str(), 0);
+}
+
 // Each chapter lasts until the next one, the last until the end. Matroska and
-// MP4 both take chapters given before the trailer, when they write their index.
+// MP4 both take chapters given before the trailer, when they write their index;
+// chapters known ahead are in the header already.
 void VideoWriter::add_chapters(std::int64_t end_tick) {
-    for (std::size_t i = 0; i < chapters_.size(); ++i) {
-        const std::int64_t end = i + 1 < chapters_.size() ? chapters_[i + 1].tick : end_tick;
-        if (end <= chapters_[i].tick) continue;
-        auto* grown =
-            static_cast<AVChapter**>(av_realloc_array(format_->chapters, format_->nb_chapters + 1, sizeof(AVChapter*)));
-        if (!grown) fail("cannot add a chapter", AVERROR(ENOMEM));
-        format_->chapters = grown;
-        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
-        if (!chapter) fail("cannot add a chapter", AVERROR(ENOMEM));
-        format_->chapters[format_->nb_chapters++] = chapter;
-        chapter->id = static_cast<std::int64_t>(format_->nb_chapters);
-        chapter->time_base = codec_->time_base;
-        chapter->start = chapters_[i].tick;
-        chapter->end = end;
-        av_dict_set(&chapter->metadata, "title", chapters_[i].title.c_str(), 0);
-    }
+    if (format_->nb_chapters > 0) return;
+    for (std::size_t i = 0; i < chapters_.size(); ++i)
+        add_chapter(
+            {chapters_[i].tick, i + 1 < chapters_.size() ? chapters_[i + 1].tick : end_tick, chapters_[i].title});
 }
 
 void VideoWriter::finish(std::int64_t end_tick) {
