@@ -32,6 +32,7 @@
 #include "platform/record/chapter_list.h"
 #include "platform/record/progress.h"
 #include "platform/record/recorder.h"
+#include "platform/record/storyboard.h"
 #include "platform/run_clock.h"
 #include "platform/scene_range.h"
 #include "platform/snapshots.h"
@@ -47,6 +48,7 @@ struct RecordOptions {
     std::string snapshots;
     std::string trace;
     std::string chapters;
+    std::string storyboard;
     std::vector<std::string> outputs;
     std::string format;
     std::string from;
@@ -128,9 +130,10 @@ public:
     }
 };
 
-// Every output's recorder sees the same run, each event in the order the
-// outputs were named: they are finished in that order too, and one that fails
-// ends the run before the ones after it take their names.
+// Every output (a recorder each, then the storyboard) sees the same run, each
+// event in the order the outputs were named: they are finished in that order
+// too, and one that fails ends the run before the ones after it take their
+// names.
 class EveryOutput : public Backend {
 public:
     explicit EveryOutput(std::vector<Backend*> outputs) : outputs_(std::move(outputs)) {}
@@ -436,9 +439,10 @@ int run_record(const RecordOptions& given) {
     const int from = options.from.empty() ? 1 : std::stoi(options.from);
     const int to = options.to.empty() ? static_cast<int>(demo_scenes.size()) : std::stoi(options.to);
     if (from > to) throw UsageError("--from " + options.from + " comes after --to " + options.to);
-    if (options.outputs.empty() && options.trace.empty() && options.snapshots.empty())
-        throw UsageError("record needs something to write: an OUTPUT file or folder/, --trace FILE or "
-                         "--snapshots DIR; see treize-tool record --help");
+    if (options.outputs.empty() && options.trace.empty() && options.snapshots.empty() && options.storyboard.empty())
+        throw UsageError(
+            "record needs something to write: an OUTPUT file or folder/, --trace FILE, "
+            "--snapshots DIR or --storyboard FILE.vtt; see treize-tool record --help");
     check_one_on_standard_output(options);
     const std::vector<RecordFormat> formats = output_formats(options);
     check_format_options(options, formats);
@@ -451,6 +455,9 @@ int run_record(const RecordOptions& given) {
         !(chapter_file_is(options.chapters, ".txt") || chapter_file_is(options.chapters, ".vtt")))
         throw UsageError("--chapters " + in_quotes(options.chapters) +
                          " names no format: give FILE.txt (a video site's description) or FILE.vtt (WebVTT)");
+    if (!options.storyboard.empty() && !chapter_file_is(options.storyboard, ".vtt"))
+        throw UsageError("--storyboard " + in_quotes(options.storyboard) +
+                         " names no format: give FILE.vtt (WebVTT, its sheets FILE.png beside it)");
     const Existing existing = options.overwrite ? Existing::replace : Existing::keep;
     std::vector<PlannedOutput> outputs;
     for (const RecordSettings& output : settings)
@@ -460,6 +467,13 @@ int run_record(const RecordOptions& given) {
     outputs.push_back({options.trace, OutputKind::file, "--trace"});
     outputs.push_back({options.chapters, OutputKind::file, "--chapters"});
     outputs.push_back({options.snapshots, OutputKind::added_to_folder, "--snapshots"});
+    // The whole demo fits in one sheet; a longer run's further sheets are
+    // refused as they are written, if their names are taken.
+    if (!options.storyboard.empty()) {
+        outputs.push_back({options.storyboard, OutputKind::file, "--storyboard"});
+        outputs.push_back(
+            {storyboard_sheets(options.storyboard, 1).front().string(), OutputKind::file, "--storyboard"});
+    }
     const auto refuse = [](const OutputProblem& problem) {
         if (problem.status == 2) throw UsageError(problem.message);
         std::cerr << "treize-tool: " << problem.message << '\n';
@@ -529,6 +543,8 @@ int run_record(const RecordOptions& given) {
     }
     std::vector<Backend*> recording;
     for (const auto& recorder : recorders) recording.push_back(recorder.get());
+    std::optional<Storyboard> storyboard;
+    if (!options.storyboard.empty()) recording.push_back(&storyboard.emplace(options.storyboard, existing));
     EveryOutput every_output(std::move(recording));
     UnlessAPictureStops gate(every_output);
     SceneRange scenes(from, to, gate);
@@ -551,7 +567,10 @@ int run_record(const RecordOptions& given) {
     ProgressSettings progress_settings;
     progress_settings.clock = run_clock(machine);
     progress_settings.live_line = show_progress;
-    if (recorders.empty()) progress_settings.output = options.trace.empty() ? options.snapshots : options.trace;
+    if (recorders.empty())
+        progress_settings.output = !options.trace.empty()       ? options.trace
+                                   : !options.snapshots.empty() ? options.snapshots
+                                                                : options.storyboard;
     // The period pace gives the same times on every host: a quick run unseen
     // tells how long the part recorded lasts.
     if (stretch) {
@@ -615,6 +634,11 @@ void add_record_command(CLI::App& tool, int& status) {
         ->add_option("--chapters", options->chapters,
                      "the scenes recorded as chapters: FILE.txt for a video site's description (0:00 first, none "
                      "under 10 s), FILE.vtt for WebVTT")
+        ->type_name("FILE");
+    command
+        ->add_option("--storyboard", options->storyboard,
+                     "FILE.vtt: a thumbnail every 2 s (160x120, as shot downscaled) in sprite sheets FILE.png "
+                     "beside it, with WebVTT cues (#xywh=) that web players read")
         ->type_name("FILE");
     command->add_option("--trace", options->trace, "JSON Lines file, one object per scene; - for standard output")
         ->type_name("FILE");

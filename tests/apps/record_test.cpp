@@ -36,6 +36,7 @@ extern "C" {
 #include "platform/scene_range.h"
 #include "support/child_process.h"
 #include "support/indexed_png.h"
+#include "support/rgb_png.h"
 #include "support/source_tree.h"
 #include "support/test_machine.h"
 
@@ -264,6 +265,8 @@ TEST(RecordCommand, BadArgumentsAreUsageErrorsAndWriteNothing) {
         {"-f", "mkv", "demo.mkv", "clip.gif"},
         {"--fps", "30", "clip.gif", "frames/"},
         {"--preset", "fast", "demo.mkv", "page.webm"},
+        {"--storyboard", "board.txt", "demo.mkv"},
+        {"--storyboard", "demo.vtt", "--chapters", "demo.vtt", "demo.mkv"},
     };
     for (const auto& args : cases) {
         Recording r(folder, args);
@@ -655,6 +658,100 @@ TEST(RecordCommand, AConstantRateFrameIsTheShotOfItsMoment) {
         // The frame of the tick before or after differs in 30 pixels or more.
         EXPECT_LT(far, 10);
     }
+}
+
+// A storyboard for web players: a cue every 2 s of the recording, up to its
+// end, naming a tile of the sheet beside it; each tile is the shot of its
+// time shrunk to 160 x 120, within one of the mean of the shot's colours over
+// the area each thumbnail pixel covers, worked out here in floating point.
+TEST(RecordCommand, AStoryboardsTilesAreTheShotsOfTheirTimes) {
+    const auto folder = testing::fresh_test_folder();
+    // The last of the five diamonds, the transition and the first slide.
+    Recording r(folder, {"--at", "77", "--for", "7", "--storyboard", "board.vtt", "clip.mkv"});
+    ASSERT_EQ(r.wait(), 0) << r.error_text();
+    EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"board.png", "board.vtt", "clip.mkv"}));
+    const std::int64_t first = refresh_shown_at(77'000'000'000);
+    const double start_s = static_cast<double>(refresh_time_ns(first)) / 1e9;
+    std::int64_t end = first;
+    while (refresh_time_ns(end) < refresh_time_ns(first) + 7'000'000'000) ++end;
+    const std::int64_t length_ms = (refresh_time_ns(end) - refresh_time_ns(first) + 500'000) / 1'000'000;
+
+    const auto lines = testing::lines_of(testing::read_whole_file(folder / "board.vtt"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "WEBVTT");
+    struct Tile {
+        std::int64_t from_ms, to_ms;
+        int x, y, w, h;
+    };
+    std::vector<Tile> tiles;
+    const auto ms_of = [](const std::string& t) {
+        return ((std::stoll(t.substr(0, 2)) * 60 + std::stoll(t.substr(3, 2))) * 60 + std::stoll(t.substr(6, 2))) *
+                   1000 +
+               std::stoll(t.substr(9, 3));
+    };
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        if (lines[i].size() != 29 || lines[i].substr(12, 5) != " --> ") continue;
+        const std::string& target = lines[i + 1];
+        ASSERT_EQ(target.rfind("board.png#xywh=", 0), 0U) << target;
+        Tile t{ms_of(lines[i].substr(0, 12)), ms_of(lines[i].substr(17)), 0, 0, 0, 0};
+        ASSERT_EQ(std::sscanf(target.c_str() + 15, "%d,%d,%d,%d", &t.x, &t.y, &t.w, &t.h), 4) << target;
+        tiles.push_back(t);
+    }
+    ASSERT_EQ(tiles.size(), 4U);
+    std::vector<std::string> shot = {TREIZE_TOOL, "shot", "-q", "--seed", "1", "--pictures", source_pictures.string()};
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        EXPECT_EQ(tiles[k].from_ms, 2000 * static_cast<std::int64_t>(k));
+        EXPECT_EQ(tiles[k].to_ms, k + 1 < tiles.size() ? 2000 * static_cast<std::int64_t>(k + 1) : length_ms);
+        char moment[32];
+        std::snprintf(moment, sizeof moment, "%.6f", start_s + 2.0 * static_cast<double>(k) + 1.5e-6);
+        shot.insert(shot.end(), {"--at", moment});
+    }
+    shot.push_back("at.png");
+    testing::Child shots({shot, folder, std::nullopt});
+    ASSERT_EQ(shots.wait(120s), 0) << shots.err();
+
+    const testing::RgbPng sheet = testing::read_rgb_png(folder / "board.png");
+    ASSERT_GT(sheet.width, 0);
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        SCOPED_TRACE("tile " + std::to_string(k));
+        const Tile& t = tiles[k];
+        ASSERT_EQ(t.w, 160);
+        ASSERT_EQ(t.h, 120);
+        ASSERT_LE(t.x + t.w, sheet.width);
+        ASSERT_LE(t.y + t.h, sheet.height);
+        char name[32];
+        std::snprintf(name, sizeof name, "at-%02zu.png", k + 1);
+        const testing::IndexedPng png = testing::read_indexed_png(folder / name);
+        ASSERT_EQ(png.width, screen_width);
+        int wrong = 0;
+        for (int v = 0; v < 120; ++v)
+            for (int u = 0; u < 160; ++u)
+                for (int c = 0; c < 3; ++c) {
+                    const double top = v * 200.0 / 120, bottom = (v + 1) * 200.0 / 120;
+                    double sum = 0;
+                    for (int y = static_cast<int>(top); y < bottom; ++y) {
+                        const double cover = std::min<double>(y + 1, bottom) - std::max<double>(y, top);
+                        for (int x = 2 * u; x < 2 * u + 2; ++x)
+                            sum += cover * png.palette[3 * std::size_t{png.pixels[static_cast<std::size_t>(
+                                                               y * screen_width + x)]} +
+                                                       static_cast<std::size_t>(c)];
+                    }
+                    const double mean = sum / (2 * 200.0 / 120);
+                    const int got = sheet.pixels[(static_cast<std::size_t>(t.y + v) * sheet.width +
+                                                  static_cast<std::size_t>(t.x + u)) *
+                                                     3 +
+                                                 static_cast<std::size_t>(c)];
+                    wrong += std::abs(got - mean) > 1.0;
+                }
+        EXPECT_EQ(wrong, 0);
+    }
+    // The sheet is planned with the other outputs: one of its name is refused
+    // before the run, as any output is.
+    fs::remove(folder / "board.vtt");
+    Recording again(folder, {"--storyboard", "board.vtt"});
+    EXPECT_EQ(again.wait(), 1);
+    EXPECT_EQ(again.error_text(), "treize-tool: board.png: exists; --overwrite (-y) replaces it\n");
+    EXPECT_FALSE(fs::exists(folder / "board.vtt"));
 }
 
 TEST(RecordCommand, TheArchiveDecodesToTheSnapshotsOfHeldScenes) {

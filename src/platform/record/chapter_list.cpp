@@ -42,15 +42,15 @@ std::string site_time(int seconds) {
     return text;
 }
 
-std::string vtt_time(double seconds) {
+}  // namespace
+
+std::string webvtt_time(double seconds) {
     const auto ms = static_cast<long long>(std::llround(seconds * 1000));
     char text[32];
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60,
                   ms % 1000);
     return text;
 }
-
-}  // namespace
 
 std::string chapter_title(int index, const std::string& scene) {
     return "Scene " + std::to_string(index) + ": " + scene;
@@ -85,7 +85,7 @@ std::string webvtt_chapters(const std::vector<ChapterMark>& marks, double end_s)
         const double end = i + 1 < marks.size() ? marks[i + 1].start_s : end_s;
         text += "\n";
         text += std::to_string(i + 1);
-        text.append("\n").append(vtt_time(marks[i].start_s)).append(" --> ").append(vtt_time(end)).append("\n");
+        text.append("\n").append(webvtt_time(marks[i].start_s)).append(" --> ").append(webvtt_time(end)).append("\n");
         text += chapter_title(marks[i].index, marks[i].scene) + "\n";
     }
     return text;

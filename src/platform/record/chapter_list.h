@@ -25,6 +25,9 @@ std::string description_chapters(const std::vector<ChapterMark>& marks, double e
 // How many chapters description_chapters writes (sites want at least three).
 int description_chapter_count(const std::vector<ChapterMark>& marks, double end_s);
 
+// A time in a WebVTT cue, to the millisecond: 00:01:23.200.
+std::string webvtt_time(double seconds);
+
 // WebVTT chapters: a cue per scene, from its start to the next one's.
 std::string webvtt_chapters(const std::vector<ChapterMark>& marks, double end_s);
 
