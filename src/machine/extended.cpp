@@ -132,8 +132,4 @@ Extended degrees_to_radians(std::int32_t degrees) {
     return to_extended(degrees) * to_extended(0.017453292519943295);
 }
 
-std::int32_t extended_parts::trunc_to_int_of_sum_generally(float a, std::int32_t b) {
-    return trunc_to_int(extended_software::add(to_extended(static_cast<double>(a)), to_extended(b)));
-}
-
 }  // namespace treize

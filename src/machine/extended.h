@@ -62,9 +62,6 @@ float float_tan_of_degrees(std::int32_t degrees);
 // toward zero; out of range or NaN gives INT32_MIN as fistp stores it
 inline std::int32_t trunc_to_int(Extended value);
 
-// trunc_to_int(to_extended(a) + to_extended(b)), charged as the one addition.
-inline std::int32_t trunc_to_int_of_sum(float a, std::int32_t b);
-
 // The arithmetic behind the operators, uncharged, so that it can be held
 // against the x87 itself where the platform has it.
 namespace extended_software {

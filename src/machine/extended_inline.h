@@ -6,7 +6,6 @@
 #pragma once
 
 #include <bit>
-#include <cfloat>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -271,9 +270,6 @@ Extended divide_special(Extended a, Extended b);
 Extended to_extended_special(double value);
 std::uint64_t to_float_bits_generally(Extended x);
 std::uint64_t to_double_bits_generally(Extended x);
-// trunc_to_int of the software sum, out of line so that the double sum that
-// almost always serves stays small enough to inline.
-std::int32_t trunc_to_int_of_sum_generally(float a, std::int32_t b);
 
 // -1, 0 or +1 for a < b, a == b, a > b; NaN has been ruled out.
 inline int compare(Extended a, Extended b) {
@@ -433,23 +429,6 @@ inline std::int32_t trunc_to_int(Extended value) {
     if (value.exponent < 0) return 0;
     const auto magnitude = static_cast<std::int32_t>(value.significand >> (63 - value.exponent));
     return value.negative ? -magnitude : magnitude;
-}
-
-// Where the sum is exact in double precision it is the extended sum too, and
-// is truncated as a double; Knuth's two-sum tells, the error of the rounded
-// sum being exactly 0. Only an `a` far smaller than a nonzero `b` (a particle
-// just off its origin) takes the software addition. Double arithmetic that
-// is exact to its 53 bits is guaranteed where it has no excess precision.
-inline std::int32_t trunc_to_int_of_sum(float a, std::int32_t b) {
-    charge(Cost::extended_op);
-#if FLT_EVAL_METHOD == 0
-    const double x = a, y = b;
-    const double sum = x + y;
-    const double y_part = sum - x;
-    const double error = (x - (sum - y_part)) + (y - y_part);
-    if (error == 0 && sum < 2147483648.0 && sum > -2147483648.0) return static_cast<std::int32_t>(sum);
-#endif
-    return extended_parts::trunc_to_int_of_sum_generally(a, b);
 }
 
 }  // namespace treize

@@ -4,7 +4,7 @@
 
 #include "display/display.h"
 #include "display/frame_ops.h"
-#include "machine/extended.h"
+#include "machine/extended_exact.h"
 #include "machine/services.h"
 #include "pictures/pcx.h"
 #include "scenes/scenes.h"
@@ -86,8 +86,6 @@ void plot_cross(std::int32_t x, std::int32_t y, std::int32_t colour, Frame& fram
 
 // The sum is formed in extended precision: a tiny positive x on a negative
 // origin stays just above the whole number and truncates toward the centre.
-// Its double sum, exact for all but such tiny offsets, is faster here than
-// the processor's x87 too.
 void draw_particle(const Particle& particle, Frame& frame) {
     const std::int32_t x = trunc_to_int_of_sum(particle.x, particle.origin_x);
     const std::int32_t y = trunc_to_int_of_sum(particle.y, particle.origin_y);

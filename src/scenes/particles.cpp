@@ -1,9 +1,7 @@
 #include "scenes/particles.h"
 
-#include <bit>
-#include <cfloat>
-
 #include "machine/extended.h"
+#include "machine/extended_exact.h"
 #include "machine/extended_hardware.h"
 #include "machine/services.h"
 
@@ -19,7 +17,9 @@ FountainPoint origin_of(Emitter emitter) {
     return emitter == Emitter::fixed ? fixed_origin : roaming_origin;
 }
 
-// The constants and conversions of a step in either arithmetic.
+// The conversions and the two compound operations of a step in either
+// arithmetic: the software one takes the machine's exact forms of them, the
+// processor's its own registers.
 template <class Number>
 struct StepArithmetic;
 
@@ -27,41 +27,10 @@ template <>
 struct StepArithmetic<Extended> {
     static Extended of(float value) { return to_extended(static_cast<double>(value)); }
     static constexpr Extended of(std::int32_t value) { return to_extended(value); }
-
-    // cos * cos * 750 * speed, charged as its three multiplications. For a
-    // normal cosine and a speed of 0 or 1 (every launch makes one) the
-    // product is exact in 64 bits: the cosine's 24-bit significand squared
-    // times 750 is a whole number below 2^58, so no multiplication rounds,
-    // and it is formed as that number.
-    static Extended fall(float cos_angle, float speed, Extended scale) {
-        const auto bits = extended_parts::bits_as<std::uint32_t>(cos_angle);
-        const int biased = static_cast<int>((bits >> 23) & 0xff);
-        if (biased == 0 || biased == 0xff || !(speed == 0.0F || speed == 1.0F))
-            return of(cos_angle) * of(cos_angle) * scale * of(speed);
-        charge(Cost::extended_op);
-        charge(Cost::extended_op);
-        charge(Cost::extended_op);
-        if (speed == 0.0F) return extended_parts::make_zero((extended_parts::bits_as<std::uint32_t>(speed) >> 31) != 0);
-        const std::uint64_t significand = (bits & 0x7fffff) | 0x800000;
-        const std::uint64_t product = significand * significand * 750;
-        const int shift = std::countl_zero(product);
-        return Extended{Extended::Kind::finite, false, 2 * (biased - 127) - 46 + 63 - shift, product << shift};
+    static Extended square_times(float value, std::int32_t whole, float factor) {
+        return treize::square_times(value, whole, factor);
     }
-
-    // a + b, charged as the one addition: where the double sum is exact (its
-    // two-sum error is 0) it is the extended sum too.
-    static Extended sum(float a, float b) {
-#if FLT_EVAL_METHOD == 0
-        const double x = a, y = b;
-        const double rounded = x + y;
-        const double y_part = rounded - x;
-        if ((x - (rounded - y_part)) + (y - y_part) == 0) {
-            charge(Cost::extended_op);
-            return to_extended(rounded);
-        }
-#endif
-        return of(a) + of(b);
-    }
+    static Extended sum(float a, float b) { return sum_of(a, b); }
 };
 
 #if TREIZE_HARDWARE_EXTENDED
@@ -69,8 +38,8 @@ template <>
 struct StepArithmetic<HardExtended> {
     static constexpr HardExtended of(float value) { return to_hard_extended(value); }
     static constexpr HardExtended of(std::int32_t value) { return to_hard_extended(value); }
-    static HardExtended fall(float cos_angle, float speed, HardExtended scale) {
-        return of(cos_angle) * of(cos_angle) * scale * of(speed);
+    static HardExtended square_times(float value, std::int32_t whole, float factor) {
+        return of(value) * of(value) * of(whole) * of(factor);
     }
     static HardExtended sum(float a, float b) { return of(a) + of(b); }
 };
@@ -83,13 +52,12 @@ template <class Number>
 void update_in(ParticleSet& set, Emitter emitter) {
     using A = StepArithmetic<Number>;
     const Number zero = A::of(0);
-    const Number fall_scale = A::of(750);
     const Number field_left = A::of(-159);
     const Number field_right = A::of(159);
     const Number field_top = A::of(199);
     for (int i = 0; i < particles_per_set; ++i) {
         Particle& p = set[static_cast<std::size_t>(i)];
-        const Number fall = A::fall(p.cos_angle, p.speed, fall_scale);
+        const Number fall = A::square_times(p.cos_angle, 750, p.speed);
         if (fall == zero) {
             spawn_particle(set, i, emitter);
             continue;

@@ -323,41 +323,6 @@ TEST(ExtendedConversion, TruncatesTowardZero) {
     for (const auto& c : cases) EXPECT_EQ(trunc_to_int(c.value), c.expected) << show(c.value);
 }
 
-// The truncated sum of a float and a whole number is the extended sum's,
-// whether the double sum is exact or not: a tiny value off a whole number
-// stays off it in 64 bits and not in 53, and one tinier still rounds to it.
-TEST(ExtendedConversion, TruncatedSumOfAFloatAndAWholeNumber) {
-    struct Case {
-        float a;
-        std::int32_t b;
-        std::int32_t expected;
-    };
-    // clang-format off
-    const Case cases[] = {
-        {1e-17F, -5, -4}, {-1e-17F, 5, 4}, {1e-30F, -5, -5}, {-1e-30F, 5, 5},
-        {0.5F, -1, 0}, {-0.0F, 0, 0}, {-2.75F, 1, -1}, {223.99F, 0, 223},
-        {2147483520.0F, 127, 2147483647}, {2147483520.0F, 128, INT32_MIN}, {-2147483648.0F, 0, INT32_MIN},
-        {0.0F, INT32_MIN, INT32_MIN}, {0.5F, INT32_MIN, -2147483647}, {-0.5F, INT32_MAX, 2147483646},
-        {1e-40F, -1, -1}, {3e9F, 0, INT32_MIN}, {INFINITY, 0, INT32_MIN}, {-INFINITY, 7, INT32_MIN},
-        {NAN, 3, INT32_MIN},
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        EXPECT_EQ(trunc_to_int_of_sum(c.a, c.b), c.expected) << c.a << " + " << c.b;
-        EXPECT_EQ(trunc_to_int(extended_software::add(to_extended(static_cast<double>(c.a)), to_extended(c.b))),
-                  c.expected);
-    }
-    std::mt19937_64 g(7);
-    for (int i = 0; i < 200000; ++i) {
-        const auto a = std::bit_cast<float>(static_cast<std::uint32_t>(g()));
-        const auto b = static_cast<std::int32_t>(i % 2 ? static_cast<std::int32_t>(g() % 601) - 300
-                                                       : static_cast<std::int32_t>(g()));
-        ASSERT_EQ(trunc_to_int_of_sum(a, b),
-                  trunc_to_int(extended_software::add(to_extended(static_cast<double>(a)), to_extended(b))))
-            << a << " + " << b;
-    }
-}
-
 // Operands from everywhere the format reaches: nearby exponents (carries and
 // cancellation), far ones (sticky bits), both ends of the range and below it,
 // and significands with long runs of ones or zeros.
@@ -988,8 +953,6 @@ TEST(ExtendedCharges, OperationsAndFunctionsChargeTheClock) {
     EXPECT_EQ(cost_of([&] { (void)(a * b); }), period_cost_ns(Cost::extended_op));
     EXPECT_EQ(cost_of([&] { (void)(a / b); }), period_cost_ns(Cost::extended_op));
     EXPECT_EQ(cost_of([&] { (void)degrees_to_radians(30); }), period_cost_ns(Cost::extended_op));
-    EXPECT_EQ(cost_of([&] { (void)trunc_to_int_of_sum(0.5F, 3); }), period_cost_ns(Cost::extended_op));
-    EXPECT_EQ(cost_of([&] { (void)trunc_to_int_of_sum(1e-30F, -3); }), period_cost_ns(Cost::extended_op));
     EXPECT_EQ(cost_of([&] { (void)sin(a); }), period_cost_ns(Cost::sin_cos));
     EXPECT_EQ(cost_of([&] { (void)cos(a); }), period_cost_ns(Cost::sin_cos));
     EXPECT_EQ(cost_of([&] { (void)tan(a); }), period_cost_ns(Cost::tan));
