@@ -112,9 +112,11 @@ struct VideoFacts {
     std::int64_t duration_us = 0;
     std::vector<Packet> packets;
     std::vector<ChapterFacts> chapters;
-    std::map<std::string, std::string> tags;              // the file's, names in lower case
-    std::vector<std::vector<std::uint32_t>> rgb_frames;   // decoded 0x00RRGGBB, RGB streams only
-    std::vector<std::vector<std::uint8_t>> luma_frames;   // decoded, yuv420p only
+    std::map<std::string, std::string> tags;             // the file's, names in lower case
+    std::vector<std::vector<std::uint32_t>> rgb_frames;  // decoded 0x00RRGGBB, RGB streams only
+    std::vector<std::vector<std::uint8_t>> luma_frames;  // decoded, yuv420p only
+    std::vector<std::vector<std::uint8_t>> cb_frames;    // decoded, yuv420p only, half width and height
+    AVChromaLocation chroma_location = AVCHROMA_LOC_UNSPECIFIED;
 };
 
 VideoFacts read_video(const fs::path& path, bool decode) {
@@ -135,6 +137,7 @@ VideoFacts read_video(const fs::path& path, bool decode) {
     facts.height = par->height;
     facts.sample_aspect = av_guess_sample_aspect_ratio(format, const_cast<AVStream*>(stream), nullptr);
     facts.pixel_format = static_cast<AVPixelFormat>(par->format);
+    facts.chroma_location = par->chroma_location;
     facts.frame_rate = stream->r_frame_rate;
     facts.time_base = stream->time_base;
     facts.duration_us = format->duration;
@@ -181,6 +184,12 @@ VideoFacts read_video(const fs::path& path, bool decode) {
                     std::memcpy(luma.data() + y * frame->width, frame->data[0] + y * frame->linesize[0],
                                 static_cast<std::size_t>(frame->width));
                 facts.luma_frames.push_back(std::move(luma));
+                const int half = frame->width / 2;
+                std::vector<std::uint8_t> cb(static_cast<std::size_t>(half) * (frame->height / 2));
+                for (int y = 0; y < frame->height / 2; ++y)
+                    std::memcpy(cb.data() + y * half, frame->data[1] + y * frame->linesize[1],
+                                static_cast<std::size_t>(half));
+                facts.cb_frames.push_back(std::move(cb));
             }
             av_frame_unref(frame.get());
         }
@@ -549,6 +558,72 @@ TEST(VideoWriter, EverySizeRepeatsWholePixelsAndRowsAsAGifDoes) {
                 }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// Players widen 4:2:0 chroma by interpolating between samples sited midway
+// between their two columns and rows, or by repeating each sample. Blue on
+// black in runs of 1 to 4 pixels puts edges at every place inside a sample:
+// the stored samples, widened both ways, come nearer to the pixels' own
+// chroma than the plain mean of the pixels under each sample would.
+TEST(VideoWriter, SharedChromaIsFittedToHowPlayersWidenIt) {
+    Frame runs{};
+    for (int y = 0; y < screen_height; ++y)
+        for (int x = 0; x < screen_width; ++x)
+            runs[static_cast<std::size_t>(y * screen_width + x)] = ((x % 7 < 3) != (y % 5 < 2)) ? 9 : 0;
+    const auto rgb = expand_palette(vga_default_palette);
+    const auto cb_of = [&](std::uint8_t index) {
+        const double r = rgb[3 * index] / 255.0, g = rgb[3 * index + 1] / 255.0, b = rgb[3 * index + 2] / 255.0;
+        return 128 + 224 * (b - (0.2126 * r + 0.7152 * g + 0.0722 * b)) / 1.8556;
+    };
+    const auto folder = testing::fresh_test_folder();
+    const auto path = folder / "runs.mp4";
+    RecordSettings settings{.output = path, .format = RecordFormat::mp4};
+    settings.quality = sharpest_mp4_quality;  // lossless: the samples as stored
+    feed(*open_video_writer(settings, refresh_rate), {{runs, vga_default_palette, 0}}, 2);
+    const VideoFacts v = read_video(path, true);
+    EXPECT_EQ(v.chroma_location, AVCHROMA_LOC_CENTER);
+    ASSERT_EQ(v.cb_frames.size(), 1U);
+    constexpr int width = 1600, height = 1200, half_width = width / 2, half_height = height / 2;
+    const auto exact = [&](int c, int r) {
+        return cb_of(runs[static_cast<std::size_t>(r / 6 * screen_width + c / 5)]);
+    };
+    // The plain mean of the four positions under each sample.
+    std::vector<double> mean(static_cast<std::size_t>(half_width * half_height));
+    for (int j = 0; j < half_height; ++j)
+        for (int k = 0; k < half_width; ++k)
+            mean[static_cast<std::size_t>(j * half_width + k)] =
+                (exact(2 * k, 2 * j) + exact(2 * k + 1, 2 * j) + exact(2 * k, 2 * j + 1) +
+                 exact(2 * k + 1, 2 * j + 1)) /
+                4;
+    // Squared errors of both widenings of `samples` against the pixels.
+    const auto errors = [&](const auto& sample) {
+        const auto linear = [&](int i, int half) {
+            const int own = i / 2;
+            return std::pair{own, std::clamp(i % 2 ? own + 1 : own - 1, 0, half - 1)};
+        };
+        std::pair<double, double> sums{0, 0};
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) {
+                const auto [row, row_near] = linear(r, half_height);
+                const auto [col, col_near] = linear(c, half_width);
+                const auto across = [&](int j) { return 0.75 * sample(col, j) + 0.25 * sample(col_near, j); };
+                const double widened = 0.75 * across(row) + 0.25 * across(row_near);
+                sums.first += std::pow(widened - exact(c, r), 2);
+                sums.second += std::pow(sample(c / 2, r / 2) - exact(c, r), 2);
+            }
+        return sums;
+    };
+    const auto stored = errors([&](int k, int j) {
+        return static_cast<double>(v.cb_frames[0][static_cast<std::size_t>(j * half_width + k)]);
+    });
+    const auto plain = errors([&](int k, int j) { return mean[static_cast<std::size_t>(j * half_width + k)]; });
+    // Least squares over both: nearer in sum, clearly nearer interpolated, a
+    // little further repeated.
+    EXPECT_LT(stored.first, 0.9 * plain.first);
+    EXPECT_LT(stored.second, 1.15 * plain.second);
+    EXPECT_LT(stored.first + stored.second, 0.97 * (plain.first + plain.second))
+        << "interpolated " << stored.first << " against " << plain.first << ", repeated " << stored.second
+        << " against " << plain.second;
 }
 
 TEST(VideoWriter, TheSamePicturesGiveTheSameBytes) {

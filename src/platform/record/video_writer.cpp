@@ -8,6 +8,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -51,26 +52,119 @@ struct PacketFree {
 
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
-struct Yuv {
-    std::uint8_t y, cb, cr;
+// A DAC entry in limited-range BT.709, the form the shared file is tagged
+// with: its luma as stored, its chroma (Cb, Cr) before rounding, for fitting.
+struct Shared {
+    std::uint8_t luma;
+    std::array<float, 2> chroma;
 };
 
-// The 256 DAC entries in limited-range BT.709, the form the shared file is tagged with.
-std::array<Yuv, 256> yuv_lookup(const Palette& dac) {
-    std::array<Yuv, 256> lookup{};
+std::array<Shared, 256> shared_colours(const Palette& dac) {
+    std::array<Shared, 256> lookup{};
     for (int i = 0; i < 256; ++i) {
         const auto k = static_cast<std::size_t>(3 * i);
         const double r = expand_component(dac[k]) / 255.0;
         const double g = expand_component(dac[k + 1]) / 255.0;
         const double b = expand_component(dac[k + 2]) / 255.0;
         const double luma = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-        const auto quantise = [](double v) { return static_cast<std::uint8_t>(std::lround(v)); };
-        lookup[static_cast<std::size_t>(i)] = {quantise(16 + 219 * luma),
-                                               quantise(128 + 224 * (b - luma) / 1.8556),
-                                               quantise(128 + 224 * (r - luma) / 1.5748)};
+        lookup[static_cast<std::size_t>(i)] = {
+            static_cast<std::uint8_t>(std::lround(16 + 219 * luma)),
+            {static_cast<float>(128 + 224 * (b - luma) / 1.8556), static_cast<float>(128 + 224 * (r - luma) / 1.5748)}};
     }
     return lookup;
 }
+
+// Players widen a line of chroma samples to twice as many in one of two ways:
+// between the samples, each sited midway between the two luma positions it
+// covers (a position takes three quarters of its own sample and a quarter of
+// the nearer neighbour, the ends held), or each sample repeated at both its
+// positions. The line shows screen pixels, each on one or more luma
+// positions. This finds the half-length line whose two widenings together
+// come nearest (least squares) to the pixels: where an edge falls inside a
+// sample, or the interpolation would smear an edge, the samples beside it
+// lean the other way, as far as repeating them allows. (Fitted to either
+// widening alone, the other loses more than this one gains.)
+class ChromaFit {
+public:
+    // `shown[i]`: the screen pixel (column or row) at luma position i.
+    explicit ChromaFit(const std::vector<int>& shown) : half_(static_cast<int>(shown.size() / 2)) {
+        const auto half = static_cast<std::size_t>(half_);
+        std::vector<float> diagonal(half), beside(half);
+        sources_.resize(half);
+        for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+            const int own = i / 2;
+            const int near = std::clamp(i % 2 ? own + 1 : own - 1, 0, half_ - 1);
+            const std::array<std::pair<int, float>, 2> taps =
+                near == own ? std::array{std::pair{own, 1.0f}, std::pair{own, 0.0f}}
+                            : std::array{std::pair{own, 0.75f}, std::pair{near, 0.25f}};
+            // Interpolated: position i shows its taps.
+            for (const auto& [p, wp] : taps) {
+                add_source(static_cast<std::size_t>(p), shown[static_cast<std::size_t>(i)], wp);
+                for (const auto& [q, wq] : taps) {
+                    if (p == q) diagonal[static_cast<std::size_t>(p)] += wp * wq;
+                    if (q == p + 1) beside[static_cast<std::size_t>(p)] += wp * wq;
+                }
+            }
+        }
+        // Repeated: position i shows its own sample.
+        for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+            add_source(static_cast<std::size_t>(i / 2), shown[static_cast<std::size_t>(i)], 1.0f);
+            diagonal[static_cast<std::size_t>(i / 2)] += 1.0f;
+        }
+        // The normal equations are tridiagonal and the same for every line:
+        // factorised once (Thomas), solved per line.
+        lower_.resize(half);
+        inverse_.resize(half);
+        upper_.resize(half);
+        for (std::size_t k = 0; k < half; ++k) {
+            lower_[k] = k > 0 ? beside[k - 1] : 0.0f;
+            inverse_[k] = 1.0f / (diagonal[k] - (k > 0 ? lower_[k] * upper_[k - 1] : 0.0f));
+            upper_[k] = beside[k] * inverse_[k];
+        }
+    }
+
+    // Fits `count` lines side by side: pixel s of line c at pixels[s * count + c],
+    // fitted sample k at half[k * count + c].
+    void fit(const float* pixels, float* half, int count) const {
+        for (int k = 0; k < half_; ++k) {
+            float* row = half + k * count;
+            std::fill(row, row + count, 0.0f);
+            for (const auto& [s, w] : sources_[static_cast<std::size_t>(k)]) {
+                const float* from = pixels + s * count;
+                for (int c = 0; c < count; ++c) row[c] += w * from[c];
+            }
+            if (k > 0) {
+                const float* before = row - count;
+                const float lower = lower_[static_cast<std::size_t>(k)];
+                for (int c = 0; c < count; ++c) row[c] -= lower * before[c];
+            }
+            const float inverse = inverse_[static_cast<std::size_t>(k)];
+            for (int c = 0; c < count; ++c) row[c] *= inverse;
+        }
+        for (int k = half_ - 2; k >= 0; --k) {
+            float* row = half + k * count;
+            const float* after = row + count;
+            const float upper = upper_[static_cast<std::size_t>(k)];
+            for (int c = 0; c < count; ++c) row[c] -= upper * after[c];
+        }
+    }
+
+private:
+    void add_source(std::size_t k, int pixel, float weight) {
+        if (weight == 0.0f) return;
+        auto& list = sources_[k];
+        const auto found = std::find_if(list.begin(), list.end(), [pixel](const auto& e) { return e.first == pixel; });
+        if (found != list.end())
+            found->second += weight;
+        else
+            list.emplace_back(pixel, weight);
+    }
+
+    int half_;
+    // Per sample: the pixels it shows in, each with the sum of its weights there.
+    std::vector<std::vector<std::pair<int, float>>> sources_;
+    std::vector<float> lower_, inverse_, upper_;
+};
 
 class VideoWriter : public PictureSink {
 public:
@@ -112,6 +206,8 @@ private:
     // The first frame at or after this tick is a key frame: a chapter starts.
     std::optional<std::int64_t> key_from_;
     std::vector<Chapter> chapters_;
+    std::optional<ChromaFit> across_;
+    std::optional<ChromaFit> down_;
 };
 
 // The facts of the recording under the tag names that readers show.
@@ -146,6 +242,15 @@ VideoWriter::VideoWriter(const RecordSettings& settings, TickRate rate)
     set_tags(&format_->metadata, settings.facts);
     open_encoder(settings, rate);
     for (const TickChapter& chapter : settings.chapters_ahead) add_chapter(chapter);
+    if (settings.format != RecordFormat::mkv) {
+        std::vector<int> columns(static_cast<std::size_t>(settings.size.width));
+        for (int i = 0; i < settings.size.width; ++i) columns[i] = i * screen_width / settings.size.width;
+        std::vector<int> rows(static_cast<std::size_t>(settings.size.height));
+        for (int r = 0; r < settings.size.height; ++r)
+            rows[r] = (screen_height * (r + 1) + settings.size.height - 1) / settings.size.height - 1;
+        across_.emplace(columns);
+        down_.emplace(rows);
+    }
 
     stream_ = avformat_new_stream(format_.get(), nullptr);
     if (!stream_) fail("cannot add the video stream", AVERROR(ENOMEM));
@@ -229,6 +334,9 @@ void VideoWriter::open_encoder(const RecordSettings& settings, TickRate rate) {
         c.colorspace = AVCOL_SPC_BT709;
         c.color_primaries = AVCOL_PRI_BT709;
         c.color_trc = AVCOL_TRC_BT709;
+        // Each chroma sample is fitted as sited midway between its two columns
+        // (see ChromaFit); untagged, players take H.264's default, the left one.
+        c.chroma_sample_location = AVCHROMA_LOC_CENTER;
         // Without B-frames the decoding order is the showing order: a picture's
         // long hold cannot be lent to its neighbour by the container's timing.
         c.max_b_frames = 0;
@@ -282,46 +390,44 @@ void VideoWriter::fill_archive_frame(const Frame& screen, const Palette& dac) {
 }
 
 void VideoWriter::fill_mp4_frame(const Frame& screen, const Palette& dac) {
-    const auto colours = yuv_lookup(dac);
+    const auto colours = shared_colours(dac);
     const int width = frame_->width;
     const int height = frame_->height;
     const int factor = width / screen_width;
-    // Each screen row in luma and in chroma; a chroma sample covers two
-    // columns, and takes the mean of the two pixels under them where they
-    // differ (at 1600 wide the middle of every five; at 640 and 3200 none).
+    // Luma: each pixel repeated across, each screen row starting at output row
+    // y * height / 200, rounded down (as a GIF's rows do).
+    const auto screen_row = [height](int r) { return (screen_height * (r + 1) + height - 1) / height - 1; };
     std::vector<std::uint8_t> luma_rows(static_cast<std::size_t>(screen_height * width));
-    std::vector<std::uint8_t> cb_rows(static_cast<std::size_t>(screen_height * width / 2));
-    std::vector<std::uint8_t> cr_rows(cb_rows.size());
     for (int y = 0; y < screen_height; ++y) {
         const std::uint8_t* source = screen.data() + y * screen_width;
         std::uint8_t* luma = luma_rows.data() + y * width;
-        for (int x = 0; x < screen_width; ++x) std::memset(luma + x * factor, colours[source[x]].y, factor);
-        std::uint8_t* cb = cb_rows.data() + y * width / 2;
-        std::uint8_t* cr = cr_rows.data() + y * width / 2;
-        for (int k = 0; k < width / 2; ++k) {
-            const Yuv& a = colours[source[2 * k / factor]];
-            const Yuv& b = colours[source[(2 * k + 1) / factor]];
-            cb[k] = static_cast<std::uint8_t>((a.cb + b.cb + 1) / 2);
-            cr[k] = static_cast<std::uint8_t>((a.cr + b.cr + 1) / 2);
-        }
+        for (int x = 0; x < screen_width; ++x) std::memset(luma + x * factor, colours[source[x]].luma, factor);
     }
-    // Screen row y starts at output row y * height / 200, rounded down (as a
-    // GIF's rows do); a chroma row covers two output rows, and takes a mean
-    // where they show two screen rows (at 480 high, one in five).
-    const auto screen_row = [height](int r) { return (screen_height * (r + 1) + height - 1) / height - 1; };
     for (int r = 0; r < height; ++r)
         std::memcpy(frame_->data[0] + r * frame_->linesize[0], luma_rows.data() + screen_row(r) * width, width);
-    for (int j = 0; j < height / 2; ++j) {
-        const int a = screen_row(2 * j);
-        const int b = screen_row(2 * j + 1);
-        for (const auto& [rows, plane] : {std::pair{&cb_rows, 1}, std::pair{&cr_rows, 2}}) {
-            std::uint8_t* out = frame_->data[plane] + j * frame_->linesize[plane];
-            const std::uint8_t* first = rows->data() + a * width / 2;
-            const std::uint8_t* second = rows->data() + b * width / 2;
-            if (a == b)
-                std::memcpy(out, first, width / 2);
-            else
-                for (int k = 0; k < width / 2; ++k) out[k] = static_cast<std::uint8_t>((first[k] + second[k] + 1) / 2);
+    // Chroma: fitted across each screen row, then down the fitted rows (the
+    // fit of a sum of widenings across and down is the two fits in turn).
+    const int half_width = width / 2;
+    const int half_height = height / 2;
+    // Each pass fits all its lines side by side: the screen's columns first.
+    std::vector<float> columns(static_cast<std::size_t>(screen_width * screen_height));
+    std::vector<float> across(static_cast<std::size_t>(half_width * screen_height));
+    std::vector<float> rows(across.size());
+    std::vector<float> fitted(static_cast<std::size_t>(half_width * half_height));
+    for (int plane = 0; plane < 2; ++plane) {
+        for (int y = 0; y < screen_height; ++y) {
+            const std::uint8_t* source = screen.data() + y * screen_width;
+            for (int x = 0; x < screen_width; ++x) columns[x * screen_height + y] = colours[source[x]].chroma[plane];
+        }
+        across_->fit(columns.data(), across.data(), screen_height);
+        for (int k = 0; k < half_width; ++k)
+            for (int y = 0; y < screen_height; ++y) rows[y * half_width + k] = across[k * screen_height + y];
+        down_->fit(rows.data(), fitted.data(), half_width);
+        for (int j = 0; j < half_height; ++j) {
+            std::uint8_t* out = frame_->data[plane + 1] + j * frame_->linesize[plane + 1];
+            const float* row = fitted.data() + j * half_width;
+            for (int k = 0; k < half_width; ++k)
+                out[k] = static_cast<std::uint8_t>(std::clamp(row[k], 0.0f, 255.0f) + 0.5f);
         }
     }
 }
