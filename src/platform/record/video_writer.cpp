@@ -208,6 +208,7 @@ private:
     std::vector<Chapter> chapters_;
     std::optional<ChromaFit> across_;
     std::optional<ChromaFit> down_;
+    std::array<std::vector<float>, 4> fit_buffers_;
 };
 
 // The facts of the recording under the tag names that readers show.
@@ -410,10 +411,16 @@ void VideoWriter::fill_mp4_frame(const Frame& screen, const Palette& dac) {
     const int half_width = width / 2;
     const int half_height = height / 2;
     // Each pass fits all its lines side by side: the screen's columns first.
-    std::vector<float> columns(static_cast<std::size_t>(screen_width * screen_height));
-    std::vector<float> across(static_cast<std::size_t>(half_width * screen_height));
-    std::vector<float> rows(across.size());
-    std::vector<float> fitted(static_cast<std::size_t>(half_width * half_height));
+    // (The buffers are kept from picture to picture: made afresh, their pages
+    // cost more than the fit.)
+    std::vector<float>& columns = fit_buffers_[0];
+    std::vector<float>& across = fit_buffers_[1];
+    std::vector<float>& rows = fit_buffers_[2];
+    std::vector<float>& fitted = fit_buffers_[3];
+    columns.resize(static_cast<std::size_t>(screen_width * screen_height));
+    across.resize(static_cast<std::size_t>(half_width * screen_height));
+    rows.resize(across.size());
+    fitted.resize(static_cast<std::size_t>(half_width * half_height));
     for (int plane = 0; plane < 2; ++plane) {
         for (int y = 0; y < screen_height; ++y) {
             const std::uint8_t* source = screen.data() + y * screen_width;
