@@ -16,20 +16,13 @@
 
 #include "machine/extended.h"
 #include "machine/machine.h"
+#include "support/same_extended.h"
 #include "support/test_machine.h"
 
 namespace treize {
 namespace {
 
 using Kind = Extended::Kind;
-
-// Same value and same encoding: zeros keep their sign, all NaNs are alike.
-bool same(Extended a, Extended b) {
-    if (a.kind != b.kind) return false;
-    if (a.kind == Kind::nan) return true;
-    if (a.negative != b.negative) return false;
-    return a.kind != Kind::finite || (a.exponent == b.exponent && a.significand == b.significand);
-}
 
 std::string show(float value) {
     char text[40];
@@ -85,7 +78,7 @@ TEST_F(ExtendedExact, SquareTimesIsTheRoundedChain) {
                 SCOPED_TRACE(show(value) + " squared times " + std::to_string(whole) + " times " + show(factor));
                 Extended exact{};
                 EXPECT_EQ(cost_of([&] { exact = square_times(value, whole, factor); }), 3 * one_op);
-                EXPECT_TRUE(same(exact, rounded_square_times(value, whole, factor)));
+                EXPECT_TRUE(same_extended(exact, rounded_square_times(value, whole, factor)));
             }
     std::mt19937_64 g(11);
     for (int i = 0; i < 300000; ++i) {
@@ -96,7 +89,7 @@ TEST_F(ExtendedExact, SquareTimesIsTheRoundedChain) {
         if (i % 3 == 1) whole = static_cast<std::int32_t>(g() % 131071) - 65535;
         if (i % 3 == 2) whole = static_cast<std::int32_t>(g());
         const float factor = i % 5 == 0 ? random_float(g) : std::array{0.0F, 1.0F, -0.0F, -1.0F}[g() % 4];
-        ASSERT_TRUE(same(square_times(value, whole, factor), rounded_square_times(value, whole, factor)))
+        ASSERT_TRUE(same_extended(square_times(value, whole, factor), rounded_square_times(value, whole, factor)))
             << show(value) << " squared times " << whole << " times " << show(factor);
     }
 }
@@ -120,15 +113,15 @@ TEST_F(ExtendedExact, SumOfIsTheExtendedSum) {
         SCOPED_TRACE(show(c.a) + " + " + show(c.b));
         Extended exact{};
         EXPECT_EQ(cost_of([&] { exact = sum_of(c.a, c.b); }), one_op);
-        EXPECT_TRUE(same(exact, extended_software::add(of(c.a), of(c.b))));
-        EXPECT_TRUE(same(sum_of(c.b, c.a), exact));
+        EXPECT_TRUE(same_extended(exact, extended_software::add(of(c.a), of(c.b))));
+        EXPECT_TRUE(same_extended(sum_of(c.b, c.a), exact));
     }
     std::mt19937_64 g(13);
     for (int i = 0; i < 300000; ++i) {
         // Half of them as a step makes them: a place in the field and a launch's cosine.
         const float a = i % 2 ? random_float(g) : static_cast<float>(static_cast<double>(g() % 600000) / 1000 - 300);
         const float b = i % 2 ? random_float(g) : float_cos_of_degrees(static_cast<std::int32_t>(g() % 360));
-        ASSERT_TRUE(same(sum_of(a, b), extended_software::add(of(a), of(b)))) << show(a) << " + " << show(b);
+        ASSERT_TRUE(same_extended(sum_of(a, b), extended_software::add(of(a), of(b)))) << show(a) << " + " << show(b);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "support/same_extended.h"
 #include "support/test_machine.h"
 
 namespace treize {
@@ -41,14 +42,6 @@ const Extended nan_value{Kind::nan, false, 0, 0};
 const Extended infinity{Kind::infinity, false, 0, 0};
 const Extended negative_infinity{Kind::infinity, true, 0, 0};
 
-// Same value and same encoding: zeros keep their sign, all NaNs are alike.
-bool same(Extended a, Extended b) {
-    if (a.kind != b.kind) return false;
-    if (a.kind == Kind::nan) return true;
-    if (a.negative != b.negative) return false;
-    return a.kind != Kind::finite || (a.exponent == b.exponent && a.significand == b.significand);
-}
-
 std::string show(Extended x) {
     switch (x.kind) {
         case Kind::zero:
@@ -70,7 +63,7 @@ std::string show(Extended x) {
 
 ::testing::AssertionResult same_format(const char* actual_text, const char* expected_text, Extended actual,
                                        Extended expected) {
-    if (same(actual, expected)) return ::testing::AssertionSuccess();
+    if (same_extended(actual, expected)) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << actual_text << " is " << show(actual) << ", " << expected_text << " is " << show(expected);
 }
@@ -407,7 +400,7 @@ TEST(ExtendedArithmetic, SoftwareAgreesBitForBitWithTheNativeFormat) {
         };
         for (const auto& op : ops) {
             const bool agree =
-                same(op.soft, op.native) &&
+                same_extended(op.soft, op.native) &&
                 same_double(to_double(op.soft), extended_native::to_double(op.soft)) &&
                 same_float(to_float(op.soft), extended_native::to_float(op.soft));
             if (!agree && ++failures <= 10) {
