@@ -1,4 +1,7 @@
 // treize-tool record: the demo rendered offline, never sleeping.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -220,6 +223,15 @@ RecordOptions with_standard_output(RecordOptions options) {
         if (names_standard_output(output)) output = standard_output;
     if (names_standard_output(options.trace)) options.trace = standard_output;
     return options;
+}
+
+// Whether standard output is a regular file: an output there could not take
+// its name only when whole, so the file is to be named instead.
+bool standard_output_is_a_file(const RecordOptions& options) {
+    const bool named = options.trace == standard_output ||
+                       std::find(options.outputs.begin(), options.outputs.end(), standard_output) != options.outputs.end();
+    struct stat st {};
+    return named && ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Standard output takes the bytes of one output: two would be interleaved.
@@ -479,6 +491,8 @@ int run_record(const RecordOptions& given) {
         std::cerr << "treize-tool: " << problem.message << '\n';
         return problem.status;
     };
+    if (standard_output_is_a_file(options))
+        return refuse({"standard output is a file; name that file as the output in place of -", 1});
     if (const auto problem = output_problem(outputs, existing)) return refuse(*problem);
     // An MP4 is rewritten at its end to move its index to the front.
     for (const RecordSettings& output : settings)

@@ -367,6 +367,25 @@ TEST(OutputEdges, AReaderThatGoesAwayIsOneLineAndStatus1) {
     EXPECT_EQ(testing::names_in(folder), (std::vector<std::string>{"out.gif", "out.mkv"}));
 }
 
+// `-` on a standard output that is a file (`record -f gif - > clip.gif`):
+// the file could not take its name only when whole, so it is refused in one
+// line that says to name it, and nothing is written to it.
+TEST(OutputEdges, AStandardOutputThatIsAFileIsRefusedInOneLine) {
+    const auto folder = testing::fresh_test_folder();
+    for (const auto& args : {record({"--to", "1", "-f", "gif", "-"}), record({"--to", "1", "--trace", "-"}),
+                             record({"--to", "1", "-f", "mkv", "/dev/stdout"})}) {
+        SCOPED_TRACE(args.back());
+        const int file = ::open((folder / "redirected").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        const Ran ran = testing::run(tool(folder, args, file));
+        ::close(file);
+        EXPECT_TRUE(ran.exited_with(1)) << ran.status() << ": " << ran.err;
+        EXPECT_EQ(ran.err, "treize-tool: standard output is a file; name that file as the output in place of -\n");
+        EXPECT_EQ(fs::file_size(folder / "redirected"), 0u);
+    }
+    EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{"redirected"});
+}
+
 // Whether the process has its handler for `signo` (SigCgt in its status).
 bool catches(pid_t pid, int signo) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
