@@ -4,9 +4,10 @@
     commands_test.py SOURCE_DIR TREIZE_TOOL TREIZE
 
 - Each line of a ```sh block of README.md and docs/*.md that runs `treize` or
-  `treize-tool` is run by bash in a folder of its own, which holds the free
-  pictures as `pictures/` and the build's programs as `build/bin/` (also on the
-  PATH), and must end with status 0. A line that opens a window (`treize`,
+  `treize-tool` is run by bash and must end with status 0. The lines of one
+  block run in order in a folder of the block's own, as a reader who types them
+  one after another runs them; it holds the free pictures as `pictures/` and
+  the build's programs as `build/bin/` (also on the PATH). A line that opens a window (`treize`,
   `treize-tool play`) runs on an X server of the test's own and passes when it
   is still playing after a short while, or has ended with status 0.
 - Every other line must be one of SHOWN_NOT_RUN, each with the reason it is not
@@ -51,15 +52,16 @@ def documents(source):
 
 
 def shell_lines(path):
-    """The command lines of the ```sh blocks of `path`, with their line numbers."""
-    lines, inside = [], False
+    """The command lines of the ```sh blocks of `path`, with their line numbers and the number of their block."""
+    lines, inside, block = [], False, 0
     for number, line in enumerate(path.read_text(encoding='utf-8').splitlines(), 1):
         stripped = line.strip()
         if stripped.startswith('```'):
             inside = not inside and stripped == '```sh'
+            block += inside
             continue
         if inside and stripped and not stripped.startswith('#'):
-            lines.append((number, stripped))
+            lines.append((number, stripped, block))
     return lines
 
 
@@ -87,7 +89,7 @@ class XServer:
         self.process.wait()
 
 
-def folder_for_a_line(scratch, pictures, tool, demo, name):
+def folder_for_a_block(scratch, pictures, tool, demo, name):
     folder = scratch / name
     (folder / 'build' / 'bin').mkdir(parents=True)
     shutil.copytree(pictures, folder / 'pictures')
@@ -174,30 +176,36 @@ def main(source, tool, demo):
         environment['PATH'] = f'{tool.parent}{os.pathsep}{environment.get("PATH", "")}'
         environment.pop('WAYLAND_DISPLAY', None)
         environment['SDL_AUDIODRIVER'] = 'dummy'
-        runs = []
+        blocks = {}
         for document in documents(source):
-            for number, line in shell_lines(document):
+            for number, line, block in shell_lines(document):
                 where = f'{document.relative_to(source)}:{number}'
                 command = without_comment(line)
                 if command in SHOWN_NOT_RUN:
                     shown.add(command)
                 elif PROGRAM.search(command):
-                    runs.append((where, command, bool(OPENS_WINDOW.search(command))))
+                    blocks.setdefault((document, block), []).append(
+                        (where, command, bool(OPENS_WINDOW.search(command))))
                 else:
                     failures.append(f'{where}: `{command}` runs no treize program and is not listed as shown only')
+        runs = [run for block in blocks.values() for run in block]
         if any(window for _, _, window in runs):
             server = XServer()
             environment['DISPLAY'] = server.display
 
         def run(numbered):
-            number, (where, command, window) = numbered
-            folder = folder_for_a_line(scratch, source / 'pictures', tool, demo, f'line-{number:03d}')
-            wrong = run_line(command, folder, environment, window)
-            return f'{where}: `{command}`: {wrong}' if wrong else None
+            number, block = numbered
+            folder = folder_for_a_block(scratch, source / 'pictures', tool, demo, f'block-{number:03d}')
+            said = []
+            for where, command, window in block:
+                wrong = run_line(command, folder, environment, window)
+                if wrong:
+                    said.append(f'{where}: `{command}`: {wrong}')
+            return said
 
-        # Two at a time: the windows' lines mostly wait, and the machine may have two cores.
+        # Two blocks at a time: the windows' lines mostly wait, and the machine may have two cores.
         with ThreadPoolExecutor(max_workers=2) as pool:
-            failures += [wrong for wrong in pool.map(run, enumerate(runs)) if wrong]
+            failures += [wrong for said in pool.map(run, enumerate(blocks.values())) for wrong in said]
         ran = len(runs)
         for command in sorted(set(SHOWN_NOT_RUN) - shown):
             failures.append(f'`{command}` is listed as shown only, but no document shows it')
