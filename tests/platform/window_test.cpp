@@ -257,6 +257,9 @@ TEST(WindowTitle, NamesTheSceneTheRefreshAndTheClock) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(window_title(c.scene, c.name, c.refresh, c.clock, c.paused), c.expected) << c.refresh;
+    // The help tells the title's parts as the window writes them.
+    for (const char* part : {"run_fountain 1:59.125", "r8349", "seed 1"})
+        EXPECT_NE(std::string(window_keys_help).find(part), std::string::npos) << part << " in " << window_keys_help;
 }
 
 // What F12 and S save is named by the scene it starts in, the run's clock and

@@ -41,7 +41,8 @@ const char* const window_keys_help =
     "anywhere (to a scene's start).\n"
     "Moving the mouse shows a seek bar at the picture's foot (treize-tool play, at the period pace):\n"
     "a click or a drag on it goes to the moment under the pointer, the wheel 5 seconds on or back.\n"
-    "The title names the scene and the time on screen (run_fountain 2:03.4: minutes, seconds and\n"
-    "tenths) and says when the run is paused.";
+    "The title names the scene, the refresh on screen (its start to the millisecond, and its number)\n"
+    "and the run's seed or clock (run_fountain 1:59.125, r8349, seed 1), and says when the run is\n"
+    "paused.";
 
 }  // namespace treize
