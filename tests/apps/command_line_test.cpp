@@ -107,6 +107,13 @@ TEST(ManualPages, EachProgramsPageHasItsKeysAndExitStatuses) {
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << page;
         for (const char* key : window_keys) EXPECT_NE(text.find(key), std::string::npos) << key << " in " << page;
     }
+    // The files and the environment as the programs name and read them.
+    const std::string tool_page = testing::read_whole_file(pages / "treize-tool.1");
+    for (const char* part : {"treize-NN-SCENE-seedS-rREFRESH.png", "treize-NN-SCENE-seedS-rFROM-rUNTIL.mkv",
+                             "frame,time_ms,file,run_refresh", "XDG_CACHE_HOME"})
+        EXPECT_NE(tool_page.find(part), std::string::npos) << part << " in treize-tool.1";
+    EXPECT_NE(testing::read_whole_file(pages / "treize.6").find("treize-NN-SCENE-clockT-rREFRESH.png"),
+              std::string::npos);
     for (const char* command : {"record", "shot"})
         EXPECT_NE(testing::read_whole_file(pages / "treize-tool.1").find(".SS \"treize-tool " + std::string(command) + "\""),
                   std::string::npos)
