@@ -116,6 +116,18 @@ TEST(Progress, TimeLeftIsReckonedAtTheRecordedPartsOwnSpeed) {
     EXPECT_TRUE(half_way) << text;
 }
 
+// What went through a pipe or to a device has no size there: the summary
+// gives none rather than 0 bytes.
+TEST(Progress, ASummaryOfAPipeOrADeviceGivesNoSize) {
+    ProgressRun r;
+    ProgressSettings settings;
+    settings.output = "/dev/null";
+    settings.frames = [&r] { return r.frames; };
+    const std::vector<std::string> lines = drawn_lines(r.run(settings, 80, 40, 50ms, 100'000'000));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("/dev/null: 40 frames, 0:04.0 long, made at ", 0), 0u) << lines.back();
+}
+
 TEST(Progress, ARunOfLessThanASecondShowsNoLineAndAFailedRunNoSummary) {
     ProgressSettings trace_only;
     trace_only.output = "trace.jsonl";

@@ -29,12 +29,15 @@ int terminal_columns(std::FILE* out) {
     return 80;
 }
 
-std::uintmax_t bytes_of(const std::filesystem::path& output) {
+// Nothing for a pipe or a device: what went through it has no size there.
+std::optional<std::uintmax_t> bytes_of(const std::filesystem::path& output) {
     std::error_code error;
-    if (!std::filesystem::is_directory(output, error)) {
+    const auto type = std::filesystem::status(output, error).type();
+    if (type == std::filesystem::file_type::regular) {
         const auto size = std::filesystem::file_size(output, error);
         return error ? 0 : size;
     }
+    if (type != std::filesystem::file_type::directory) return std::nullopt;
     std::uintmax_t total = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(output, error)) {
         const auto size = entry.is_regular_file(error) ? entry.file_size(error) : 0;
@@ -48,7 +51,9 @@ std::uintmax_t bytes_of(const std::filesystem::path& output) {
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 std::string size_text(const std::filesystem::path& output) {
-    const auto bytes = static_cast<double>(bytes_of(output));
+    const auto size = bytes_of(output);
+    if (!size) return {};
+    const auto bytes = static_cast<double>(*size);
     char text[32];
     if (bytes >= 1e6)
         std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
@@ -105,8 +110,8 @@ void Progress::on_run_end(std::int64_t time_ns, int status) {
         const double real_s = real_seconds();
         std::string summary = printable(settings_.output.string()) + ": ";
         if (has_frames) summary += std::to_string(settings_.frames()) + " frames, ";
-        summary += clock_text(length_ns, ClockDigits::tenths, ClockRounding::nearest) + " long, " +
-                   size_text(settings_.output);
+        summary += clock_text(length_ns, ClockDigits::tenths, ClockRounding::nearest) + " long";
+        if (const std::string size = size_text(settings_.output); !size.empty()) summary += ", " + size;
         if (settings_.clock) summary += ", " + clock_words(*settings_.clock);
         if (real_s > 0) {
             char speed[48];

@@ -69,7 +69,8 @@ private:
 // True when standard error is a terminal: the only place a progress line belongs.
 bool stderr_is_terminal();
 
-// 12.3 MB, 456 KB, 789 bytes: the size of a file, or of all files in a folder.
+// 12.3 MB, 456 KB, 789 bytes: the size of a file, or of all files in a
+// folder; empty for a pipe or a device.
 std::string size_text(const std::filesystem::path& output);
 
 }  // namespace treize
