@@ -216,9 +216,8 @@ void add_shot_command(CLI::App& tool, int& status) {
     command->footer(
         "The frame is the monitor's refresh shown at the moment (the last that began at or before it; a\n"
         "scene alone is its first refresh), an indexed 320x200 PNG in the snapshot format (--size\n"
-        "1600x1200: each pixel a block of 5x6, the 4:3 of the monitor, as record's --size; --scale is an older\n"
-        "spelling of it). Several --at write OUT-01.png, OUT-02.png ... "
-        "in the order given; a\n"
+        "1600x1200: each pixel a block of 5x6, the 4:3 of the monitor, as record's --size; --scale is\n"
+        "an older spelling of it). Several --at write OUT-01.png, OUT-02.png ... in the order given; a\n"
         "moment past the end of the run writes nothing (exit 2). At the native pace, where virtual time\n"
         "follows this host's clock, a moment is a scene's start (--at fountain); an offset is refused.");
     add_run_options(*command, options->run);
@@ -233,13 +232,20 @@ void add_shot_command(CLI::App& tool, int& status) {
                          "the monitor) or 3200x2400 (10 x 12), as record's --size")
             ->type_name("WxH")
             ->check(CLI::Validator(shot_size_error, ""));
-    command->add_flag("--scale", options->scale, "the older spelling of --size 1600x1200")->excludes(size);
+    // Refused here rather than by CLI11's excludes, whose note would crowd
+    // the options' names in the help.
+    command->add_flag("--scale", options->scale, "the older spelling of --size 1600x1200");
     command->add_flag("-y,--overwrite", options->overwrite, "replace OUT if it exists; without it, it is refused");
     command->add_option("OUT", options->output, "the PNG file to write (its name ends in .png)")
         ->type_name("")
         ->required()
         ->check(png_file_name());
-    command->callback([options, &status] { status = run_shot(*options); });
+    command->callback([options, size, &status] {
+        if (options->scale && size->count() > 0)
+            throw CLI::ValidationError("--scale", "and --size both give the size: give one of them; see treize-tool "
+                                                  "shot --help");
+        status = run_shot(*options);
+    });
 }
 
 }  // namespace treize

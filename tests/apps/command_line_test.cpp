@@ -72,6 +72,10 @@ TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
     for (const char* key : window_keys)
         EXPECT_NE(help.out.find(key), std::string::npos) << key << " in play --help";
     EXPECT_NE(tool(folder, {"record", "--help"}).out.find("--fps N (1-70)"), std::string::npos);
+    // Each option's name stands alone beside what it does, without CLI11's notes.
+    for (const char* command : {"play", "record", "shot", "scenes", "check", "decode"})
+        for (const char* note : {"Excludes:", "Needs:", "REQUIRED"})
+            EXPECT_EQ(tool(folder, {command, "--help"}).out.find(note), std::string::npos) << note << " in " << command;
     EXPECT_EQ(tool(folder, {"help"}).out, tool(folder, {"--help"}).out);
     const Outcome help_help = tool(folder, {"help", "--help"});
     EXPECT_EQ(help_help.status, 0) << help_help.err;
@@ -163,7 +167,8 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"shot", "--at", "5", "--scale=3", "a.png"}, "--scale is a yes/no switch and takes no value"},
         {{"shot", "--at", "5", "--size", "640x480", "a.png"},
          "--size takes one of 320x200, 1600x1200, 3200x2400, not '640x480'"},
-        {{"shot", "--at", "5", "--scale", "--size", "1600x1200", "a.png"}, "--size excludes --scale"},
+        {{"shot", "--at", "5", "--scale", "--size", "1600x1200", "a.png"},
+         "--scale and --size both give the size: give one of them; see treize-tool shot --help"},
         {{"shot", "--at", "5", "--overwrite=0", "a.png"}, "--overwrite is a yes/no switch and takes no value"},
         {{"play", "--fullscreen=no"}, "--fullscreen is a yes/no switch and takes no value"},
         // One strict reader of numbers: nothing wraps round, no sign or space
