@@ -18,9 +18,9 @@ namespace {
 constexpr int no_command = -1;
 
 constexpr const char* exit_statuses =
-    "Exit status: 0 when the command did its work (or the window was closed, or Esc pressed); 1 when a\n"
-    "picture would stop the demo, an output cannot be written or no window can be opened; 2 for a bad\n"
-    "command line (nothing is run); 130, 143 or 129 after Ctrl+C, SIGTERM or SIGHUP.\n";
+    "Exit status: 0 when the command did its work (or the window was closed, or Esc or Q pressed); 1\n"
+    "when a picture would stop the demo, an output cannot be written or no window can be opened; 2\n"
+    "for a bad command line (nothing is run); 130, 143 or 129 after Ctrl+C, SIGTERM or SIGHUP.\n";
 
 // treize-tool help [COMMAND] is COMMAND --help (or --help alone), listed
 // among the commands.

@@ -59,10 +59,10 @@ bool answered_help(int argc, char** argv) {
     std::cout << "Usage: treize [--help | --version]\n\n"
               << wrapped(about, 90) << '\n'
               << window_keys_help << " None of the keys changes what the demo draws.\n\n"
-              << "Exit status: 0 at the end of the demo, or when the window is closed or Esc pressed; 1 when\n"
-                 "a picture is missing or is not an 8-bit picture (the demo's own message in French goes to\n"
-                 "stdout, then one line on stderr names the picture and the folder) or when no window can be\n"
-                 "opened; 130, 143 or 129 after Ctrl+C, SIGTERM or SIGHUP.\n";
+              << "Exit status: 0 at the end of the demo, or when the window is closed or Esc or Q pressed; 1\n"
+                 "when a picture is missing or is not an 8-bit picture (the demo's own message in French goes\n"
+                 "to stdout, then one line on stderr names the picture and the folder) or when no window can\n"
+                 "be opened; 130, 143 or 129 after Ctrl+C, SIGTERM or SIGHUP.\n";
     return true;
 }
 

@@ -72,6 +72,10 @@ TEST(ToolCommandLine, VersionAndHelpGoToStdoutWithStatusZero) {
     for (const char* key : window_keys)
         EXPECT_NE(help.out.find(key), std::string::npos) << key << " in play --help";
     EXPECT_NE(tool(folder, {"record", "--help"}).out.find("--fps N (1-70)"), std::string::npos);
+    // Q ends a run as Esc does, with status 0, as the keys say.
+    EXPECT_NE(tool(folder, {"--help"}).out.find("Esc or Q pressed"), std::string::npos);
+    const testing::Ran demo_help = testing::run({.args = {TREIZE_DEMO, "--help"}, .folder = folder});
+    EXPECT_NE(demo_help.out.find("Esc or Q pressed"), std::string::npos) << demo_help.out;
     // Each option's name stands alone beside what it does, without CLI11's notes.
     for (const char* command : {"play", "record", "shot", "scenes", "check", "decode"})
         for (const char* note : {"Excludes:", "Needs:", "REQUIRED"})
