@@ -234,6 +234,13 @@ bool standard_output_is_a_file(const RecordOptions& options) {
     return named && ::fstat(STDOUT_FILENO, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Whether a recording (not the trace, which is text) is to go to standard
+// output that is a terminal, where its bytes would only garble the screen.
+bool recording_to_a_terminal(const RecordOptions& options) {
+    return std::find(options.outputs.begin(), options.outputs.end(), standard_output) != options.outputs.end() &&
+           ::isatty(STDOUT_FILENO) == 1;
+}
+
 // Standard output takes the bytes of one output: two would be interleaved.
 void check_one_on_standard_output(const RecordOptions& options) {
     std::vector<std::string> named;
@@ -493,6 +500,9 @@ int run_record(const RecordOptions& given) {
     };
     if (standard_output_is_a_file(options))
         return refuse({"standard output is a file; name that file as the output in place of -", 1});
+    if (recording_to_a_terminal(options))
+        return refuse({"standard output is a terminal; send the recording to a program (| ffprobe -) or name a file",
+                       1});
     if (const auto problem = output_problem(outputs, existing)) return refuse(*problem);
     // An MP4 is rewritten at its end to move its index to the front.
     for (const RecordSettings& output : settings)

@@ -386,6 +386,39 @@ TEST(OutputEdges, AStandardOutputThatIsAFileIsRefusedInOneLine) {
     EXPECT_EQ(testing::names_in(folder), std::vector<std::string>{"redirected"});
 }
 
+// A recording on a standard output that is a terminal would only garble the
+// screen: it is refused in one line. The trace, which is text, goes there.
+TEST(OutputEdges, ARecordingOnATerminalIsRefusedButATraceIsShown) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) GTEST_SKIP() << "no pseudo-terminal";
+    const auto folder = testing::fresh_test_folder();
+    const auto on_terminal = [&](const std::vector<std::string>& args) {
+        const int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        EXPECT_GE(screen, 0);
+        Child run(tool(folder, args, screen));
+        ::close(screen);
+        // Read what reaches the screen, so that the tool never waits on it.
+        std::string shown;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;) shown.append(buffer, static_cast<std::size_t>(n));
+        return std::pair{run.finish(), shown};
+    };
+    for (const char* format : {"gif", "mkv"}) {
+        SCOPED_TRACE(format);
+        const auto [ran, shown] = on_terminal(record({"--to", "1", "-f", format, "-"}));
+        EXPECT_TRUE(ran.exited_with(1)) << ran.status() << ": " << ran.err;
+        EXPECT_EQ(ran.err,
+                  "treize-tool: standard output is a terminal; send the recording to a program (| ffprobe -) or "
+                  "name a file\n");
+        EXPECT_EQ(shown, "");
+    }
+    const auto [traced, shown] = on_terminal(record({"--to", "1", "--trace", "-"}));
+    EXPECT_TRUE(traced.exited_with(0)) << traced.status() << ": " << traced.err;
+    EXPECT_NE(shown.find("\"scene\":\"show_title_card\""), std::string::npos) << shown;
+    ::close(terminal);
+    EXPECT_TRUE(testing::names_in(folder).empty());
+}
+
 // Whether the process has its handler for `signo` (SigCgt in its status).
 bool catches(pid_t pid, int signo) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
