@@ -339,7 +339,9 @@ TEST(OutputEdges, AReaderThatGoesAwayIsOneLineAndStatus1) {
     const std::vector<Case> cases = {
         {record({"--to", "4", "out.mkv"}), 10, "treize-tool: the reader of out.mkv went away\n"},
         {record({"--to", "4", "out.gif"}), 10, "treize-tool: the reader of out.gif went away\n"},
-        {record({"--to", "4", "--trace", "/dev/stdout"}), 0, "treize-tool: the reader of /dev/stdout went away\n"},
+        {record({"--to", "4", "--trace", "/dev/stdout"}), 0,
+         "treize-tool: the reader of the standard output went away\n"},
+        {record({"--to", "4", "-f", "mkv", "-"}), 10, "treize-tool: the reader of the standard output went away\n"},
         {{"scenes", "--quiet", "--pictures", source_pictures.string()}, 0,
          "treize-tool: the reader of the standard output went away\n"},
     };
