@@ -117,7 +117,7 @@ TEST(Progress, TimeLeftIsReckonedAtTheRecordedPartsOwnSpeed) {
 }
 
 // What went through a pipe or to a device has no size there: the summary
-// gives none rather than 0 bytes.
+// gives none rather than 0 bytes, and names standard output in words.
 TEST(Progress, ASummaryOfAPipeOrADeviceGivesNoSize) {
     ProgressRun r;
     ProgressSettings settings;
@@ -126,6 +126,13 @@ TEST(Progress, ASummaryOfAPipeOrADeviceGivesNoSize) {
     const std::vector<std::string> lines = drawn_lines(r.run(settings, 80, 40, 50ms, 100'000'000));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().rfind("/dev/null: 40 frames, 0:04.0 long, made at ", 0), 0u) << lines.back();
+    // `-`, opened as /dev/stdout, is named in words.
+    ProgressRun piped;
+    settings.output = "/dev/stdout";
+    settings.frames = [&piped] { return piped.frames; };
+    const std::vector<std::string> said = drawn_lines(piped.run(settings, 80, 40, 50ms, 100'000'000));
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().rfind("standard output: 40 frames, 0:04.0 long", 0), 0u) << said.back();
 }
 
 TEST(Progress, ARunOfLessThanASecondShowsNoLineAndAFailedRunNoSummary) {

@@ -108,7 +108,10 @@ void Progress::on_run_end(std::int64_t time_ns, int status) {
         const std::int64_t length_ns = settings_.length_ns ? settings_.length_ns() : time_ns;
         const double length_s = static_cast<double>(length_ns) / 1e9;
         const double real_s = real_seconds();
-        std::string summary = printable(settings_.output.string()) + ": ";
+        // `-` is opened as /dev/stdout; the summary says it in words.
+        std::string summary =
+            (settings_.output == "/dev/stdout" ? std::string("standard output") : printable(settings_.output.string())) +
+            ": ";
         if (has_frames) summary += std::to_string(settings_.frames()) + " frames, ";
         summary += clock_text(length_ns, ClockDigits::tenths, ClockRounding::nearest) + " long";
         if (const std::string size = size_text(settings_.output); !size.empty()) summary += ", " + size;
