@@ -1216,6 +1216,46 @@ class Checks:
         finally:
             shutil.rmtree(downloads)
 
+    def help_gives_focus_back(self):
+        """The help closed, the focus is where the visitor can go on: opened by a
+        click, on the page (Space then pauses, not opens the help again); opened
+        by the keyboard from the "more" menu, on the menu's button."""
+        # (page size, how the help is opened, how it is closed, where the focus is after);
+        # at 1600 x 1000 the ? button is in the bar's row, at 1280 x 800 in the menu.
+        cases = ((1600, 1000, 'click ?', 'Escape', 'BODY'), (1600, 1000, 'click ?', 'click close', 'BODY'),
+                 (1280, 800, 'click ?', 'Escape', 'BODY'), (1280, 800, 'keys in the menu', 'Escape', 'more'))
+        for width, height, opened, closed, focus in cases:
+            with Chromium(width, height) as browser:
+                self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
+                folded = browser.evaluate("!!document.querySelector('#more-menu #help-button')")
+                if opened == 'click ?':
+                    browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=640, y=400)
+                    browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
+                    self.press_control(browser, '#help-button')
+                else:
+                    browser.evaluate("document.getElementById('more').focus()")
+                    browser.press('Enter')
+                    while browser.evaluate("document.activeElement.id") != 'help-button':
+                        browser.press('ArrowDown')
+                    browser.press('Enter')
+                browser.wait_for("document.getElementById('help').open", timeout=5)
+                if closed == 'Escape':
+                    browser.press('Escape')
+                else:
+                    x, y, w, h = browser.box('#help-close')
+                    browser.click(x + w / 2, y + h / 2)
+                browser.wait_for("!document.getElementById('help').open", timeout=5)
+                self.settled(browser)  # the help's close event comes a task later
+                at = browser.evaluate("document.activeElement.id || document.activeElement.tagName")
+                run = browser.evaluate(f'{STATE}.run')
+                browser.press(' ')
+                time.sleep(0.3)
+                after = browser.evaluate(f'{STATE}.run')
+                space = focus == 'BODY' and after != run and not browser.evaluate("document.getElementById('help').open")
+                self.check(f'{width} x {height}, the help opened by {opened} (folded: {folded}) and closed by {closed}: '
+                           f'the focus on {focus}' + (', and Space then pauses' if focus == 'BODY' else ''),
+                           at == focus and (space or focus != 'BODY'), f'the focus on {at}; Space: {run} then {after}')
+
     def clock_on_still_pictures(self):
         """The title card stands still for its first seconds: the clock and the
         thumb move on all the same, a second at a time; paused, the clock names
@@ -1535,7 +1575,8 @@ def cases_of(checks):
             checks.moments_and_links,
             checks.page_basics, checks.every_control_by_tab, checks.bar_layouts, checks.phone_portrait,
             checks.scene_gif, checks.clip_video,
-            checks.timeline_by_touch, checks.keys_after_controls, checks.clock_on_still_pictures,
+            checks.timeline_by_touch, checks.keys_after_controls, checks.help_gives_focus_back,
+            checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
             checks.embedded_and_media, checks.sharing_basics, checks.frame_preview,
             checks.end_key, checks.moments_across_entry_points)

@@ -18,8 +18,17 @@ export function installInput(p) {
     el.fullscreen.setAttribute('aria-label', words);
   });
 
+  // Whether the last press was the pointer's, not a key's (a control used by
+  // pointer gives the focus back to the page, below).
+  let byPointer = false;
+  addEventListener('pointerdown', () => { byPointer = true; }, true);
+  addEventListener('keydown', () => { byPointer = false; }, true);
+
+  // Where the help was opened from: the focus goes back there when it closes.
+  let helpFrom = null;
   function openHelp() {
     if (el.help.open) return;
+    helpFrom = { pointer: byPointer, control: document.activeElement };
     // The version, and the run's seed, which makes any of its frames again.
     const seed = optionValue(p.store.get().runOptions, 'seed');
     const words = [globalThis.treizeVersion ? `version ${globalThis.treizeVersion}` : '', seed ? `seed ${seed}` : '']
@@ -67,9 +76,6 @@ export function installInput(p) {
   // A control used by pointer gives the focus back to the page: the player's
   // keys are then the player's, whatever was clicked last. The keyboard's
   // focus stays where the keyboard put it.
-  let byPointer = false;
-  addEventListener('pointerdown', () => { byPointer = true; }, true);
-  addEventListener('keydown', () => { byPointer = false; }, true);
   const giveBack = (event) => {
     const target = event.target;
     if (!byPointer || !(target instanceof HTMLElement) || target === el.timeline) return;
@@ -83,7 +89,18 @@ export function installInput(p) {
   });
   el.helpButton.addEventListener('click', openHelp);
   el.fullscreen.addEventListener('click', toggleFullscreen);
-  el.help.addEventListener('close', p.showBar);
+  // The browser puts the focus back on the control that opened the help, or
+  // leaves it in the closed help where that control is hidden (in the closed
+  // "more" menu). Opened by a pointer, it goes to the page instead, so that
+  // Space pauses rather than opening the help again; opened by the keyboard
+  // from the menu, to the menu's button.
+  el.help.addEventListener('close', () => {
+    const { pointer, control } = helpFrom ?? {};
+    helpFrom = null;
+    if (pointer && document.activeElement instanceof HTMLElement) document.activeElement.blur();
+    else if (!pointer && control && el.moreMenu.contains(control)) el.more.focus();
+    p.showBar();
+  });
 
   // A tap while the bar is hidden only brings the bar: what lies under the
   // finger (the picture, a hidden button) takes no click from it.
