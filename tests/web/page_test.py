@@ -17,7 +17,7 @@ makes a test of each (web_page_in_chromium.CASE).
   show with the demo's second message, a missing texte.pcx stops the run with
   the first, a picture of 4 GiB is read in pieces;
 - the end of a run keeps its last picture, dimmed, under a panel that plays
-  again;
+  again, and lies over the picture, clear of the bar's controls;
 - the player: real keys, clicks and taps (Space pauses, arrows seek to the
   exact frame, ?t=, the timeline, a hidden page, reduced motion, Tab through
   every control, the bar below the picture on a phone); the bar hides during
@@ -410,6 +410,33 @@ class Checks:
             browser.press('Enter')
             browser.wait_for(f"{STATE}.scene === 'run_fountain' && {STATE}.run === 'playing'", timeout=60)
             self.check('play again plays the run again', True)
+
+    def end_panel_clear_of_the_bar(self):
+        """The end's panel lies within the page and over none of the bar's
+        controls, which stay in use at the end (seek back, a scene): on a phone
+        held upright the bar is below the picture, and the panel over the
+        picture only."""
+        # [device, width, height, touch]
+        devices = [('phone upright', 390, 844, True), ('phone on its side', 844, 390, True),
+                   ('tablet', 1024, 768, True), ('desktop', 1280, 800, False)]
+        for device, width, height, touch in devices:
+            with Chromium(width, height) as browser:
+                if touch:
+                    self.touch_device(browser, width, height)
+                self.open(browser, '?from=fountain&speed=100')
+                browser.wait_for(f"{STATE}.run === 'ended' && !document.getElementById('panel').hidden", timeout=120)
+                self.settled(browser)
+                left, top, w, h = browser.box('#panel')
+                covered = browser.evaluate(
+                    "[...document.querySelectorAll('#row > button, #row > select, #row > #time, #more')]"
+                    ".filter((e) => e.getClientRects().length).filter((e) => {"
+                    " const r = e.getBoundingClientRect(), p = document.getElementById('panel').getBoundingClientRect();"
+                    " return r.left < p.right && p.left < r.right && r.top < p.bottom && p.top < r.bottom; })"
+                    ".map((e) => e.id)")
+                inside = left >= 0 and top >= 0 and left + w <= width and top + h <= height
+                self.check(f'{device}: the end\'s panel lies within the page, over none of the bar\'s controls',
+                           inside and not covered,
+                           f'panel {left:.0f}, {top:.0f}, {w:.0f} x {h:.0f}; over {covered}')
 
     def native_frame(self, refresh):
         """The exact frame of `refresh` (seed 1) as the monitor shows it: the newest
@@ -1571,7 +1598,8 @@ def document_contains(left, top, right, bottom, width, height):
 
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
-            checks.huge_picture, checks.the_end, checks.keys_and_seek, checks.early_seek, checks.lifecycle,
+            checks.huge_picture, checks.the_end, checks.end_panel_clear_of_the_bar,
+            checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
             checks.page_basics, checks.every_control_by_tab, checks.bar_layouts, checks.phone_portrait,
             checks.scene_gif, checks.clip_video,
