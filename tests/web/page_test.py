@@ -591,6 +591,44 @@ class Checks:
             "[...document.querySelectorAll('#clip-menu button')].map(b => { const r = b.getBoundingClientRect();"
             " return [b.textContent, r.x, r.y, r.width, r.height]; })")}
 
+    def menus_on_top(self):
+        """Every choice of the video's menu and every item of the "more" menu,
+        open, is the topmost thing all over (no control of the bar lies over
+        any part of it), on each kind of device."""
+        # [device, width, height, touch]
+        devices = [('phone upright', 390, 844, True), ('phone on its side', 844, 390, True),
+                   ('tablet', 1024, 768, True), ('desktop', 1280, 800, False)]
+        hidden_under = """((selector) => [...document.querySelectorAll(selector)].map((e) => {
+            const r = e.getBoundingClientRect();
+            // A grid of points over it, 5 across and 3 down.
+            const points = [0.1, 0.3, 0.5, 0.7, 0.9].flatMap((fx) => [0.25, 0.5, 0.75].map((fy) =>
+              [r.left + fx * r.width, r.top + fy * r.height]));
+            const over = points.map(([x, y]) => document.elementFromPoint(x, y)).find((t) => t !== e && !e.contains(t));
+            return over === undefined ? null : `${e.textContent} under ${over ? over.id || over.textContent : 'nothing'}`;
+          }).filter(Boolean))"""
+        for device, width, height, touch in devices:
+            with Chromium(width, height) as browser:
+                if touch:
+                    self.touch_device(browser, width, height)
+                self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
+                browser.press('k')
+                browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.bar === 'shown'", timeout=5)
+                self.press_control(browser, '#clip', touch)
+                browser.wait_for("!document.getElementById('clip-menu').hidden", timeout=10)
+                wrong = browser.evaluate(f"{hidden_under}('#clip-menu button')")
+                browser.press('Escape')
+                self.press_control(browser, '#more', touch)
+                browser.wait_for("!document.getElementById('more-menu').hidden", timeout=5)
+                # A menu taller than the room above its button scrolls: each item as the menu shows it.
+                wrong += browser.evaluate(f"""(() => {{ const found = [];
+                    for (const item of document.querySelectorAll('#more-menu > :not([hidden])')) {{
+                      item.scrollIntoView({{block: 'nearest'}});
+                      found.push(...{hidden_under}('#' + item.id));
+                    }}
+                    return found; }})()""")
+                self.check(f'{device}: each choice of the video\'s and the "more" menu is on top',
+                           not wrong, '; '.join(wrong))
+
     def saved_clip(self, browser, downloads, choice):
         """Chooses `choice` in the video's menu and waits for the file it saves."""
         browser.click(*self.open_clip_menu(browser)[choice])
@@ -1602,7 +1640,7 @@ def cases_of(checks):
             checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
             checks.page_basics, checks.every_control_by_tab, checks.bar_layouts, checks.phone_portrait,
-            checks.scene_gif, checks.clip_video,
+            checks.scene_gif, checks.clip_video, checks.menus_on_top,
             checks.timeline_by_touch, checks.keys_after_controls, checks.help_gives_focus_back,
             checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
