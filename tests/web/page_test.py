@@ -594,17 +594,19 @@ class Checks:
     def menus_on_top(self):
         """Every choice of the video's menu and every item of the "more" menu,
         open, is the topmost thing all over (no control of the bar lies over
-        any part of it), on each kind of device."""
+        any part of it) and within the page, on each kind of device."""
         # [device, width, height, touch]
         devices = [('phone upright', 390, 844, True), ('phone on its side', 844, 390, True),
                    ('tablet', 1024, 768, True), ('desktop', 1280, 800, False)]
         hidden_under = """((selector) => [...document.querySelectorAll(selector)].map((e) => {
             const r = e.getBoundingClientRect();
+            const out = r.left < 0 || r.top < 0 || r.right > innerWidth || r.bottom > innerHeight;
             // A grid of points over it, 5 across and 3 down.
             const points = [0.1, 0.3, 0.5, 0.7, 0.9].flatMap((fx) => [0.25, 0.5, 0.75].map((fy) =>
               [r.left + fx * r.width, r.top + fy * r.height]));
             const over = points.map(([x, y]) => document.elementFromPoint(x, y)).find((t) => t !== e && !e.contains(t));
-            return over === undefined ? null : `${e.textContent} under ${over ? over.id || over.textContent : 'nothing'}`;
+            return over === undefined ? (out ? `${e.textContent} out of the page` : null)
+              : `${e.textContent} under ${over ? over.id || over.textContent : 'nothing'}`;
           }).filter(Boolean))"""
         for device, width, height, touch in devices:
             with Chromium(width, height) as browser:
@@ -626,7 +628,7 @@ class Checks:
                       found.push(...{hidden_under}('#' + item.id));
                     }}
                     return found; }})()""")
-                self.check(f'{device}: each choice of the video\'s and the "more" menu is on top',
+                self.check(f'{device}: each choice of the video\'s and the "more" menu is on top, within the page',
                            not wrong, '; '.join(wrong))
 
     def saved_clip(self, browser, downloads, choice):
