@@ -1269,17 +1269,19 @@ class Checks:
                         wrong.append(f'{control}: the "more" menu stayed open after its use')
                 self.check('each control clicked, then Space, K, ← and → play, pause or seek once, and do nothing else',
                            not wrong, '; '.join(wrong))
-                # The menu open, a click on the picture only closes it.
-                browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=640, y=400)
-                browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
-                self.press_control(browser, '#more')
-                browser.wait_for("!document.getElementById('more-menu').hidden", timeout=5)
-                run = browser.evaluate(f'{STATE}.run')
-                browser.click(640, 300)
-                time.sleep(0.3)
-                self.check('the "more" menu open, a click on the picture closes it, and neither pauses nor plays',
-                           browser.evaluate("document.getElementById('more-menu').hidden")
-                           and browser.evaluate(f'{STATE}.run') == run, f'{run} then {browser.evaluate(f"{STATE}.run")}')
+                # A menu open, a click on the picture only closes it.
+                for name, button, menu in (('"more"', '#more', 'more-menu'), ('video\'s', '#clip', 'clip-menu')):
+                    browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=640, y=400)
+                    browser.wait_for(f"{STATE}.bar === 'shown'", timeout=5)
+                    self.press_control(browser, button)
+                    browser.wait_for(f"!document.getElementById('{menu}').hidden", timeout=10)
+                    run = browser.evaluate(f'{STATE}.run')
+                    browser.click(640, 300)
+                    time.sleep(0.3)
+                    self.check(f'the {name} menu open, a click on the picture closes it, and neither pauses nor plays',
+                               browser.evaluate(f"document.getElementById('{menu}').hidden")
+                               and browser.evaluate(f'{STATE}.run') == run,
+                               f'{run} then {browser.evaluate(f"{STATE}.run")}')
         finally:
             shutil.rmtree(downloads)
 

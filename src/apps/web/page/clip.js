@@ -177,9 +177,19 @@ export function installClip(p) {
     else openMenu(event.detail === 0);  // a click of no pointer: Enter or Space
   });
   // A press elsewhere, Escape (the focus goes back to the button) or the bar
-  // hiding closes the choices.
+  // hiding closes the choices; on the picture, it only closes them (it does
+  // not pause), as with the "more" menu.
+  let closedByPicture = false;
   addEventListener('pointerdown', (event) => {
-    if (!menu.hidden && !menu.contains(event.target) && event.target !== el.clip) closeMenu();
+    closedByPicture = false;
+    if (menu.hidden || menu.contains(event.target) || event.target === el.clip) return;
+    closedByPicture = event.target === el.canvas;
+    closeMenu();
+  }, true);
+  addEventListener('click', (event) => {
+    if (!closedByPicture || event.target !== el.canvas) return;
+    closedByPicture = false;
+    event.stopPropagation();
   }, true);
   addEventListener('keydown', (event) => {
     if (event.key !== 'Escape' || menu.hidden) return;
