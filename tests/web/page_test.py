@@ -1133,6 +1133,39 @@ class Checks:
                            'within the page', inside and not small and not out and len(targets) >= 14,
                            f'small: {small}; out of the page: {out}; {len(targets)} targets; row {row}, {boxes}')
 
+    def controls_kept_below(self):
+        """"Controls below the picture" chosen, the picture gives up the room the
+        whole bar needs: every control lies below the picture and within the
+        page, on a phone on its side and a tablet (whose bar, narrowed to a
+        smaller picture, would take more lines) and on a desktop."""
+        # [device, width, height, touch]
+        devices = [('phone on its side', 844, 390, True), ('tablet', 1024, 768, True),
+                   ('desktop', 1280, 800, False)]
+        for device, width, height, touch in devices:
+            with Chromium(width, height) as browser:
+                if touch:
+                    self.touch_device(browser, width, height)
+                self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
+                browser.press('k')
+                browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.bar === 'shown'", timeout=5)
+                self.press_control(browser, '#more', touch)
+                browser.wait_for("!document.getElementById('more-menu').hidden", timeout=5)
+                # On a short page the menu scrolls: the item as the visitor scrolls to it.
+                browser.evaluate("document.getElementById('below').scrollIntoView({block: 'nearest'})")
+                self.press_control(browser, '#below', touch)
+                browser.wait_for("document.getElementById('below').getAttribute('aria-checked') === 'true'", timeout=5)
+                self.settled(browser)
+                picture_foot = browser.evaluate("document.getElementById('screen').getBoundingClientRect().bottom")
+                # Half a pixel for the bar's height in fractions of a pixel.
+                wrong = browser.evaluate(f"""[...document.querySelectorAll('#timeline, #row > *')]
+                    .filter((e) => e.getClientRects().length && !e.classList.contains('spacer')).map((e) => {{
+                      const r = e.getBoundingClientRect();
+                      return r.top >= {picture_foot} - 0.5 && r.bottom <= innerHeight + 0.5 && r.left >= 0
+                        && r.right <= innerWidth ? null : `${{e.id}} at ${{r.left | 0}}, ${{r.top | 0}} to ${{r.right | 0}}, ${{r.bottom | 0}}`;
+                    }}).filter(Boolean)""")
+                self.check(f'{device}: with the controls kept below, each lies below the picture, within the page',
+                           not wrong, f'picture to {picture_foot:.0f}; {wrong}')
+
     @staticmethod
     def touch_device(browser, width, height):
         browser.send('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=1,
@@ -1643,7 +1676,8 @@ def cases_of(checks):
             checks.huge_picture, checks.the_end, checks.end_panel_clear_of_the_bar,
             checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,
-            checks.page_basics, checks.every_control_by_tab, checks.bar_layouts, checks.phone_portrait,
+            checks.page_basics, checks.every_control_by_tab, checks.bar_layouts, checks.controls_kept_below,
+            checks.phone_portrait,
             checks.scene_gif, checks.clip_video, checks.menus_on_top,
             checks.timeline_by_touch, checks.keys_after_controls, checks.help_gives_focus_back,
             checks.clock_on_still_pictures,

@@ -43,10 +43,20 @@ export function layOut({ canvas, bar, titleLine, panel }, keepBelow = false, fit
   bar.classList.toggle('over', mode === 'over');
   bar.classList.toggle('below', mode === 'below');
   const barH = bar.offsetHeight;
+  // The picture gives up the room the bar needs below it, and the bar takes
+  // the picture's width again, unless that folds it into more lines, which
+  // would push it past the foot of the page: it then keeps its width.
+  let barW = full.w / ratio;
   if (mode === 'below' && H - full.h / ratio < barH) {
     full = fit(Math.floor(W * ratio), Math.max(0, Math.floor((H - barH) * ratio)));
     bar.style.width = `${full.w / ratio}px`;
     fitRow();
+    if (bar.offsetHeight > barH) {
+      bar.style.width = `${barW}px`;
+      fitRow();
+    } else {
+      barW = full.w / ratio;
+    }
   }
   const picW = full.w / ratio;
   const picH = full.h / ratio;
@@ -58,7 +68,7 @@ export function layOut({ canvas, bar, titleLine, panel }, keepBelow = false, fit
     const withTitle = H - picH >= barH + titleH;
     const group = picH + barH + (withTitle ? titleH : 0);
     top = Math.floor(((H - group) / 2 + (withTitle ? titleH : 0)) * ratio) / ratio;
-    place(bar, left, top + picH, picW);
+    place(bar, Math.floor((Math.floor(W * ratio) - barW * ratio) / 2) / ratio, top + picH, barW);
     place(titleLine, left, withTitle ? top - titleH : top, picW);
     titleLine.classList.toggle('over', !withTitle);
   } else {
