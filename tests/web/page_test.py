@@ -1358,6 +1358,23 @@ class Checks:
                            f'the focus on {focus}' + (', and Space then pauses' if focus == 'BODY' else ''),
                            at == focus and (space or focus != 'BODY'), f'the focus on {at}; Space: {run} then {after}')
 
+    def help_opens_at_its_top(self):
+        """On a page too short for the whole help, it opens at its heading, the
+        rest a scroll away (not at its foot, where its close button is)."""
+        for device, width, height in (('phone upright', 390, 844), ('phone on its side', 844, 390)):
+            with Chromium(width, height) as browser:
+                self.touch_device(browser, width, height)
+                self.open_playing(browser, '?seed=1&t=30')
+                browser.press('?')
+                browser.wait_for("document.getElementById('help').open", timeout=5)
+                self.settled(browser)
+                heading, help_box, taller = browser.evaluate(
+                    "(() => { const h = document.getElementById('help'); return ["
+                    " document.getElementById('help-heading').getBoundingClientRect().top,"
+                    " h.getBoundingClientRect().top, h.scrollHeight > h.clientHeight]; })()")
+                self.check(f'{device}: the help, taller than the page, opens at its heading',
+                           taller and heading >= help_box, f'heading at {heading:.0f}, the help at {help_box:.0f}')
+
     def clock_on_still_pictures(self):
         """The title card stands still for its first seconds: the clock and the
         thumb move on all the same, a second at a time; paused, the clock names
@@ -1679,7 +1696,7 @@ def cases_of(checks):
             checks.page_basics, checks.every_control_by_tab, checks.bar_layouts, checks.controls_kept_below,
             checks.phone_portrait,
             checks.scene_gif, checks.clip_video, checks.menus_on_top,
-            checks.timeline_by_touch, checks.keys_after_controls, checks.help_gives_focus_back,
+            checks.timeline_by_touch, checks.keys_after_controls, checks.help_gives_focus_back, checks.help_opens_at_its_top,
             checks.clock_on_still_pictures,
             checks.paused_bar_hides, checks.accessibility, checks.loop_link,
             checks.embedded_and_media, checks.sharing_basics, checks.frame_preview,

@@ -38,6 +38,9 @@ export function installInput(p) {
       el.version.hidden = false;
     }
     el.help.showModal();
+    // The focus on its close button, at its foot, has scrolled a help taller
+    // than the page to its end: it opens at its heading.
+    el.help.scrollTop = 0;
   }
 
   const actions = {
