@@ -29,6 +29,7 @@ makes a test of each (web_page_in_chromium.CASE).
 import json
 import math
 import os
+import queue
 import shutil
 import subprocess
 import sys
@@ -345,6 +346,32 @@ class Checks:
                            browser.evaluate("document.getElementById('builtin').hidden"))
         finally:
             shutil.rmtree(folder)
+
+    def own_pictures_from_the_menu(self):
+        """"Your pictures…" in the "more" menu, by a click or a tap, opens the
+        browser's file chooser; the pictures chosen there play."""
+        for device, width, height, touch in (('desktop', 1280, 800, False), ('phone upright', 390, 844, True)):
+            with Chromium(width, height) as browser:
+                if touch:
+                    self.touch_device(browser, width, height)
+                browser.send('Page.setInterceptFileChooserDialog', enabled=True)
+                self.open_playing(browser, '?seed=1&t=30')
+                while not browser.events.empty():
+                    browser.events.get()
+                self.press_control(browser, '#own', touch)
+                opened = False
+                deadline = time.monotonic() + 10
+                while not opened and time.monotonic() < deadline:
+                    try:
+                        opened = browser.events.get(timeout=0.5).get('method') == 'Page.fileChooserOpened'
+                    except queue.Empty:
+                        pass
+                runs = browser.evaluate(f'{STATE}.runs')
+                browser.choose_files('#files', sorted(Path(self.pictures).resolve().glob('*.pcx')))
+                browser.wait_for(f"{STATE}.runs !== '{runs}' && {STATE}.run === 'playing' "
+                                 "&& !document.getElementById('builtin').hidden", timeout=30)
+                self.check(f'{device}: "your pictures…" in the menu opens the file chooser, and its pictures play',
+                           opened)
 
     def huge_picture(self):
         """A 4 GiB TEXTE.PCX (sparse, 8-bit, all pixels 0) is read in pieces, as
@@ -1690,6 +1717,7 @@ def document_contains(left, top, right, bottom, width, height):
 
 def cases_of(checks):
     return (checks.title_card, checks.later_scene, checks.bad_options, checks.own_pictures,
+            checks.own_pictures_from_the_menu,
             checks.huge_picture, checks.the_end, checks.end_panel_clear_of_the_bar,
             checks.keys_and_seek, checks.early_seek, checks.lifecycle,
             checks.moments_and_links,

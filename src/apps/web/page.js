@@ -31,7 +31,7 @@ const el = {
   bigPlay: $('big-play'), sceneMenu: $('scene'), speedMenu: $('speed'), loading: $('loading'), panel: $('panel'),
   panelHeading: $('panel-heading'), panelText: $('panel-text'), panelDemo: $('panel-demo'),
   checkList: $('check-list'), panelActions: $('panel-actions'), toast: $('toast'), drop: $('drop'),
-  chooser: $('files'), builtin: $('builtin'), shotSmall: $('shot-small'), shotLarge: $('shot-large'),
+  chooser: $('files'), own: $('own'), builtin: $('builtin'), shotSmall: $('shot-small'), shotLarge: $('shot-large'),
   gif: $('gif'), clip: $('clip'), link: $('link'), helpButton: $('help-button'), fullscreen: $('fullscreen'), help: $('help'),
   version: $('version'), below: $('below'), loopMenu: $('loop'), back: $('back'), embedCode: $('embed-code'),
   pip: $('pip'), preview: $('preview'), previewPicture: $('preview-picture'), more: $('more'), moreMenu: $('more-menu'),

@@ -109,6 +109,7 @@ export function installOwnPictures(p) {
     p.startRun();
   };
 
+  el.own.addEventListener('click', () => el.chooser.click());
   el.builtin.addEventListener('click', p.useBuiltIn);
   el.chooser.addEventListener('change', () => {
     const files = [...el.chooser.files];
