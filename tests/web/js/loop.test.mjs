@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { addressStretch, loopStretch } from '../../../src/apps/web/page/loop.js';
+import { addressStretch, loopStretch, markWords } from '../../../src/apps/web/page/loop.js';
 import { parseOptions } from '../../../src/apps/web/page/options.js';
 
 test('?a and ?b: a stretch in seconds, or one line that says what is wrong', () => {
@@ -43,4 +43,16 @@ test('each kind of loop plays its stretch: the demo, the scene in progress, A to
   ];
   for (const [kind, ms, marks, stretch] of table) assert.deepEqual(loopStretch(kind, timeline, ms, marks), stretch, kind);
   assert.equal(loopStretch('demo', null, 0, none), null, 'no timeline, no loop');
+});
+
+test('a mark of A or B says its moment, and why there is no stretch where B is not after A', () => {
+  // [end marked, the marks, what the page says]
+  const table = [
+    ['a', { a: 31000, b: null }, 'A at 0:31'],
+    ['b', { a: 31000, b: 33500 }, 'B at 0:33'],
+    ['b', { a: 31000, b: 26000 }, 'B at 0:26, not after A at 0:31: no stretch to loop; mark B after A'],
+    ['b', { a: 31000, b: 31000 }, 'B at 0:31, not after A at 0:31: no stretch to loop; mark B after A'],
+    ['a', { a: 40000, b: 33500 }, 'A at 0:40, not before B at 0:33: no stretch to loop; mark B after A'],
+  ];
+  for (const [end, marks, wanted] of table) assert.equal(markWords(end, marks), wanted, JSON.stringify(marks));
 });

@@ -38,6 +38,16 @@ export function loopStretch(kind, timeline, ms, marks) {
   return null;
 }
 
+// What the page says when the visitor marks `end` ('a' or 'b') of a stretch,
+// the marks {a, b} in ms (null: not marked) as they are now: the moment, and
+// where the other end leaves no stretch to loop, why.
+export function markWords(end, marks) {
+  const said = `${end.toUpperCase()} at ${clock(marks[end])}`;
+  if (marks.a === null || marks.b === null || marks.b > marks.a) return said;
+  return end === 'b' ? `${said}, not after A at ${clock(marks.a)}: no stretch to loop; mark B after A`
+    : `${said}, not before B at ${clock(marks.b)}: no stretch to loop; mark B after A`;
+}
+
 export function installLoop(p) {
   const { store, el } = p;
   const marks = { a: null, b: null };
@@ -64,7 +74,7 @@ export function installLoop(p) {
 
   p.markLoop = (end) => {
     marks[end] = store.get().now.ms;
-    p.toast(`${end.toUpperCase()} at ${clock(marks[end])}`);
+    p.toast(markWords(end, marks));
     if (marks.a !== null && marks.b !== null && marks.b > marks.a) p.setLoop('ab');
   };
 
