@@ -48,11 +48,12 @@ test('each kind of loop plays its stretch: the demo, the scene in progress, A to
 test('a mark of A or B says its moment, and why there is no stretch where B is not after A', () => {
   // [end marked, the marks, what the page says]
   const table = [
-    ['a', { a: 31000, b: null }, 'A at 0:31'],
-    ['b', { a: 31000, b: 33500 }, 'B at 0:33'],
-    ['b', { a: 31000, b: 26000 }, 'B at 0:26, not after A at 0:31: no stretch to loop; mark B after A'],
-    ['b', { a: 31000, b: 31000 }, 'B at 0:31, not after A at 0:31: no stretch to loop; mark B after A'],
-    ['a', { a: 40000, b: 33500 }, 'A at 0:40, not before B at 0:33: no stretch to loop; mark B after A'],
+    ['a', { a: 31000, b: null }, 'A at 0:31.000'],
+    // Two ends within a second differ.
+    ['b', { a: 31200, b: 31900 }, 'B at 0:31.900'],
+    ['b', { a: 31000, b: 26050 }, 'B at 0:26.050, not after A at 0:31.000: no stretch to loop; mark B after A'],
+    ['b', { a: 31000, b: 31000 }, 'B at 0:31.000, not after A at 0:31.000: no stretch to loop; mark B after A'],
+    ['a', { a: 40000, b: 33500 }, 'A at 0:40.000, not before B at 0:33.500: no stretch to loop; mark B after A'],
   ];
   for (const [end, marks, wanted] of table) assert.equal(markWords(end, marks), wanted, JSON.stringify(marks));
 });

@@ -40,12 +40,13 @@ export function loopStretch(kind, timeline, ms, marks) {
 
 // What the page says when the visitor marks `end` ('a' or 'b') of a stretch,
 // the marks {a, b} in ms (null: not marked) as they are now: the moment, and
-// where the other end leaves no stretch to loop, why.
+// where the other end leaves no stretch to loop, why. To the millisecond, as
+// the video's choices tell the stretch: two ends within a second differ.
 export function markWords(end, marks) {
-  const said = `${end.toUpperCase()} at ${clock(marks[end])}`;
+  const said = `${end.toUpperCase()} at ${clock(marks[end], 3)}`;
   if (marks.a === null || marks.b === null || marks.b > marks.a) return said;
-  return end === 'b' ? `${said}, not after A at ${clock(marks.a)}: no stretch to loop; mark B after A`
-    : `${said}, not before B at ${clock(marks.b)}: no stretch to loop; mark B after A`;
+  return end === 'b' ? `${said}, not after A at ${clock(marks.a, 3)}: no stretch to loop; mark B after A`
+    : `${said}, not before B at ${clock(marks.b, 3)}: no stretch to loop; mark B after A`;
 }
 
 export function installLoop(p) {
