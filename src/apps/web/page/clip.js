@@ -10,6 +10,7 @@ import {
   momentWord,
 } from './clip_plan.js';
 import { isNativePace, optionValue } from './options.js';
+import { closeOnPressElsewhere } from './menu.js';
 import { download } from './saving.js';
 import { clock, sceneLabel } from './words.js';
 
@@ -179,18 +180,7 @@ export function installClip(p) {
   // A press elsewhere, Escape (the focus goes back to the button) or the bar
   // hiding closes the choices; on the picture, it only closes them (it does
   // not pause), as with the "more" menu.
-  let closedByPicture = false;
-  addEventListener('pointerdown', (event) => {
-    closedByPicture = false;
-    if (menu.hidden || menu.contains(event.target) || event.target === el.clip) return;
-    closedByPicture = event.target === el.canvas;
-    closeMenu();
-  }, true);
-  addEventListener('click', (event) => {
-    if (!closedByPicture || event.target !== el.canvas) return;
-    closedByPicture = false;
-    event.stopPropagation();
-  }, true);
+  closeOnPressElsewhere(el, () => !menu.hidden, (target) => menu.contains(target) || target === el.clip, closeMenu);
   addEventListener('keydown', (event) => {
     if (event.key !== 'Escape' || menu.hidden) return;
     if (menu.contains(document.activeElement)) el.clip.focus();

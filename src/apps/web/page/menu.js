@@ -8,6 +8,25 @@
 // clip.js): it stays on the first line where that has the room, else it joins
 // the second.
 
+// A press anywhere outside an open popup (`isOpen()`, `isInside(target)`)
+// closes it (`close()`); a press on the picture (`el.canvas`, which a new run
+// replaces) only closes it: the click that follows does not reach the
+// picture, so it does not pause.
+export function closeOnPressElsewhere(el, isOpen, isInside, close) {
+  let closedByPicture = false;
+  addEventListener('pointerdown', (event) => {
+    closedByPicture = false;
+    if (!isOpen() || isInside(event.target)) return;
+    closedByPicture = event.target === el.canvas;
+    close();
+  }, true);
+  addEventListener('click', (event) => {
+    if (!closedByPicture || event.target !== el.canvas) return;
+    closedByPicture = false;
+    event.stopPropagation();
+  }, true);
+}
+
 // The item that a key moves the focus to, among `count` items from the one at
 // `index` (-1: none yet), or null for a key the menu leaves to others.
 export function menuMove(key, index, count) {
@@ -89,19 +108,7 @@ export function installMenu(p) {
     else return;
     event.preventDefault();
   });
-  // A press anywhere else closes it; on the picture, it only closes it (it does not pause).
-  let closedByPicture = false;
-  addEventListener('pointerdown', (event) => {
-    closedByPicture = false;
-    if (!p.menuOpen() || box.contains(event.target)) return;
-    closedByPicture = event.target === el.canvas;
-    close(false);
-  }, true);
-  addEventListener('click', (event) => {
-    if (!closedByPicture || event.target !== el.canvas) return;
-    closedByPicture = false;
-    event.stopPropagation();
-  }, true);
+  closeOnPressElsewhere(el, p.menuOpen, (target) => box.contains(target), () => close(false));
   box.addEventListener('focusout', (event) => {
     if (event.relatedTarget && !box.contains(event.relatedTarget)) close(false);
   });
