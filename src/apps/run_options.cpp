@@ -231,10 +231,8 @@ TimeRead refresh_of(std::string_view text, std::int64_t& refresh) {
     return read;
 }
 
-std::string moment_forms(std::string_view word) {
-    return "takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349), "
-           "not " +
-           in_quotes(word);
+std::string not_a_moment(std::string_view word) {
+    return "takes a moment: " + std::string(moment_forms) + ", not " + in_quotes(word);
 }
 
 std::string past_any_end(std::string_view word) { return in_quotes(word) + " is past the end of the run"; }
@@ -268,16 +266,16 @@ MomentChoice choose_moment(std::string_view word) {
     std::int64_t offset = 0;
     if (plus != std::string_view::npos) {
         const TimeRead read = time_of(word.substr(plus + 1), offset);
-        if (read == TimeRead::malformed) return {std::nullopt, moment_forms(word)};
+        if (read == TimeRead::malformed) return {std::nullopt, not_a_moment(word)};
         if (read == TimeRead::too_large) return {std::nullopt, past_any_end(word)};
     }
-    if (scene.empty()) return {std::nullopt, moment_forms(word)};
+    if (scene.empty()) return {std::nullopt, not_a_moment(word)};
     const SceneChoice choice = choose_scene(scene);
     // A word that names no scene at all and has no offset is taken for a
     // mistyped moment; one that could be several scenes says which.
     if (choice.number == 0) {
         const bool several = choice.error.find(" could be ") != std::string::npos;
-        return {std::nullopt, plus == std::string_view::npos && !several ? moment_forms(word) : choice.error};
+        return {std::nullopt, plus == std::string_view::npos && !several ? not_a_moment(word) : choice.error};
     }
     return {SeekTarget{choice.number, offset}, {}};
 }

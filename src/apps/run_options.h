@@ -66,6 +66,11 @@ Pace run_pace(const RunOptions& options);
 // run (r8349). Every sum and product is checked: a moment past what 64-bit
 // nanoseconds hold is refused as past the end. A moment that is a
 // scene start (scene given, offset 0) is the one form the native pace takes.
+// The forms a moment takes, as the help of every option that takes one and
+// the refusal of a word that is none list them.
+inline constexpr std::string_view moment_forms =
+    "seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5), SCENE or a refresh (r8349)";
+
 struct MomentChoice {
     std::optional<SeekTarget> target;
     std::string error;  // "takes a moment: ..., not 'x'" or why the scene is none

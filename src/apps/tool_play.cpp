@@ -167,8 +167,7 @@ void add_play_command(CLI::App& tool, int& status) {
     add_scene_option(*command, "--from", options->from,
                      "start at this scene (1-" + std::to_string(scene_count) + ", a routine name or a unique part of one: see treize-tool scenes)");
     add_moment_option(*command, "--at", options->at,
-                      "start at this moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5), "
-                      "SCENE or a refresh (r8349); what comes before runs unseen");
+                      "start at this moment: " + std::string(moment_forms) + "; what comes before runs unseen");
     command->add_option("--size", options->size, "window size in pixels, from 320x240 to the screen's size")
         ->type_name("WxH")
         ->check(CLI::Validator(

@@ -683,9 +683,8 @@ void add_record_command(CLI::App& tool, int& status) {
                      "run unrecorded");
     add_scene_option(*command, "--to", options->to, "last scene to record; the run ends after it");
     add_moment_option(*command, "--at", options->at,
-                      "record from this moment (from the refresh shown at it): seconds (83.2), m:ss.s (1:23.2), "
-                      "SCENE+SECONDS (fountain+2.5), SCENE or a refresh (r8349); "
-                      "not with --from/--to, at the period pace only");
+                      "record from this moment (from the refresh shown at it): " + std::string(moment_forms) +
+                          "; not with --from/--to, at the period pace only");
     command->add_option("--for", options->for_length, "with --at: record this long (seconds or m:ss.s)")
         ->type_name("DURATION")
         ->check(CLI::Validator(

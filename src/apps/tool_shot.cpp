@@ -222,9 +222,7 @@ void add_shot_command(CLI::App& tool, int& status) {
         "follows this host's clock, a moment is a scene's start (--at fountain); an offset is refused.");
     add_run_options(*command, options->run);
     add_moment_option(*command, "--at", options->at,
-                      "the moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5), SCENE or a "
-                      "refresh (r8349); "
-                      "may be given several times");
+                      "the moment: " + std::string(moment_forms) + "; may be given several times");
     CLI::Option* size =
         command
             ->add_option("--size", options->size,

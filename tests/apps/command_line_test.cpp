@@ -195,8 +195,8 @@ TEST(ToolCommandLine, BadCommandLinesGetOneLineAndStatusTwo) {
         {{"record", "--fps", "30", "clip.gif"}, "--fps applies to .mkv, .mp4 and .webm outputs only"},
         {{"record", "--from", "5", "--to", "4", "demo.mkv"}, "--from 5 comes after --to 4"},
         {{"play", "--at", "1:75"},
-         "--at takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349), not "
-         "'1:75'"},
+         "--at takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5), SCENE or a refresh "
+         "(r8349), not '1:75'"},
         {{"play", "--at", "-2.5"}, "--at '-2.5' is before the start of the run"},
         // Past what 64-bit nanoseconds hold, in every command: past the end,
         // never wrapped round to a moment inside the run.

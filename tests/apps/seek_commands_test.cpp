@@ -59,7 +59,7 @@ TEST(Moments, SecondsMinutesOrASceneWithAnOffset) {
         EXPECT_EQ(choice.target->offset_ns, c.offset_ns) << c.word;
     }
     const std::string forms =
-        "takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5) or a refresh (r8349)";
+        "takes a moment: seconds (83.2), m:ss.s (1:23.2), SCENE+SECONDS (fountain+2.5), SCENE or a refresh (r8349)";
     const std::string past = "is past the end of the run";
     const struct {
         const char* word;
