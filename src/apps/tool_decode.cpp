@@ -1,5 +1,6 @@
 // treize-tool decode: one PCX picture to an indexed PNG, exactly as the demo
 // decodes it into a Frame that starts all 0.
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ int run_decode(const DecodeOptions& options) {
     if (!problem) problem = output_overwrites_input(outputs, {{options.input}});
     if (problem) {
         std::cerr << "treize-tool: " << problem->message << '\n';
+        return 1;
+    }
+    // The reader would call a folder "not a regular file", which does not
+    // say what was given.
+    if (std::error_code error; std::filesystem::is_directory(options.input, error)) {
+        std::cerr << "treize-tool: " << shown_path(options.input) << ": is a folder, not a PCX picture\n";
         return 1;
     }
     const auto frame = std::make_unique<Frame>();

@@ -127,6 +127,14 @@ TEST(PictureTools, DecodeStatuses) {
               std::string::npos)
         << no_folder.out << no_folder.err;
 
+    // A folder given as the picture is named as what it is, and nothing is written.
+    std::filesystem::create_directory(folder / "pictures");
+    const Ran given_folder = testing::run({{tool, "decode", folder / "pictures", folder / "f.png"}});
+    EXPECT_EQ(given_folder.status(), 1);
+    EXPECT_EQ(given_folder.err,
+              "treize-tool: " + (folder / "pictures").string() + ": is a folder, not a PCX picture\n");
+    EXPECT_FALSE(std::filesystem::exists(folder / "f.png"));
+
     EXPECT_EQ(testing::run({{tool, "decode", folder / "texte.png"}}).status(), 2);
 }
 
