@@ -1527,9 +1527,10 @@ TEST_F(KeysOnX, TheSeekBarShowsOnAMouseMoveAndAClickLandsWhereItSays) {
 // S marks a clip's start, S again its end, paused in scene 3: the recorder
 // (here a stand-in that writes down its arguments) gets the run's options,
 // the refreshes watched and the path beside the screenshots; an end before
-// the start and a stretch of one refresh are refused with a message, and Q
-// while the clip is written waits for it. A recorder that fails has its own
-// line said, and no clip is left.
+// the start and a stretch of one refresh are refused with a message that
+// says the start stays, and the S after them ends the clip from it. Q while
+// the clip is written waits for it. A recorder that fails has its own line
+// said, and no clip is left.
 TEST_F(KeysOnX, SSavesTheStretchWatchedAndSaysWhyNot) {
     const std::string writes_its_arguments = "sleep 2; for last; do :; done; printf '%s\\n' \"$@\" > \"$last\"";
     const std::string fails = "echo 'treize-tool: cannot write /nowhere/x.mkv: No such file' >&2; exit 1";
@@ -1561,10 +1562,10 @@ TEST_F(KeysOnX, SSavesTheStretchWatchedAndSaysWhyNot) {
         const std::int64_t marked = std::stoll(said.substr(start + head.size(), 6));
         const std::string name = head + refresh_text(marked) + "-r" + refresh_text(marked + 4) + ".mkv";
         const std::string path = (folder / name).string();
-        const std::string refusals = "treize-tool: no clip: a clip needs more than one refresh\n"
-                                     "treize-tool: no clip: its end comes before its start (refresh " +
-                                     std::to_string(marked - 1) + ", start " + std::to_string(marked) + ")\n" +
-                                     "treize-tool: saving clip " + path + "\n";
+        const std::string stays = "; the start stays at " + refresh_clock_text(marked) + " (S: its end)\n";
+        const std::string refusals = "treize-tool: no clip: a clip needs more than one refresh" + stays +
+                                     "treize-tool: no clip: its end (r" + std::to_string(marked - 1) +
+                                     ") comes before its start" + stays + "treize-tool: saving clip " + path + "\n";
         if (failing) {
             EXPECT_EQ(said, refusals + "treize-tool: no clip: cannot write /nowhere/x.mkv: No such file\n");
             EXPECT_TRUE(names.empty());

@@ -716,12 +716,13 @@ void WindowBackend::Impl::save_clip() {
         show_message("clip from " + refresh_clock_text(clip_mark.refresh) + " (S: its end)");
         return;
     }
-    // The mark stays: S further on ends the clip there.
+    // A refused end leaves the start marked, as A's marks do, and says so:
+    // S further on ends the clip there.
     const std::int64_t end = current->refresh;
-    if (end == clip_mark.refresh) return refuse_clip("a clip needs more than one refresh");
+    const std::string start_stays = "; the start stays at " + refresh_clock_text(clip_mark.refresh) + " (S: its end)";
+    if (end == clip_mark.refresh) return refuse_clip("a clip needs more than one refresh" + start_stays);
     if (end < clip_mark.refresh)
-        return refuse_clip("its end comes before its start (refresh " + std::to_string(end) + ", start " +
-                           std::to_string(clip_mark.refresh) + ")");
+        return refuse_clip("its end (r" + std::to_string(end) + ") comes before its start" + start_stays);
     const Mark from = std::exchange(clip_mark, {});
     start_clip(from, end);
 }
