@@ -1218,6 +1218,26 @@ std::vector<Screenshot> screenshots_in(const std::filesystem::path& folder) {
     return shots;
 }
 
+// Every refresh a run hands on, in order: a seek back shows as a fall.
+struct RefreshesSeen : Backend {
+    std::vector<std::int64_t> seen;
+    void on_refresh(const MonitorSample& sample) override { seen.push_back(sample.refresh); }
+};
+
+// Paused 100 ms into scene 3, `key` marks a start, then an end at the same
+// refresh and, a step back, one before it (both to be refused), and then,
+// four steps on from there, an end three refreshes after the start: all
+// pressed by 1600 ms.
+void mark_refused_ends_then_an_end(RunInWindow& run, KeySym key) {
+    run.press(100ms, XK_space);
+    run.press(300ms, key);
+    run.press(500ms, key);
+    run.press(700ms, XK_comma);
+    run.press(900ms, key);
+    for (const auto at : {1100ms, 1200ms, 1300ms, 1400ms}) run.press(at, XK_period);
+    run.press(1600ms, key);
+}
+
 TEST_F(KeysOnX, APauseStopsTheClockAndLosesNothing) {
     const auto run_with = [&](bool pause) {
         RunInWindow run({.speed = 10});
@@ -1442,19 +1462,15 @@ TEST_F(KeysOnX, EndStopsOnTheLastRefreshAndHomeOnTheFirstScene) {
 // scene on screen: the next scene begins, and the run goes back to the start
 // of this one, again and again, and never gets further.
 TEST_F(KeysOnX, LoopsGoBackToTheirStartAgainAndAgain) {
-    struct Refreshes : Backend {
-        std::vector<std::int64_t> seen;
-        void on_refresh(const MonitorSample& sample) override { seen.push_back(sample.refresh); }
-    };
     const auto run_with = [&](std::vector<std::pair<std::chrono::milliseconds, KeySym>> keys, double speed,
-                              Refreshes& refreshes, SceneClock& scenes) {
+                              RefreshesSeen& refreshes, SceneClock& scenes) {
         RunInWindow run({.speed = speed});
         for (const auto& [delay, key] : keys) run.press(delay, key);
         EXPECT_EQ(run.play_from(3, {&refreshes}), 0);
         scenes = run.scenes;
     };
 
-    Refreshes marked;
+    RefreshesSeen marked;
     SceneClock marked_scenes;
     run_with({{100ms, XK_a}, {500ms, XK_a}, {2500ms, XK_q}}, 1, marked, marked_scenes);
     std::vector<std::pair<std::int64_t, std::int64_t>> back;  // from, to
@@ -1468,13 +1484,41 @@ TEST_F(KeysOnX, LoopsGoBackToTheirStartAgainAndAgain) {
     EXPECT_GT(back[0].first - back[0].second, 10) << "about 400 ms between the marks";
     EXPECT_LE(marked.seen.back(), back[0].first);
 
-    Refreshes looped;
+    RefreshesSeen looped;
     SceneClock looped_scenes;
     run_with({{100ms, XK_r}, {3000ms, XK_q}}, 10, looped, looped_scenes);
     const std::int64_t first = first_refresh_of(3);
     const auto returns = std::count(looped.seen.begin(), looped.seen.end(), first);
     EXPECT_GE(returns, 2) << "scene 3's first refresh came again fewer than twice";
     EXPECT_FALSE(looped_scenes.virtual_ns.contains(5)) << "the run went past the scene after the loop";
+}
+
+// Paused in scene 3, an A-B loop's end at its start's refresh and one before
+// it are refused, each with a line that says the start stays; A further on
+// ends the loop from that start, and the run, played, goes back to it.
+TEST_F(KeysOnX, ARefusedLoopEndKeepsTheStartAndSaysSo) {
+    RunInWindow run({.program = "treize-tool"});
+    RefreshesSeen refreshes;
+    mark_refused_ends_then_an_end(run, XK_a);
+    run.press(1700ms, XK_space);
+    run.press(2700ms, XK_q);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run.play_from(3, {&refreshes}), 0);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+
+    std::vector<std::pair<std::int64_t, std::int64_t>> back;  // from, to
+    for (std::size_t i = 1; i < refreshes.seen.size(); ++i)
+        if (refreshes.seen[i] < refreshes.seen[i - 1]) back.emplace_back(refreshes.seen[i - 1], refreshes.seen[i]);
+    ASSERT_GE(back.size(), 3u) << "the step back, then the loop at least twice\n" << said;
+    const std::int64_t marked = back[0].first;
+    EXPECT_EQ(back[0].second, marked - 1) << "the step back from the start";
+    // Four steps on from the refresh before the start: the loop's end is the
+    // third after the start, and the sample after it goes back.
+    for (std::size_t i = 1; i < back.size(); ++i)
+        EXPECT_EQ(back[i], std::make_pair(marked + 4, marked)) << "going back " << i;
+    const std::string stays = "; the start stays at " + refresh_clock_text(marked) + " (A: its end)\n";
+    EXPECT_EQ(said, "treize-tool: a loop needs more than one refresh" + stays + "treize-tool: the loop's end (r" +
+                        std::to_string(marked - 1) + ") comes before its start" + stays);
 }
 
 // A mouse move shows the seek bar at the picture's foot (on screen only: F12
@@ -1542,13 +1586,7 @@ TEST_F(KeysOnX, SSavesTheStretchWatchedAndSaysWhyNot) {
                          .clock = RunClock{"seed", 1},
                          .record_command = {"/bin/sh", "-c", failing ? fails : writes_its_arguments, "record",
                                             "--seed", "1"}});
-        run.press(100ms, XK_space);
-        run.press(300ms, XK_s);
-        run.press(500ms, XK_s);
-        run.press(700ms, XK_comma);
-        run.press(900ms, XK_s);
-        for (const auto at : {1100ms, 1200ms, 1300ms, 1400ms}) run.press(at, XK_period);
-        run.press(1600ms, XK_s);
+        mark_refused_ends_then_an_end(run, XK_s);
         run.press(failing ? 2400ms : 1800ms, XK_q);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(run.play_from(3), 0);

@@ -42,6 +42,12 @@ constexpr int pause_poll_ms = 50;
 // that Esc, closing the window and Ctrl+C end a run at once at any speed.
 constexpr auto longest_sleep = std::chrono::milliseconds(50);
 
+// What the refusal of a loop's or a clip's end adds: the start marked at
+// `refresh` stays, and `key` (A, S) pressed further on ends the stretch there.
+std::string start_stays(std::int64_t refresh, char key) {
+    return "; the start stays at " + refresh_clock_text(refresh) + " (" + key + ": its end)";
+}
+
 struct DestroyWindow {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
@@ -485,11 +491,15 @@ void WindowBackend::Impl::mark_loop() {
         show_message("loop from " + refresh_clock_text(loop_mark.refresh));
         return;
     }
+    // A refused end leaves the start marked, and says so: A further on
+    // ends the loop there.
     const std::int64_t end = current->refresh;
     if (end <= loop_mark.refresh) {
         const std::string why =
-            end == loop_mark.refresh ? "a loop needs more than one refresh" : "the loop's end comes before its start";
-        std::cerr << program << ": " << why << " (refresh " << end << ", start " << loop_mark.refresh << ")\n";
+            (end == loop_mark.refresh ? std::string("a loop needs more than one refresh")
+                                      : "the loop's end (r" + std::to_string(end) + ") comes before its start") +
+            start_stays(loop_mark.refresh, 'A');
+        std::cerr << program << ": " << why << '\n';
         show_message(why);
         return;
     }
@@ -719,10 +729,10 @@ void WindowBackend::Impl::save_clip() {
     // A refused end leaves the start marked, as A's marks do, and says so:
     // S further on ends the clip there.
     const std::int64_t end = current->refresh;
-    const std::string start_stays = "; the start stays at " + refresh_clock_text(clip_mark.refresh) + " (S: its end)";
-    if (end == clip_mark.refresh) return refuse_clip("a clip needs more than one refresh" + start_stays);
+    const std::string stays = start_stays(clip_mark.refresh, 'S');
+    if (end == clip_mark.refresh) return refuse_clip("a clip needs more than one refresh" + stays);
     if (end < clip_mark.refresh)
-        return refuse_clip("its end (r" + std::to_string(end) + ") comes before its start" + start_stays);
+        return refuse_clip("its end (r" + std::to_string(end) + ") comes before its start" + stays);
     const Mark from = std::exchange(clip_mark, {});
     start_clip(from, end);
 }
