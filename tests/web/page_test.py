@@ -251,7 +251,9 @@ class Checks:
             ('?t=18446744083.709551616', "?t '18446744083.709551616' is past the end of the run"),
             ('?t=r646432046292', "?t 'r646432046292' is past the end of the run"),
             ('?t=30&from=2', '?t and ?from both say where to start: give one of them'),
-            ('?pace=native&t=30', "?t at the native pace takes a scene's start only (fountain, 11), not a time within it"),
+            ('?pace=native&t=30', "?t at the native pace takes a scene's start only (fountain, 11+0), not a time within it"),
+            # A number alone is seconds, not a scene: the example says 11+0.
+            ('?pace=native&t=11', "?t at the native pace takes a scene's start only (fountain, 11+0), not a time within it"),
         ]
         with Chromium(800, 600) as browser:
             for query, line in cases:

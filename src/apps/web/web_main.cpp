@@ -82,7 +82,7 @@ std::optional<WebOptions> parse_options(int count, char** arguments, std::string
         if (!why.empty()) return std::nullopt;
     }
     if (options.start && !can_seek(options.machine.pace, *options.start)) {
-        why = "?t at the native pace takes a scene's start only (fountain, 11), not a time within it";
+        why = "?t at the native pace takes a scene's start only (fountain, 11+0), not a time within it";
         return std::nullopt;
     }
     return options;
