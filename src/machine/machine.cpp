@@ -176,10 +176,7 @@ Machine::Machine(MachineOptions opts)
 
 Machine::~Machine() = default;
 
-Machine& machine() {
-    if (!current) throw std::logic_error("no machine is running");
-    return *current;
-}
+void machine_detail::no_machine_running() { throw std::logic_error("no machine is running"); }
 
 Machine* current_machine() { return current; }
 

@@ -220,10 +220,6 @@ struct Machine {
     Seek seek;
 };
 
-// The machine that the device and the services act on. Exactly one is current
-// while a run is in progress (see MachineSession); calling this with none
-// current is a programming error and throws std::logic_error.
-Machine& machine();
 // The current machine, or null outside a run.
 Machine* current_machine();
 
@@ -240,17 +236,30 @@ private:
 };
 
 namespace machine_detail {
-// What charge needs of machine.cpp; nothing else uses these.
+// What machine and charge need of machine.cpp; nothing else uses these.
 extern Machine* current;
+[[noreturn]] void no_machine_running();
 void sample_refreshes(Machine& m);
 void charge_native(Machine& m, Cost cost);
 }  // namespace machine_detail
 
+// The machine that the device and the services act on. Exactly one is current
+// while a run is in progress (see MachineSession); calling this with none
+// current is a programming error and throws std::logic_error. Inline, as
+// charge is: every pixel the device writes asks for it.
+inline Machine& machine() {
+    if (!machine_detail::current) [[unlikely]]
+        machine_detail::no_machine_running();
+    return *machine_detail::current;
+}
+
 // Advances the clock by the pace model's price of `count` units of `cost`
 // (nothing when no machine is current). Inline: the particle arithmetic
 // charges some ten million times a run, and at the period pace a charge is
-// an addition and a comparison.
-inline void charge(Cost cost, std::int64_t count = 1) {
+// an addition and a comparison. Always inline: a call would cost more than
+// that, and the inliner's budget for a large program runs out before it gets
+// to the device's pixel.
+[[gnu::always_inline]] inline void charge(Cost cost, std::int64_t count = 1) {
     // Arithmetic services are also used outside a run (tools, tests): nothing to charge then.
     Machine* m = machine_detail::current;
     if (!m) return;

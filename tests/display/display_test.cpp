@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "machine/dac.h"
 #include "display/display.h"
@@ -56,6 +57,25 @@ TEST(Display, PutPixelFollowsTheOffsetRule) {
             EXPECT_EQ(count_of(tm.machine.vga.screen, 200), 1);
         }
     }
+}
+
+// The device draws on the machine current when it is called: none is a
+// programming error it reports rather than a write through nothing, and a
+// session that ends hands the device back to the machine before it.
+TEST(Display, DrawsOnTheCurrentMachineOnly) {
+    EXPECT_THROW(put_pixel(1, 1, 9), std::logic_error);
+    testing::TestMachine outer;
+    {
+        Machine inner;
+        MachineSession session(inner);
+        put_pixel(1, 1, 9);
+        EXPECT_EQ(inner.vga.screen[321], 9);
+    }
+    const std::int64_t before = outer.machine.now_ns;
+    put_pixel(2, 1, 7);
+    EXPECT_EQ(outer.machine.vga.screen[322], 7);
+    EXPECT_EQ(outer.machine.vga.screen[321], 0);
+    EXPECT_EQ(outer.machine.now_ns - before, period_cost_ns(Cost::put_pixel));
 }
 
 TEST(Display, PaletteWritesRecolourWithoutTouchingTheScreen) {
