@@ -1,13 +1,15 @@
 // The run client: one worker a run (worker.js), which draws on the page's
 // canvas itself; this side starts and ends runs, sends the player's commands
 // (one seek in flight, by seek.js), hears what the run tells, and has the run's
-// timeline worked out beside it (check_worker.js). What it learns goes to the
-// store; the panels and the bar show it.
+// timeline worked out beside it (check_worker.js), or takes it from an earlier
+// visit's (timeline_keeper.js). What it learns goes to the store; the panels
+// and the bar show it.
 import { addressStretch } from './loop.js';
 import { commandLine, isNativePace, optionValue, runOptions, withoutOptions } from './options.js';
 import { ask, awaitTimeline, idle, refused, timelineSettled, told } from './seek.js';
 import { runAfterScene, runAfterTime, stillMoment } from './store.js';
 import { sceneAt, sceneNumbered, timelineFrom, withinRun } from './timeline.js';
+import { timelineKeeper } from './timeline_keeper.js';
 
 const loadingDelay = 300;  // ms before "loading…" shows
 
@@ -16,7 +18,9 @@ export function installRunClient(p) {
   const nativePace = isNativePace(p.address);
   let worker = null;
   let timelineMaker = null;       // the worker timing the scenes of this run
+  let timelineAsked = null;       // the latest run's ask for its timeline
   const timelines = new Map();    // the timelines already made, by seed and pace, for the built-in pictures
+  const keeper = timelineKeeper();
   let grabWaiters = [];
   let loadingTimer = 0;
 
@@ -232,18 +236,31 @@ export function installRunClient(p) {
     }
   }
 
-  // The timeline of this run, from the scene timing of a quick headless run with
-  // its seed, pace and pictures, beside the run (check_worker.js).
-  function makeTimeline(options) {
+  // The timeline of this run: one made earlier in this visit or kept from
+  // another, else the scene timing of a quick headless run with its seed,
+  // pace and pictures, beside the run (check_worker.js), which is then kept.
+  async function makeTimeline(options) {
     const seed = optionValue(options, 'seed');
     const pace = optionValue(options, 'pace') || 'period';
-    const key = `${seed} ${pace}`;
+    const visitKey = `${seed} ${pace}`;
     const { pictures } = store.get();
     if (timelineMaker) timelineMaker.terminate();
     timelineMaker = null;
-    const known = !pictures && timelines.get(key);
+    const asked = {};
+    timelineAsked = asked;
+    const known = !pictures && timelines.get(visitKey);
     if (known) {
       useTimeline(known);
+      return;
+    }
+    const key = await keeper.keyOf(seed, pace, pictures);
+    // Another run has started meanwhile: the timeline is its to make.
+    if (asked !== timelineAsked) return;
+    const kept = key && keeper.find(key);
+    if (kept) {
+      const timeline = timelineFrom(kept);
+      if (!pictures) timelines.set(visitKey, timeline);
+      useTimeline(timeline);
       return;
     }
     const maker = new Worker('check_worker.js');
@@ -257,7 +274,8 @@ export function installRunClient(p) {
         noTimeline();
         return;
       }
-      if (!pictures) timelines.set(key, made);
+      if (!pictures) timelines.set(visitKey, made);
+      if (key) keeper.keep(key, data.scenes);
       useTimeline(made);
     };
     maker.postMessage({ task: 'timeline', pictures, seed, pace });
