@@ -67,6 +67,22 @@ HOLD_TIMELINE = """
   };
 })();
 """
+# Run before the page's own scripts: window.timelineTasks counts the headless
+# timing runs the page asks of a worker.
+COUNT_TIMELINE_TASKS = """
+(() => {
+  const post = Worker.prototype.postMessage;
+  window.timelineTasks = 0;
+  Worker.prototype.postMessage = function (message, ...rest) {
+    if (message && message.task === 'timeline') window.timelineTasks += 1;
+    return post.call(this, message, ...rest);
+  };
+})();
+"""
+# The scene times the page shows: the run's length and where each scene's mark lies on the timeline.
+SCENE_TIMES = (f"[{STATE}.totalMs, [...document.querySelectorAll('.mark')].map(m => m.style.left),"
+               " [...document.getElementById('scene').options].map(o => o.text)]")
+KEPT_TIMELINES = "localStorage.getItem('treize.timelines')"
 REFRESH_S = 359200 / 25175000  # one refresh of the monitor, in seconds
 
 
@@ -857,10 +873,13 @@ class Checks:
     def early_seek(self):
         """In a scene that moves at every refresh the bar hides without input;
         a seek asked for while the run's timeline is still being made waits for
-        it, then lands."""
+        it, then lands. The timeline is kept for the next visit, which knows it
+        at once without a headless run; a damaged entry is passed over and
+        made again, and other pictures are another run."""
         with Chromium(1000, 600) as browser:
             # The timeline's worker is held back until the test lets it answer.
             browser.send('Page.addScriptToEvaluateOnNewDocument', source=HOLD_TIMELINE)
+            browser.send('Page.addScriptToEvaluateOnNewDocument', source=COUNT_TIMELINE_TASKS)
             self.open_playing(browser, '?seed=1&t=1:01')
             try:
                 browser.wait_for(f"{STATE}.bar === 'hidden'", timeout=6)
@@ -882,6 +901,77 @@ class Checks:
             self.check('→ before the timeline is known waits for it, then goes five seconds on',
                        waited and abs((after - before) * REFRESH_S - 5) < 0.05, f'refresh {before} to {after}')
             self.shows_frame(browser, '→ before the timeline')
+            self.kept_timeline(browser, '?seed=1&t=1:01')
+
+    def kept_timeline(self, browser, query):
+        """The timeline of `query`'s run, made once (by a worker HOLD_TIMELINE
+        holds), is there at once at the next visit in the same profile."""
+        def comes(expression, timeout):
+            try:
+                return bool(browser.wait_for(expression, timeout=timeout))
+            except TimeoutError:
+                return False
+
+        first = browser.evaluate(SCENE_TIMES)
+        kept = browser.evaluate(KEPT_TIMELINES)
+        self.check('the first visit asks one headless run for the timeline and keeps it',
+                   browser.evaluate('window.timelineTasks') == 1 and kept and len(first[1]) == 11,
+                   f"{browser.evaluate('window.timelineTasks')} runs asked; kept {kept!r}; shown {first}")
+        self.open_playing(browser, query)
+        comes(f'{STATE}.totalMs', 10)
+        again = browser.evaluate(SCENE_TIMES)
+        self.check('the next visit has the same scene times at once, its worker never asked (nor released)',
+                   browser.evaluate('window.timelineTasks') == 0 and again == first,
+                   f"{browser.evaluate('window.timelineTasks')} runs asked; {again} after {first}")
+
+        damaged = json.loads(kept)
+        scenes = damaged['runs'][0]['scenes']
+        scenes[5]['begin_ns'], scenes[5]['end_ns'] = scenes[5]['end_ns'], scenes[5]['begin_ns']
+        browser.evaluate(f"localStorage.setItem('treize.timelines', {json.dumps(json.dumps(damaged))})")
+        self.open_playing(browser, query)
+        asked = comes('window.timelineTasks === 1', 10)
+        time.sleep(0.3)
+        waits = not browser.evaluate(f'{STATE}.totalMs')
+        browser.evaluate('releaseTimeline()')
+        comes(f'{STATE}.totalMs', 20)
+        self.check('a kept entry with a scene ending before it begins is passed over: the timeline is made '
+                   'again, the same, and kept in its place',
+                   asked and waits and browser.evaluate(SCENE_TIMES) == first
+                   and browser.evaluate(KEPT_TIMELINES) == kept,
+                   f'asked {asked}, waited {waits}; kept {browser.evaluate(KEPT_TIMELINES)!r}')
+
+        folder = Path(tempfile.mkdtemp(prefix='treize-kept-timeline-'))
+        try:
+            for picture in sorted(self.pictures.glob('*.pcx')):
+                shutil.copy(picture, folder / picture.name)
+            # One colour of the title's palette a step bluer: the same run, other bytes.
+            title = bytearray((folder / 'texte.pcx').read_bytes())
+            title[-1] ^= 1
+            (folder / 'texte.pcx').write_bytes(title)
+            runs = browser.evaluate(f'{STATE}.runs')
+            browser.choose_files('#files', sorted(folder.iterdir()))
+            asked = comes(f"{STATE}.runs !== '{runs}' && window.timelineTasks === 2", 30)
+            browser.evaluate('releaseTimeline()')
+            comes(f"JSON.parse({KEPT_TIMELINES}).runs.length === 2", 20)
+            kept_runs = json.loads(browser.evaluate(KEPT_TIMELINES))['runs']
+            self.check('other pictures, one byte apart, are another run: made by a headless run and kept '
+                       'beside the first',
+                       asked and kept_runs[1:] == json.loads(kept)['runs']
+                       and kept_runs[0]['key'] != kept_runs[1]['key'],
+                       f'asked {asked}; kept {[run["key"] for run in kept_runs]}')
+        finally:
+            shutil.rmtree(folder)
+
+        # As a browser with its storage turned off: every use of it throws.
+        browser.send('Page.addScriptToEvaluateOnNewDocument', source=(
+            "Object.defineProperty(window, 'localStorage', "
+            "{ get() { throw new DOMException('storage is off', 'SecurityError'); } });"))
+        self.open_playing(browser, query)
+        asked = comes('window.timelineTasks === 1', 10)
+        browser.evaluate('releaseTimeline()')
+        self.check('with the storage turned off the timeline is made by a headless run and shown as before',
+                   asked and comes(f'{STATE}.totalMs', 20) and browser.evaluate(SCENE_TIMES) == first,
+                   f'asked {asked}; shown {browser.evaluate(SCENE_TIMES)}')
 
     def lifecycle(self):
         """A hidden page pauses; with reduced motion the page starts paused on the
