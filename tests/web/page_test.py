@@ -22,6 +22,7 @@ makes a test of each (web_page_in_chromium.CASE).
   exact frame, ?t=, the timeline, a hidden page, reduced motion, Tab through
   every control, the bar below the picture on a phone); the bar hides during
   play, and a seek asked for before the run's timeline is known waits for it;
+  the timeline is kept for the next visit, which needs no headless run;
 - a scene's GIF and a clip's WebM or MP4 hold the native frames (ffprobe
   counts them, ffmpeg decodes them).
 """
@@ -913,7 +914,7 @@ class Checks:
                 return False
 
         first = browser.evaluate(SCENE_TIMES)
-        kept = browser.evaluate(KEPT_TIMELINES)
+        kept = comes(KEPT_TIMELINES, 5) and browser.evaluate(KEPT_TIMELINES)
         self.check('the first visit asks one headless run for the timeline and keeps it',
                    browser.evaluate('window.timelineTasks') == 1 and kept and len(first[1]) == 11,
                    f"{browser.evaluate('window.timelineTasks')} runs asked; kept {kept!r}; shown {first}")
@@ -934,10 +935,10 @@ class Checks:
         waits = not browser.evaluate(f'{STATE}.totalMs')
         browser.evaluate('releaseTimeline()')
         comes(f'{STATE}.totalMs', 20)
+        rewritten = comes(f'{KEPT_TIMELINES} === {json.dumps(kept)}', 5)
         self.check('a kept entry with a scene ending before it begins is passed over: the timeline is made '
                    'again, the same, and kept in its place',
-                   asked and waits and browser.evaluate(SCENE_TIMES) == first
-                   and browser.evaluate(KEPT_TIMELINES) == kept,
+                   asked and waits and browser.evaluate(SCENE_TIMES) == first and rewritten,
                    f'asked {asked}, waited {waits}; kept {browser.evaluate(KEPT_TIMELINES)!r}')
 
         folder = Path(tempfile.mkdtemp(prefix='treize-kept-timeline-'))

@@ -3,8 +3,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { findKept, mostKept, picturesDigest, readKept, timelineKey, wholeTiming, withRun } from
-  '../../../src/apps/web/page/kept_timelines.js';
+import {
+  findKept, keepsOptions, mostKept, optionsKey, picturesDigest, readKept, timelineKey, wholeTiming, withRun,
+} from '../../../src/apps/web/page/kept_timelines.js';
 import { timelineFrom } from '../../../src/apps/web/page/timeline.js';
 
 // Three scenes as the check worker hands them on, with more than the timeline needs.
@@ -13,7 +14,7 @@ const made = [
   { index: 2, name: 'run_sun_intro', begin_ns: 6000e6, end_ns: 21000e6, description: 'suns', transition: false },
   { index: 3, name: 'run_drifting_diamond', begin_ns: 21020e6, end_ns: 22000e6, transition: true },
 ];
-const key = 'site 0123456789abcdef; seed 1; pace period; pictures sha256 ' + 'ab'.repeat(32);
+const key = `seed 1; pace period; site 0123456789abcdef; pictures sha256 ${'ab'.repeat(32)}`;
 const scene = (index, begin_ns, end_ns, name = `scene_${index}`) => ({ index, name, begin_ns, end_ns });
 
 test('a whole run\'s timing is kept under its key and gives the same timeline back', () => {
@@ -53,7 +54,7 @@ test('a timing no whole run makes is never kept, nor believed when read', () => 
   for (const [what, entries] of table) {
     assert.equal(wholeTiming(entries), null, what);
     assert.equal(withRun(null, key, entries), null, `${what}: kept`);
-    // Written by another hand, as the storage holds it.
+    // Written by another hand, as the storage may hold it.
     assert.deepEqual(readKept(JSON.stringify({ layout: 1, runs: [{ key, scenes: entries }] })), [], `${what}: read`);
   }
 });
@@ -105,7 +106,7 @@ test('the latest run first, one a key, the oldest beyond the sixteenth dropped',
 
 test('the key: the build, the seed, the pace and the pictures; none at the native pace or with a part unknown', () => {
   const parts = { build: '0123456789abcdef', seed: '7', pace: 'period', pictures: 'cd'.repeat(32) };
-  assert.equal(timelineKey(parts), `site 0123456789abcdef; seed 7; pace period; pictures sha256 ${'cd'.repeat(32)}`);
+  assert.equal(timelineKey(parts), `seed 7; pace period; site 0123456789abcdef; pictures sha256 ${'cd'.repeat(32)}`);
   // [what, parts changed, a key]
   const table = [
     ['another build', { build: 'fedcba9876543210' }, true],
@@ -122,6 +123,20 @@ test('the key: the build, the seed, the pace and the pictures; none at the nativ
     if (keyed) assert.ok(other && other !== timelineKey(parts), what);
     else assert.equal(other, null, what);
   }
+});
+
+test('whether a run of the same seed and pace is kept at all, before its site and pictures are known', () => {
+  const text = withRun(withRun(null, timelineKey({ build: 'b', seed: '1', pace: 'period', pictures: 'p' }), made),
+                       timelineKey({ build: 'b', seed: '25', pace: 'period', pictures: 'q' }), made);
+  // [seed, pace, kept]
+  const table = [['1', 'period', true], ['25', 'period', true], ['2', 'period', false], ['10', 'period', false],
+                 ['', 'period', false], ['1', 'native', false]];
+  for (const [seed, pace, kept] of table) {
+    const options = optionsKey(seed, pace);
+    assert.equal(Boolean(options) && keepsOptions(text, options), kept, `seed ${seed}, ${pace}`);
+  }
+  assert.equal(keepsOptions(text.replace('"end_ns":22000000000', '"end_ns":1'), optionsKey('25', 'period')), false,
+               'a run not believed');
 });
 
 test('the pictures\' digest changes with a byte, a name, the order or a picture more', async () => {

@@ -6,7 +6,7 @@
 // trusted: a text that is not what keptText writes, or a run whose times no
 // run could have made, is passed over as if it had never been kept.
 //
-//   {"layout":1,"runs":[{"key":"site ...; seed 1; pace period; pictures sha256 ...",
+//   {"layout":1,"runs":[{"key":"seed 1; pace period; site ...; pictures sha256 ...",
 //     "scenes":[{"index":1,"name":"show_title_card","begin_ns":...,"end_ns":...},...]},...]}
 
 // The name of the text in the browser's storage.
@@ -22,15 +22,21 @@ const mostScenes = 100;
 
 // Whether the scene times of runs at `pace` are the same from run to run: at
 // the native pace they follow the host's clock.
-export const timesRepeat = (pace) => pace === 'period';
+const timesRepeat = (pace) => pace === 'period';
 
-// All that the scene times of a run depend on, as one line: `build` the
-// site's build (a digest of its files), `seed` the run's seed as given,
-// `pace`, and `pictures` a digest of the pictures it reads
-// (picturesDigest). Null when the times do not repeat or a part is unknown.
+// The part of a key that a run's options make, `seed` its seed as given:
+// known before anything is fetched or read. Null when nothing of the run can
+// be kept.
+export const optionsKey = (seed, pace) => (timesRepeat(pace) && seed ? `seed ${seed}; pace period` : null);
+
+// All that the scene times of a run depend on, as one line: its options
+// (optionsKey), `build` the site's build (a digest of its files) and
+// `pictures` a digest of the pictures it reads (picturesDigest). Null when
+// the times do not repeat or a part is unknown.
 export function timelineKey({ build, seed, pace, pictures }) {
-  if (!timesRepeat(pace) || !build || !seed || !pictures) return null;
-  return `site ${build}; seed ${seed}; pace period; pictures sha256 ${pictures}`;
+  const options = optionsKey(seed, pace);
+  if (!options || !build || !pictures) return null;
+  return `${options}; site ${build}; pictures sha256 ${pictures}`;
 }
 
 // The scene timing of a run that reached its end, as the check worker hands
@@ -82,6 +88,10 @@ export function findKept(text, key) {
   const found = readKept(text).find((run) => run.key === key);
   return found ? found.scenes : null;
 }
+
+// Whether `text` keeps a run of the options `options` (optionsKey) names,
+// whatever its site and pictures.
+export const keepsOptions = (text, options) => readKept(text).some((run) => run.key.startsWith(`${options}; `));
 
 // `text` with the run of `key` and `entries` first (in place of one of the
 // same key), what was kept before after it, the oldest beyond mostKept

@@ -253,10 +253,9 @@ export function installRunClient(p) {
       useTimeline(known);
       return;
     }
-    const key = await keeper.keyOf(seed, pace, pictures);
+    const kept = await keeper.find(seed, pace, pictures);
     // Another run has started meanwhile: the timeline is its to make.
     if (asked !== timelineAsked) return;
-    const kept = key && keeper.find(key);
     if (kept) {
       const timeline = timelineFrom(kept);
       if (!pictures) timelines.set(visitKey, timeline);
@@ -275,7 +274,7 @@ export function installRunClient(p) {
         return;
       }
       if (!pictures) timelines.set(visitKey, made);
-      if (key) keeper.keep(key, data.scenes);
+      keeper.keep(seed, pace, pictures, data.scenes);
       useTimeline(made);
     };
     maker.postMessage({ task: 'timeline', pictures, seed, pace });

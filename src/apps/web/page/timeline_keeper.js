@@ -5,7 +5,7 @@
 // (private mode, full, turned off), a site without its list of files, or a
 // page without SubtleCrypto (served over plain http) keep nothing: the
 // timeline is then made by a headless run, as at a first visit.
-import { findKept, picturesDigest, storageName, timelineKey, timesRepeat, withRun } from './kept_timelines.js';
+import { findKept, keepsOptions, optionsKey, picturesDigest, storageName, timelineKey, withRun } from './kept_timelines.js';
 
 // The most bytes of pictures read for their digest: the demo's ten take well
 // under a megabyte, and a visitor's larger files are not read whole for this.
@@ -79,20 +79,27 @@ export function timelineKeeper() {
     if (!ownDigests.has(pictures)) ownDigests.set(pictures, digestOf(pictures));
     return ownDigests.get(pictures);
   };
+  const keyOf = async (seed, pace, pictures) => {
+    const [build, digested] = await Promise.all([siteBuild(), digest(pictures)]);
+    return timelineKey({ build, seed, pace, pictures: digested });
+  };
   return {
-    // The key of a run with `seed`, `pace` and `pictures` (null: the free
-    // set), or null when nothing of it can be kept.
-    async keyOf(seed, pace, pictures) {
-      if (!timesRepeat(pace)) return null;
-      const [build, digested] = await Promise.all([siteBuild(), digest(pictures)]);
-      return timelineKey({ build, seed, pace, pictures: digested });
+    // The scene timing kept for a run with `seed`, `pace` and `pictures`
+    // (null: the free set), or null.
+    async find(seed, pace, pictures) {
+      const options = optionsKey(seed, pace);
+      // Nothing kept of these options (a first visit): no need to fetch and
+      // read the pictures to know it, and the timeline is made at once.
+      if (!options || !keepsOptions(readStorage(), options)) return null;
+      const key = await keyOf(seed, pace, pictures);
+      return key && findKept(readStorage(), key);
     },
-    // The scene timing kept under `key`, or null.
-    find: (key) => findKept(readStorage(), key),
-    // Keeps the scene timing `entries` (as the check worker hands it on)
-    // under `key`, when it is a whole run's.
-    keep(key, entries) {
-      const text = withRun(readStorage(), key, entries);
+    // Keeps the scene timing `entries` (as the check worker hands it on) of
+    // that run, when it is a whole run's and its key can be made.
+    async keep(seed, pace, pictures, entries) {
+      if (!optionsKey(seed, pace)) return;
+      const key = await keyOf(seed, pace, pictures);
+      const text = key && withRun(readStorage(), key, entries);
       if (text) writeStorage(text);
     },
   };
