@@ -59,13 +59,18 @@ export function installSaving(p) {
     const name = gifFileName(index, scene ? scene.name : now.name || 'scene');
     const maker = new Worker('check_worker.js');
     gifMaker = maker;
-    store.set({ gif: 'making' });
+    store.set({ gif: 'making', gifPercent: 0 });
     el.gif.textContent = 'GIF 0 %';
     el.gif.setAttribute('aria-busy', 'true');
     maker.onmessage = ({ data }) => {
       if (maker !== gifMaker) return;
       if (data.type === 'gif-progress') {
-        if (scene) el.gif.textContent = `GIF ${Math.min(99, Math.floor(100 * data.ms / scene.length_ms))} %`;
+        // The scene's length by the timeline, which may have come since the GIF began.
+        const length = (scene || sceneNumbered(store.get().timeline, index) || { length_ms: Infinity }).length_ms;
+        const percent = Math.min(99, Math.floor(100 * data.ms / length));
+        if (percent === store.get().gifPercent) return;
+        el.gif.textContent = `GIF ${percent} %`;
+        store.set({ gifPercent: percent });
         return;
       }
       if (data.type !== 'gif') {
