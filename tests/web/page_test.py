@@ -31,6 +31,7 @@ import json
 import math
 import os
 import queue
+import re
 import shutil
 import subprocess
 import sys
@@ -586,13 +587,46 @@ class Checks:
             return gif.size, [(frame.convert('RGB').tobytes(), frame.info.get('duration'))
                               for frame in ImageSequence.Iterator(gif)]
 
+    # The per cent on the "more" button, and its name, while a GIF is made from the menu.
+    FOLDED_GIF = ("(() => { const more = document.getElementById('more'), gif = document.getElementById('gif');"
+                  " const badge = getComputedStyle(more, '::after');"
+                  " return [document.getElementById('more-menu').contains(gif), more.dataset.progress || '',"
+                  " badge.content, more.getAttribute('aria-label'), getComputedStyle(gif, '::after').content]; })()")
+
     def scene_gif(self):
         """"GIF" saves the scene on screen as the images that treize-tool record
-        writes for it, made faster than the scene plays; a second press stops it."""
+        writes for it, made faster than the scene plays; a second press stops it.
+        Where the row has no room for it (1280 x 800), its per cent shows on
+        the "more" button while the menu is closed, and its stop in the menu."""
         downloads = Path(tempfile.mkdtemp(prefix='treize-downloads-'))
         try:
-            with Chromium(1000, 750) as browser:
+            with Chromium(1280, 800) as browser:
                 browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=str(downloads))
+                # The fountain, whose GIF takes a few seconds to make.
+                self.open_playing(browser, '?seed=5&t=fountain+1')
+                browser.press(' ')
+                browser.wait_for(f"{STATE}.run === 'paused'")
+                self.press_control(browser, '#gif')
+                browser.wait_for(f"{STATE}.gif === 'making'")
+                at_first = browser.evaluate(self.FOLDED_GIF)
+                try:
+                    browser.wait_for(f"/^GIF [1-9]\\d? %$/.test({self.FOLDED_GIF}[1])", timeout=20)
+                except TimeoutError:
+                    pass
+                folded, progress, badge, name, stop = browser.evaluate(self.FOLDED_GIF)
+                menu_closed = browser.evaluate("document.getElementById('more-menu').hidden")
+                self.check('1280 x 800: GIF made from the "more" menu counts its per cent on the closed menu\'s '
+                           'button, and the menu\'s GIF says it stops it',
+                           at_first[1] == 'GIF 0 %' and folded and menu_closed
+                           and re.fullmatch(r'GIF [1-9]\d? %', progress) and badge == f'"{progress}"'
+                           and progress in name and 'stops' in name and 'stop' in stop,
+                           f'{at_first}, then {[folded, progress, badge, name, stop]}, menu closed {menu_closed}')
+                self.press_control(browser, '#gif')
+                browser.wait_for(f"!{STATE}.gif && document.getElementById('gif').textContent === 'GIF'")
+                self.check('a GIF stopped from the menu leaves nothing on the "more" button',
+                           browser.evaluate(self.FOLDED_GIF)[1:4] == ['', 'none', 'more'],
+                           str(browser.evaluate(self.FOLDED_GIF)))
+
                 # The diamonds stamped at random places: the seed shows in every image.
                 self.open_playing(browser, '?seed=5&t=run_diamond_stamps+0.2')
                 browser.press(' ')

@@ -6,7 +6,9 @@
 // the speed and loop menus take a second line, the scene menu a line of its
 // own if it must. The video button never folds (its choices open beside it,
 // clip.js): it stays on the first line where that has the room, else it joins
-// the second.
+// the second. A GIF in the making whose button is in the menu has its per
+// cent on the menu's button, where the visitor pressed, and the button in the
+// menu says that it stops it.
 
 // A press anywhere outside an open popup (`isOpen()`, `isInside(target)`)
 // closes it (`close()`); a press on the picture (`el.canvas`, which a new run
@@ -113,6 +115,18 @@ export function installMenu(p) {
     if (event.relatedTarget && !box.contains(event.relatedTarget)) close(false);
   });
 
+  function drawFoldedGif() {
+    const { gif, gifPercent } = p.store.get();
+    const progress = gif === 'making' && menu.contains(el.gif) ? `GIF ${gifPercent} %` : '';
+    if ((el.more.dataset.progress || '') === progress) return;
+    if (progress) el.more.dataset.progress = progress;
+    else delete el.more.dataset.progress;
+    el.more.setAttribute('aria-label', progress ? `more: ${progress}, "GIF" in this menu stops it` : 'more');
+  }
+  p.store.subscribe((state, before) => {
+    if (state.gif !== before.gif || state.gifPercent !== before.gifPercent) drawFoldedGif();
+  });
+
   function place(button, folded) {
     if (folded) {
       button.setAttribute('role', 'menuitem');
@@ -151,5 +165,6 @@ export function installMenu(p) {
     }
     if (focused instanceof HTMLElement && focused !== document.activeElement && focused.isConnected)
       focused.focus({ preventScroll: true });
+    drawFoldedGif();
   };
 }

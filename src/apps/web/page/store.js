@@ -9,7 +9,7 @@
 //            'check'    the check's list (or its failure) is shown
 //   bar      'shown' or 'hidden'
 //   seek     the run client's seeks (seek.js)
-//   gif      null, 'making' or 'saved'
+//   gif      null, 'making' or 'saved'; gifPercent: how much of it is made
 //   clip     the same, of a clip saved as video (clip.js)
 //   now      what the run last told: {ms, refresh, index, name, paused}
 //   timeline null until the run's timing is known (timeline.js)
@@ -26,7 +26,8 @@ import { idle, isSeeking, phase } from './seek.js';
 export const stillMoment = Object.freeze({ ms: 0, refresh: 0, index: 0, name: '', paused: false });
 
 export const initialState = Object.freeze({
-  run: 'loading', bar: 'hidden', seek: idle, gif: null, clip: null, now: stillMoment, timeline: null, played: false,
+  run: 'loading', bar: 'hidden', seek: idle, gif: null, gifPercent: 0, clip: null, now: stillMoment, timeline: null,
+  played: false,
   runs: 0, scene: null, refresh: null, status: null, speed: 1, speedChosen: false,
   demoWords: '', pictures: null, checked: null, runOptions: [], runSeed: null, previewRefresh: null,
 });
