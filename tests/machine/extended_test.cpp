@@ -167,6 +167,9 @@ TEST(ExtendedArithmetic, RoundsToNearestEvenAtTheLastPlace) {
         {"1 - 3 * 2^-66 goes to 1 - 2^-64", one, '-', to_extended(3 * 0x1p-66),
          ext(false, -1, ~std::uint64_t{0})},
         {"1 - 2^-70 rounds back to 1", one, '-', to_extended(0x1p-70), one},
+        {"1 - (1 - 2^-64) leaves the low word's top bit alone", one, '-', ext(false, -1, ~std::uint64_t{0}),
+         ext(false, -64, top)},
+        {"1.5 + 1.5 carries out of the high word", to_extended(1.5), '+', to_extended(1.5), to_extended(3.0)},
         {"a far smaller operand only marks the sum", one, '+', to_extended(0x1p-200), one},
         {"1 - 2^-200 is just below 1, nearer 1", one, '-', to_extended(0x1p-200), one},
         {"x - x is +0", to_extended(2.5), '-', to_extended(2.5), to_extended(0.0)},
@@ -260,6 +263,30 @@ TEST(ExtendedArithmetic, WordsByHalvesAgreeWithTheWideArithmetic) {
                 ASSERT_EQ(remainder, static_cast<std::uint64_t>(numerator % divisor));
             }
         }
+}
+
+// The addition lays the smaller significand under the larger one word by
+// word: every distance from 0 to past 128 places, where its bits move from
+// the high word to the low one and then to the sticky bit alone, with
+// significands whose low bits decide carries, ties and cancellations.
+TEST(ExtendedArithmetic, SumsAtEveryDistanceAgreeWithTheNativeFormat) {
+    if (!extended_native::native_available()) GTEST_SKIP() << "long double is not the x87 format here";
+    const std::uint64_t significands[] = {top, top | 1, ~std::uint64_t{0}, top | (std::uint64_t{1} << 62),
+                                          0xc90fdaa22168c235, top | 0xffffffff};
+    int failures = 0;
+    for (int distance = 0; distance <= 131; ++distance)
+        for (const std::uint64_t big : significands)
+            for (const std::uint64_t small : significands)
+                for (const bool opposite : {false, true}) {
+                    const Extended a = ext(false, 0, big), b = ext(opposite, -distance, small);
+                    for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+                        const Extended soft = extended_software::add(x, y), native = extended_native::add(x, y);
+                        if (!same_extended(soft, native) && ++failures <= 10)
+                            ADD_FAILURE() << show(x) << " + " << show(y) << ": software " << show(soft)
+                                          << ", native " << show(native);
+                    }
+                }
+    EXPECT_EQ(failures, 0);
 }
 
 TEST(ExtendedComparison, FollowsIeeeOrder) {
