@@ -263,7 +263,7 @@ inline u128 wide_product(std::uint64_t a, std::uint64_t b) {
         Wide{negative, x.exponent + y.exponent + 1 - int{low_top}, low_top ? product << 1 : product});
 }
 
-inline Extended divide_finite(Unpacked x, Unpacked y, bool negative) {
+[[gnu::always_inline]] inline Extended divide_finite(Unpacked x, Unpacked y, bool negative) {
     const std::uint64_t dividend = x.significand, divisor = y.significand;
     // Scale the dividend so that the quotient word has exactly 64 bits: one
     // place down when it is the larger (chosen without a branch, which would
@@ -394,7 +394,7 @@ namespace extended_software {
                            a.negative != b.negative);
 }
 
-inline Extended divide(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended divide(Extended a, Extended b) {
     using namespace extended_parts;
     if (!both_normal(a, b)) [[unlikely]]
         return divide_special(a, b);
@@ -408,10 +408,11 @@ inline Extended divide(Extended a, Extended b) {
 // time it is faster than the x87 (the register format's loads and stores cost
 // more than the arithmetic), and one path means the same bits everywhere. A
 // whole loop kept in the registers is another matter: HardExtended
-// (machine/extended_hardware.h). Addition, subtraction and multiplication,
-// the particles' daily bread, are always inline: Clang, which builds the
-// WebAssembly, left them and add_finite out of line, some 12 % more
-// instructions for a run than GCC's.
+// (machine/extended_hardware.h). The four operations, the particles' daily
+// bread, are always inline: Clang, which builds the WebAssembly, left them
+// and add_finite out of line, some 12 % more instructions for a run than
+// GCC's, and the division's call, its result returned through memory there,
+// cost a quarter of the division's time under Node.
 
 [[gnu::always_inline]] inline Extended operator+(Extended a, Extended b) {
     charge(Cost::extended_op);
@@ -428,7 +429,7 @@ inline Extended divide(Extended a, Extended b) {
     return extended_software::multiply(a, b);
 }
 
-inline Extended operator/(Extended a, Extended b) {
+[[gnu::always_inline]] inline Extended operator/(Extended a, Extended b) {
     charge(Cost::extended_op);
     return extended_software::divide(a, b);
 }
