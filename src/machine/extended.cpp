@@ -68,11 +68,11 @@ std::uint64_t round_to_binary(Extended x) {
 
 }  // namespace
 
-Extended extended_parts::round_to_extended_generally(Wide w) {
-    const Rounded r = round_wide<64, min_exponent, max_exponent>(w);
-    if (r.overflow) return make_infinity(w.negative);
-    if (r.significand == 0) return make_zero(w.negative);
-    return Extended{Kind::finite, w.negative, r.exponent, r.significand};
+Extended extended_parts::round_to_extended_generally(bool negative, int exponent, u128 mant) {
+    const Rounded r = round_wide<64, min_exponent, max_exponent>(Wide{negative, exponent, mant});
+    if (r.overflow) return make_infinity(negative);
+    if (r.significand == 0) return make_zero(negative);
+    return Extended{Kind::finite, negative, r.exponent, r.significand};
 }
 
 Extended extended_parts::to_extended_special(double value) {
@@ -91,11 +91,12 @@ Extended extended_parts::to_extended_special(double value) {
 }
 
 std::uint64_t extended_parts::to_double_bits_generally(Extended x) { return round_to_binary<53, 11>(x); }
-std::uint64_t extended_parts::to_float_bits_generally(Extended x) { return round_to_binary<24, 8>(x); }
+std::uint64_t extended_parts::to_float_bits_generally(u128 x) { return round_to_binary<24, 8>(from_word(x)); }
 
 // The cases of the four operations that the inline ones leave.
 
-Extended extended_parts::add_special(Extended a, Extended b) {
+Extended extended_parts::add_special(u128 a_word, u128 b_word) {
+    const Extended a = from_word(a_word), b = from_word(b_word);
     if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
     if (a.kind == Kind::infinity) {
         if (b.kind == Kind::infinity && a.negative != b.negative) return make_nan();
@@ -107,7 +108,8 @@ Extended extended_parts::add_special(Extended a, Extended b) {
     return add_finite(unpack_significand(a), a.negative, unpack_significand(b), b.negative);
 }
 
-Extended extended_parts::multiply_special(Extended a, Extended b) {
+Extended extended_parts::multiply_special(u128 a_word, u128 b_word) {
+    const Extended a = from_word(a_word), b = from_word(b_word);
     const bool negative = a.negative != b.negative;
     if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
     if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
@@ -118,7 +120,8 @@ Extended extended_parts::multiply_special(Extended a, Extended b) {
     return multiply_finite(unpack_significand(a), unpack_significand(b), negative);
 }
 
-Extended extended_parts::divide_special(Extended a, Extended b) {
+Extended extended_parts::divide_special(u128 a_word, u128 b_word) {
+    const Extended a = from_word(a_word), b = from_word(b_word);
     const bool negative = a.negative != b.negative;
     if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
     if (a.kind == Kind::infinity) return b.kind == Kind::infinity ? make_nan() : make_infinity(negative);
