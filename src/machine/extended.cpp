@@ -66,16 +66,9 @@ std::uint64_t round_to_binary(Extended x) {
     return sign | (biased << fraction_bits) | (r.significand & ((std::uint64_t{1} << fraction_bits) - 1));
 }
 
-}  // namespace
-
-Extended extended_parts::round_to_extended_generally(bool negative, int exponent, u128 mant) {
-    const Rounded r = round_wide<64, min_exponent, max_exponent>(Wide{negative, exponent, mant});
-    if (r.overflow) return make_infinity(negative);
-    if (r.significand == 0) return make_zero(negative);
-    return Extended{Kind::finite, negative, r.exponent, r.significand};
-}
-
-Extended extended_parts::to_extended_special(double value) {
+// to_extended of a zero, an infinity, NaN or a value below double's normal
+// range.
+Extended from_special_double(double value) {
     const auto bits = bits_as<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -90,13 +83,25 @@ Extended extended_parts::to_extended_special(double value) {
     return Extended{Kind::finite, negative, biased - 1023, (fraction | (std::uint64_t{1} << 52)) << 11};
 }
 
+}  // namespace
+
+u128 extended_parts::round_to_extended_generally(bool negative, int exponent, u128 mant) {
+    const Rounded r = round_wide<64, min_exponent, max_exponent>(Wide{negative, exponent, mant});
+    if (r.overflow) return as_word(make_infinity(negative));
+    if (r.significand == 0) return as_word(make_zero(negative));
+    return as_word(Extended{Kind::finite, negative, r.exponent, r.significand});
+}
+
+u128 extended_parts::to_extended_special(double value) { return as_word(from_special_double(value)); }
+
 std::uint64_t extended_parts::to_double_bits_generally(Extended x) { return round_to_binary<53, 11>(x); }
 std::uint64_t extended_parts::to_float_bits_generally(u128 x) { return round_to_binary<24, 8>(from_word(x)); }
 
 // The cases of the four operations that the inline ones leave.
 
-Extended extended_parts::add_special(u128 a_word, u128 b_word) {
-    const Extended a = from_word(a_word), b = from_word(b_word);
+namespace {
+
+Extended add_of_specials(Extended a, Extended b) {
     if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
     if (a.kind == Kind::infinity) {
         if (b.kind == Kind::infinity && a.negative != b.negative) return make_nan();
@@ -108,8 +113,7 @@ Extended extended_parts::add_special(u128 a_word, u128 b_word) {
     return add_finite(unpack_significand(a), a.negative, unpack_significand(b), b.negative);
 }
 
-Extended extended_parts::multiply_special(u128 a_word, u128 b_word) {
-    const Extended a = from_word(a_word), b = from_word(b_word);
+Extended multiply_of_specials(Extended a, Extended b) {
     const bool negative = a.negative != b.negative;
     if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
     if (a.kind == Kind::infinity || b.kind == Kind::infinity) {
@@ -120,8 +124,7 @@ Extended extended_parts::multiply_special(u128 a_word, u128 b_word) {
     return multiply_finite(unpack_significand(a), unpack_significand(b), negative);
 }
 
-Extended extended_parts::divide_special(u128 a_word, u128 b_word) {
-    const Extended a = from_word(a_word), b = from_word(b_word);
+Extended divide_of_specials(Extended a, Extended b) {
     const bool negative = a.negative != b.negative;
     if (a.kind == Kind::nan || b.kind == Kind::nan) return make_nan();
     if (a.kind == Kind::infinity) return b.kind == Kind::infinity ? make_nan() : make_infinity(negative);
@@ -129,6 +132,16 @@ Extended extended_parts::divide_special(u128 a_word, u128 b_word) {
     if (b.kind == Kind::zero) return a.kind == Kind::zero ? make_nan() : make_infinity(negative);
     if (a.kind == Kind::zero) return make_zero(negative);
     return divide_finite(unpack_significand(a), unpack_significand(b), negative);
+}
+
+}  // namespace
+
+u128 extended_parts::add_special(u128 a, u128 b) { return as_word(add_of_specials(from_word(a), from_word(b))); }
+u128 extended_parts::multiply_special(u128 a, u128 b) {
+    return as_word(multiply_of_specials(from_word(a), from_word(b)));
+}
+u128 extended_parts::divide_special(u128 a, u128 b) {
+    return as_word(divide_of_specials(from_word(a), from_word(b)));
 }
 
 Extended degrees_to_radians(std::int32_t degrees) {

@@ -9,9 +9,9 @@
 
 namespace treize {
 
-Extended extended_parts::square_times_generally(float value, std::int32_t whole, float factor) {
+extended_parts::u128 extended_parts::square_times_generally(float value, std::int32_t whole, float factor) {
     const Extended x = to_extended(static_cast<double>(value));
-    return x * x * to_extended(whole) * to_extended(static_cast<double>(factor));
+    return as_word(x * x * to_extended(whole) * to_extended(static_cast<double>(factor)));
 }
 
 std::int32_t extended_parts::trunc_to_int_of_sum_generally(float a, std::int32_t b) {

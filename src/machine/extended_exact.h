@@ -48,7 +48,7 @@ inline bool double_sum_is_exact(double x, double y, double& sum) {
 }
 
 // Out of line, the rounded operations for what the exact forms leave.
-Extended square_times_generally(float value, std::int32_t whole, float factor);
+u128 square_times_generally(float value, std::int32_t whole, float factor);  // as_word
 std::int32_t trunc_to_int_of_sum_generally(float a, std::int32_t b);
 
 }  // namespace extended_parts
@@ -61,7 +61,7 @@ inline Extended square_times(float value, std::int32_t whole, float factor) {
     const bool whole_fits = whole != 0 && whole > -65536 && whole < 65536;
     if (biased == 0 || biased == 0xff || !whole_fits || !(factor_is_zero || factor == 1.0F || factor == -1.0F))
         [[unlikely]]
-        return square_times_generally(value, whole, factor);
+        return from_word(square_times_generally(value, whole, factor));
     charge(Cost::extended_op);
     charge(Cost::extended_op);
     charge(Cost::extended_op);

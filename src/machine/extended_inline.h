@@ -104,11 +104,26 @@ inline Unpacked unpack_significand(Extended x) {
     return Unpacked{x.exponent - shift, x.significand << shift};
 }
 
-// Rounding below the normal range, or of a mantissa not yet normalised. Out
-// of line, and given the parts of its Wide: WebAssembly passes a struct
-// argument through memory, and a value that a call on a rare path takes is
-// then stored to memory on the common path too.
-Extended round_to_extended_generally(bool negative, int exponent, u128 mant);
+// An Extended as one 128-bit word, for the calls out of line both ways.
+// WebAssembly passes and returns a struct through memory, and an operand or
+// result of the call on an operation's rare path was then kept in memory on
+// its common path too; a 128-bit word goes as two plain arguments, and comes
+// back as a plain value.
+inline u128 as_word(Extended x) {
+    const std::uint64_t head = static_cast<std::uint64_t>(x.kind) | (std::uint64_t{x.negative} << 8) |
+                               (std::uint64_t{static_cast<std::uint32_t>(x.exponent)} << 32);
+    return (static_cast<u128>(head) << 64) | x.significand;
+}
+
+inline Extended from_word(u128 word) {
+    const auto head = static_cast<std::uint64_t>(word >> 64);
+    return Extended{static_cast<Kind>(head & 0xff), ((head >> 8) & 1) != 0, static_cast<std::int32_t>(head >> 32),
+                    static_cast<std::uint64_t>(word)};
+}
+
+// Rounding below the normal range, or of a mantissa not yet normalised: out
+// of line, given the parts of its Wide and giving its result as_word.
+u128 round_to_extended_generally(bool negative, int exponent, u128 mant);
 
 [[gnu::always_inline]] inline Extended round_to_extended(Wide w) {
     if (w.exponent >= min_exponent && (w.mant >> 127) != 0) [[likely]] {
@@ -126,7 +141,7 @@ Extended round_to_extended_generally(bool negative, int exponent, u128 mant);
             return make_infinity(w.negative);
         return Extended{Kind::finite, w.negative, exponent, kept};
     }
-    return round_to_extended_generally(w.negative, w.exponent, w.mant);
+    return from_word(round_to_extended_generally(w.negative, w.exponent, w.mant));
 }
 
 // The same by halves of 32 bits, for a divisor with its top bit set (every
@@ -293,27 +308,12 @@ inline u128 wide_product(std::uint64_t a, std::uint64_t b) {
     return round_to_extended(Wide{negative, exponent, quotient});
 }
 
-// An Extended as one 128-bit word, for the calls out of line: WebAssembly
-// passes it as two plain arguments where it passes the struct through memory
-// (see round_to_extended_generally).
-inline u128 as_word(Extended x) {
-    const std::uint64_t head = static_cast<std::uint64_t>(x.kind) | (std::uint64_t{x.negative} << 8) |
-                               (std::uint64_t{static_cast<std::uint32_t>(x.exponent)} << 32);
-    return (static_cast<u128>(head) << 64) | x.significand;
-}
-
-inline Extended from_word(u128 word) {
-    const auto head = static_cast<std::uint64_t>(word >> 64);
-    return Extended{static_cast<Kind>(head & 0xff), ((head >> 8) & 1) != 0, static_cast<std::int32_t>(head >> 32),
-                    static_cast<std::uint64_t>(word)};
-}
-
 // Out of line: zeros, infinities, NaN and operands below the normal range,
-// each operand as_word.
-Extended add_special(u128 a, u128 b);
-Extended multiply_special(u128 a, u128 b);
-Extended divide_special(u128 a, u128 b);
-Extended to_extended_special(double value);
+// each operand and result as_word.
+u128 add_special(u128 a, u128 b);
+u128 multiply_special(u128 a, u128 b);
+u128 divide_special(u128 a, u128 b);
+u128 to_extended_special(double value);
 std::uint64_t to_float_bits_generally(u128 x);
 std::uint64_t to_double_bits_generally(Extended x);
 
@@ -343,7 +343,7 @@ inline Extended to_extended(double value) {
     const auto bits = bits_as<std::uint64_t>(value);
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     if (biased == 0 || biased == 0x7ff) [[unlikely]]
-        return to_extended_special(value);
+        return from_word(to_extended_special(value));
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     return Extended{Kind::finite, (bits >> 63) != 0, biased - 1023, (fraction | (std::uint64_t{1} << 52)) << 11};
 }
@@ -394,7 +394,7 @@ namespace extended_software {
         // at 0) leaves that value exactly as it is.
         if (a.kind == Kind::zero && is_normal(b)) return b;
         if (b.kind == Kind::zero && is_normal(a)) return a;
-        return add_special(as_word(a), as_word(b));
+        return from_word(add_special(as_word(a), as_word(b)));
     }
     return add_finite(Unpacked{a.exponent, a.significand}, a.negative, Unpacked{b.exponent, b.significand},
                       b.negative);
@@ -408,7 +408,7 @@ namespace extended_software {
 [[gnu::always_inline]] inline Extended multiply(Extended a, Extended b) {
     using namespace extended_parts;
     if (!both_normal(a, b)) [[unlikely]]
-        return multiply_special(as_word(a), as_word(b));
+        return from_word(multiply_special(as_word(a), as_word(b)));
     return multiply_finite(Unpacked{a.exponent, a.significand}, Unpacked{b.exponent, b.significand},
                            a.negative != b.negative);
 }
@@ -416,7 +416,7 @@ namespace extended_software {
 [[gnu::always_inline]] inline Extended divide(Extended a, Extended b) {
     using namespace extended_parts;
     if (!both_normal(a, b)) [[unlikely]]
-        return divide_special(as_word(a), as_word(b));
+        return from_word(divide_special(as_word(a), as_word(b)));
     return divide_finite(Unpacked{a.exponent, a.significand}, Unpacked{b.exponent, b.significand},
                          a.negative != b.negative);
 }
