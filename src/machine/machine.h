@@ -265,7 +265,11 @@ inline Machine& machine() {
     if (!m) return;
     if (m->options.pace == Pace::period) [[likely]] {
         m->now_ns += period_cost_ns(cost) * count;
-        if (m->next_refresh_ns <= m->now_ns) machine_detail::sample_refreshes(*m);
+        // A refresh falls due once in thousands of charges. Said so, Clang
+        // keeps the x87 registers of the fountain's step across the call only
+        // on its way, where without it every charge spilled them to memory.
+        if (m->next_refresh_ns <= m->now_ns) [[unlikely]]
+            machine_detail::sample_refreshes(*m);
     } else {
         machine_detail::charge_native(*m, cost);
     }
