@@ -122,8 +122,11 @@ inline Extended from_word(u128 word) {
 }
 
 // Rounding below the normal range, or of a mantissa not yet normalised: out
-// of line, given the parts of its Wide and giving its result as_word.
-u128 round_to_extended_generally(bool negative, int exponent, u128 mant);
+// of line, given the parts of its Wide and giving its result as_word. Never
+// inlined: at each rounding of the particle step it made the step a larger
+// function for V8 to optimise, which on one core costs the run more than the
+// call saves.
+[[gnu::noinline]] u128 round_to_extended_generally(bool negative, int exponent, u128 mant);
 
 [[gnu::always_inline]] inline Extended round_to_extended(Wide w) {
     if (w.exponent >= min_exponent && (w.mant >> 127) != 0) [[likely]] {
