@@ -240,7 +240,9 @@ namespace machine_detail {
 extern Machine* current;
 [[noreturn]] void no_machine_running();
 void sample_refreshes(Machine& m);
-void charge_native(Machine& m, Cost cost);
+// Never inlined: the link put it, clock reads and all, at each of the
+// particle step's charges, code that V8 then optimises for nothing.
+[[gnu::noinline]] void charge_native(Machine& m, Cost cost);
 }  // namespace machine_detail
 
 // The machine that the device and the services act on. Exactly one is current
