@@ -605,8 +605,10 @@ TEST(VideoWriter, SharedChromaIsFittedToHowPlayersWidenIt) {
         for (int r = 0; r < height; ++r)
             for (int c = 0; c < width; ++c) {
                 const auto [row, row_near] = linear(r, half_height);
-                const auto [col, col_near] = linear(c, half_width);
-                const auto across = [&](int j) { return 0.75 * sample(col, j) + 0.25 * sample(col_near, j); };
+                const auto cols = linear(c, half_width);
+                const auto across = [&](int j) {
+                    return 0.75 * sample(cols.first, j) + 0.25 * sample(cols.second, j);
+                };
                 const double widened = 0.75 * across(row) + 0.25 * across(row_near);
                 sums.first += std::pow(widened - exact(c, r), 2);
                 sums.second += std::pow(sample(c / 2, r / 2) - exact(c, r), 2);
