@@ -500,7 +500,9 @@ class Checks:
     @staticmethod
     def bar_gone(browser):
         """Moves the mouse off the page, as a visitor who watches, and waits
-        for the bar over the picture to hide, paused as well as playing."""
+        for the bar over the picture to hide, paused as well as playing. The
+        mouse crosses the page's corner on its way out, wherever it was."""
+        browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=0, y=0)
         browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=-10, y=-10)
         browser.wait_for(f"{STATE}.bar === 'hidden'", timeout=8)
         time.sleep(0.4)  # it fades out
@@ -1561,7 +1563,8 @@ class Checks:
 
     def paused_bar_hides(self):
         """Paused with the mouse gone from the picture, the bar hides after a few
-        seconds and the picture is the exact frame; the mouse back brings it."""
+        seconds and the picture is the exact frame; the mouse back brings it.
+        Gone from the page, the mouse takes the bar with it within a second."""
         with Chromium(1024, 768) as browser:
             self.open_playing(browser, '?seed=1&t=1:01')
             browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=500, y=400)
@@ -1569,6 +1572,12 @@ class Checks:
             browser.wait_for(f"{STATE}.run === 'paused'")
             time.sleep(3.5)
             stays = browser.evaluate(f'{STATE}.bar') == 'shown'
+            left_at = time.monotonic()
+            browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=-10, y=-10)
+            browser.wait_for(f"{STATE}.bar === 'hidden'", timeout=8)
+            after = time.monotonic() - left_at
+            self.check('the mouse gone from the page hides the bar soon, not after the 2.5 s of play',
+                       after < 2.0, f'{after:.2f} s')
             self.bar_gone(browser)
             self.shows_frame(browser, 'paused with the mouse out')
             browser.send('Input.dispatchMouseEvent', type='mouseMoved', x=500, y=400)

@@ -9,6 +9,9 @@ import { sceneAt } from './timeline.js';
 import { clock, refreshClock, sceneLabel } from './words.js';
 
 const barDelay = 2500;  // ms without input before the bar hides during play
+// ms before it hides once the mouse has left the page, as players hide their
+// controls when the pointer leaves them: only a brush past the edge keeps it.
+const barDelayOnceLeft = 500;
 
 export function installBar(p) {
   const { store, el } = p;
@@ -24,6 +27,10 @@ export function installBar(p) {
   p.scheduleBarHide = () => {
     clearTimeout(barTimer);
     barTimer = setTimeout(hideBarIfIdle, barDelay);
+  };
+  p.hideBarSoon = () => {
+    clearTimeout(barTimer);
+    barTimer = setTimeout(hideBarIfIdle, barDelayOnceLeft);
   };
 
   let lastPointer = 'mouse';

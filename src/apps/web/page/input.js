@@ -122,7 +122,7 @@ export function installInput(p) {
     event.preventDefault();
   }, true);
   // The mouse over the picture or the bar shows the bar; out of them, the bar
-  // hides after a while, paused as well.
+  // hides after a while, paused as well, and soon once the mouse leaves the page.
   const over = (x, y) => [el.canvas, el.bar].some((e) => {
     const box = e.getBoundingClientRect();
     return x >= box.left && x < box.right && y >= box.top && y < box.bottom;
@@ -138,7 +138,7 @@ export function installInput(p) {
     p.pointerAt(event.pointerType, event.pointerType !== 'mouse' || over(event.clientX, event.clientY)), true);
   document.documentElement.addEventListener('mouseleave', () => {
     p.pointerAt('mouse', false);
-    p.scheduleBarHide();
+    p.hideBarSoon();
   });
 
   // A hidden page pauses, so that a visitor who comes back has missed nothing;
