@@ -176,6 +176,7 @@ class Checks:
         self.pictures = Path(pictures)
         self.native_tool = native_tool
         self.native_frames = None  # the folder of native_frame's record, once made
+        self.own_native_frames = False  # made here, and removed at the end
         self.failures = 0
 
     def check(self, name, condition, detail=''):
@@ -487,9 +488,15 @@ class Checks:
 
     def native_frame(self, refresh):
         """The exact frame of `refresh` (seed 1) as the monitor shows it: the newest
-        picture at or before it in a native PNG-folder record of the whole run,
-        made once (each file is named by the refresh its picture appeared at)."""
+        picture at or before it in a native PNG-folder record of the whole run
+        (each file is named by the refresh its picture appeared at): the one
+        TREIZE_NATIVE_FRAMES names, as the suite records it once for every case,
+        else one made here, once."""
+        if self.native_frames is None and os.environ.get('TREIZE_NATIVE_FRAMES'):
+            self.native_frames = Path(os.environ['TREIZE_NATIVE_FRAMES'])
+            self.own_native_frames = False
         if self.native_frames is None:
+            self.own_native_frames = True
             self.native_frames = Path(tempfile.mkdtemp(prefix='treize-native-frames-'))
             subprocess.run([self.native_tool, 'record', '--seed', '1', '--pictures', str(self.pictures),
                             f'{self.native_frames}/'], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -1890,7 +1897,7 @@ def main():
                 checks.check(case.__name__, False, traceback.format_exc())
     finally:
         site.close()
-        if checks.native_frames:
+        if checks.native_frames and checks.own_native_frames:
             shutil.rmtree(checks.native_frames)
     return 1 if checks.failures else 0
 
