@@ -289,12 +289,47 @@ TEST(OnScreenDisplay, LongLinesBreakWhereTheyRead) {
         {name, {"saved treize-03-run_drifting_diamond-seed1-r001519-", "r001600.mkv"}},
         {"no clip: " + std::string(50, 'y') + " folder", {"no clip:", std::string(50, 'y'), "folder"}},
         {std::string(60, 'z'), {std::string(52, 'z'), std::string(8, 'z')}},
+        // A middle dot is two bytes and one character.
+        {"loop from 1:03.879 \u00b7 r4477; " + std::string(19, 'w'),
+         {"loop from 1:03.879 \u00b7 r4477; " + std::string(19, 'w')}},
+        {std::string(51, 'd') + "\u00b7\u00b7", {std::string(51, 'd') + "\u00b7", "\u00b7"}},
+    };
+    const auto characters = [](const std::string& line) {
+        return std::count_if(line.begin(), line.end(), [](char b) { return (b & 0xC0) != 0x80; });
     };
     for (const auto& c : cases) {
         const std::vector<std::string> lines = fit_on_screen_display(c.text);
         EXPECT_EQ(lines, c.expected) << c.text;
-        for (const std::string& line : lines) EXPECT_LE(line.size(), std::size_t{on_screen_display_columns});
+        for (const std::string& line : lines) EXPECT_LE(characters(line), on_screen_display_columns);
     }
+}
+
+// Every character the window's messages use has a glyph of its own, and a
+// character of several bytes takes one cell: "1:03.879 · r4477" and "it's;"
+// draw no '?', and the box around "x·" is as wide as around "x.".
+TEST(OnScreenDisplay, DrawsEachCharacterOfTheMessagesInOneCell) {
+    const auto drawn = [](const std::string& text) {
+        VgaState vga;
+        vga.screen.fill(7);
+        vga.dac[3 * 15] = vga.dac[3 * 15 + 1] = vga.dac[3 * 15 + 2] = 63;  // the brightest entry
+        draw_on_screen_display(vga, {text});
+        return vga;
+    };
+    const auto box_width = [](const VgaState& vga) {
+        int left = screen_width, right = -1;
+        for (int y = 0; y < screen_height; ++y)
+            for (int x = 0; x < screen_width; ++x)
+                if (vga.screen[static_cast<std::size_t>(y) * screen_width + x] != 7)
+                    left = std::min(left, x), right = std::max(right, x);
+        return right - left + 1;
+    };
+    EXPECT_EQ(box_width(drawn("x\u00b7")), box_width(drawn("x.")));
+    const VgaState question = drawn("?");
+    for (const std::string character : {"\u00b7", ";", "'", "!", "%", "=", "\u00d7", "\u2026"})
+        EXPECT_NE(drawn(character).screen, question.screen) << character;
+    // Bytes that begin no character are each a cell, shown as '?'.
+    EXPECT_EQ(drawn("\xb7").screen, question.screen);
+    EXPECT_EQ(box_width(drawn("\xc2x")), box_width(drawn("??")));
 }
 
 // The programs the window runs beside itself: what they said last and how

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace treize {
 
@@ -15,7 +17,7 @@ static_assert(on_screen_display_columns == (screen_width - 2 * margin) / advance
 static_assert(on_screen_display_rows == margin + most_lines * line_height - 2 + padding);
 
 struct Glyph {
-    char c;
+    char32_t c;
     std::array<std::uint8_t, glyph_height> rows;  // five bits a row, the leftmost the highest
 };
 
@@ -47,15 +49,58 @@ constexpr Glyph glyphs[] = {
     {'*', {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11}},  // the speed's "times"
     {'|', {0x1B, 0x1B, 0x1B, 0x1B, 0x1B, 0x1B, 0x1B}},  // paused
     {'>', {0x10, 0x18, 0x1C, 0x1E, 0x1C, 0x18, 0x10}},  // playing
-    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},
+    {';', {0x00, 0x0C, 0x0C, 0x00, 0x0C, 0x04, 0x08}}, {'\'', {0x04, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00}},
+    {'!', {0x04, 0x04, 0x04, 0x04, 0x04, 0x00, 0x04}}, {'"', {0x0A, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    {'%', {0x18, 0x19, 0x02, 0x04, 0x08, 0x13, 0x03}}, {'=', {0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00, 0x00}},
+    {'<', {0x02, 0x04, 0x08, 0x10, 0x08, 0x04, 0x02}}, {'&', {0x0C, 0x12, 0x14, 0x08, 0x15, 0x12, 0x0D}},
+    {'[', {0x0E, 0x08, 0x08, 0x08, 0x08, 0x08, 0x0E}}, {']', {0x0E, 0x02, 0x02, 0x02, 0x02, 0x02, 0x0E}},
+    {'#', {0x0A, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x0A}}, {'~', {0x00, 0x00, 0x08, 0x15, 0x02, 0x00, 0x00}},
+    {U'\u00b7', {0x00, 0x00, 0x00, 0x0C, 0x0C, 0x00, 0x00}},  // the middle dot between a time and its refresh
+    {U'\u00d7', {0x00, 0x00, 0x11, 0x0A, 0x04, 0x0A, 0x11}},  // times
+    {U'\u2026', {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x15}},  // an ellipsis
+    {'?', {0x0E, 0x11, 0x01, 0x02, 0x04, 0x00, 0x04}},  // also any character not above
 };
 // clang-format on
 
-const Glyph& glyph_of(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+const Glyph& glyph_of(char32_t c) {
+    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
     for (const Glyph& g : glyphs)
         if (g.c == c) return g;
     return glyphs[std::size(glyphs) - 1];
+}
+
+// The characters of `text`, read as UTF-8: one cell of the display each. A
+// byte that begins no whole character is a cell of its own (drawn as '?').
+std::u32string cells_of(std::string_view text) {
+    std::u32string cells;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80         ? 1
+                                   : lead >> 5 == 0x6  ? 2
+                                   : lead >> 4 == 0xE  ? 3
+                                   : lead >> 3 == 0x1E ? 4
+                                                       : 0;
+        char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+        bool whole = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; whole && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            whole = (next & 0xC0) == 0x80;
+            c = c << 6 | (next & 0x3F);
+        }
+        cells.push_back(whole ? c : U'\ufffd');
+        i += whole ? length : 1;
+    }
+    return cells;
+}
+
+// How many bytes of `text` the first `count` cells take.
+std::size_t bytes_of_cells(std::string_view text, std::size_t count) {
+    std::size_t bytes = 0;
+    for (const char32_t c : cells_of(text)) {
+        if (count-- == 0) break;
+        bytes += c == U'\ufffd' ? 1 : c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    return bytes;
 }
 
 // The palette entry of the least and of the most light, by the eye's weights.
@@ -76,9 +121,10 @@ void fill(VgaState& vga, int left, int top, int right, int bottom, std::uint8_t 
 }
 
 void draw_text(VgaState& vga, int left, int top, const std::string& text, std::uint8_t colour) {
-    for (std::size_t c = 0; c < text.size() && left + static_cast<int>(c) * advance + glyph_width <= screen_width;
+    const std::u32string cells = cells_of(text);
+    for (std::size_t c = 0; c < cells.size() && left + static_cast<int>(c) * advance + glyph_width <= screen_width;
          ++c) {
-        const Glyph& g = glyph_of(text[c]);
+        const Glyph& g = glyph_of(cells[c]);
         const int x0 = left + static_cast<int>(c) * advance;
         for (int y = 0; y < glyph_height; ++y)
             for (int x = 0; x < glyph_width; ++x)
@@ -119,8 +165,8 @@ void draw_seek_bar(VgaState& vga, const SeekBar& bar) {
 std::vector<std::string> fit_on_screen_display(const std::string& text) {
     std::vector<std::string> lines;
     std::string_view rest = text;
-    while (rest.size() > on_screen_display_columns) {
-        const std::size_t fits = on_screen_display_columns;
+    while (cells_of(rest).size() > on_screen_display_columns) {
+        const std::size_t fits = bytes_of_cells(rest, on_screen_display_columns);
         std::size_t cut = rest.find_last_of("- ", fits - 1);
         cut = cut == std::string_view::npos || cut == 0 ? fits : cut + 1;
         std::string_view line = rest.substr(0, cut);
@@ -136,8 +182,10 @@ void draw_on_screen_display(VgaState& vga, const std::vector<std::string>& lines
     if (lines.empty()) return;
     const auto [dark, bright] = darkest_and_brightest(vga.dac);
     const int count = std::min<int>(most_lines, static_cast<int>(lines.size()));
+    std::vector<std::u32string> cells;
+    for (int l = 0; l < count; ++l) cells.push_back(cells_of(lines[l]));
     std::size_t longest = 0;
-    for (int l = 0; l < count; ++l) longest = std::max(longest, lines[l].size());
+    for (const std::u32string& line : cells) longest = std::max(longest, line.size());
     const int columns = std::min<int>(static_cast<int>(longest), on_screen_display_columns);
     const int right = std::min(screen_width, margin + columns * advance - 1 + padding);
     const int bottom = margin + count * line_height - 2 + padding;
@@ -145,8 +193,8 @@ void draw_on_screen_display(VgaState& vga, const std::vector<std::string>& lines
         std::fill_n(&vga.screen[static_cast<std::size_t>(y) * screen_width + margin - padding],
                     right - margin + padding, dark);
     for (int l = 0; l < count; ++l)
-        for (int c = 0; c < columns && c < static_cast<int>(lines[l].size()); ++c) {
-            const Glyph& g = glyph_of(lines[l][c]);
+        for (int c = 0; c < columns && c < static_cast<int>(cells[l].size()); ++c) {
+            const Glyph& g = glyph_of(cells[l][c]);
             const int x0 = margin + c * advance, y0 = margin + l * line_height;
             for (int y = 0; y < glyph_height; ++y)
                 for (int x = 0; x < glyph_width; ++x)
