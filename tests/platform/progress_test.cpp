@@ -119,20 +119,23 @@ TEST(Progress, TimeLeftIsReckonedAtTheRecordedPartsOwnSpeed) {
 // What went through a pipe or to a device has no size there: the summary
 // gives none rather than 0 bytes, and names standard output in words.
 TEST(Progress, ASummaryOfAPipeOrADeviceGivesNoSize) {
-    ProgressRun r;
-    ProgressSettings settings;
-    settings.output = "/dev/null";
-    settings.frames = [&r] { return r.frames; };
-    const std::vector<std::string> lines = drawn_lines(r.run(settings, 80, 40, 50ms, 100'000'000));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("/dev/null: 40 frames, 0:04.0 long, made at ", 0), 0u) << lines.back();
-    // `-`, opened as /dev/stdout, is named in words.
-    ProgressRun piped;
-    settings.output = "/dev/stdout";
-    settings.frames = [&piped] { return piped.frames; };
-    const std::vector<std::string> said = drawn_lines(piped.run(settings, 80, 40, 50ms, 100'000'000));
-    ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.back().rfind("standard output: 40 frames, 0:04.0 long", 0), 0u) << said.back();
+    const struct {
+        const char* output;
+        const char* summary;  // how the last line begins
+    } cases[] = {
+        {"/dev/null", "/dev/null: 40 frames, 0:04.0 long, made at "},
+        // `-`, opened as /dev/stdout, is named in words.
+        {"/dev/stdout", "standard output: 40 frames, 0:04.0 long"},
+    };
+    for (const auto& c : cases) {
+        ProgressRun r;
+        ProgressSettings settings;
+        settings.output = c.output;
+        settings.frames = [&r] { return r.frames; };
+        const std::vector<std::string> lines = drawn_lines(r.run(settings, 80, 40, 50ms, 100'000'000));
+        ASSERT_FALSE(lines.empty()) << c.output;
+        EXPECT_EQ(lines.back().rfind(c.summary, 0), 0u) << lines.back();
+    }
 }
 
 TEST(Progress, ARunOfLessThanASecondShowsNoLineAndAFailedRunNoSummary) {

@@ -188,6 +188,15 @@ class Checks:
         browser.navigate(self.url + query)
         browser.wait_for(f"{STATE}.run && {STATE}.run !== 'loading'", timeout=60)
 
+    def open_paused_with_the_bar(self, browser, width, height, touch):
+        """Opens the page at 0:30 on a device of that size (by touch or not),
+        waits for the scenes' marks, and pauses, the bar shown."""
+        if touch:
+            self.touch_device(browser, width, height)
+        self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
+        browser.press('k')
+        browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.bar === 'shown'", timeout=5)
+
     def open_playing(self, browser, query, ready=f'{STATE}.refresh'):
         """Opens the page and waits for the run to play with `ready` true."""
         self.open(browser, query)
@@ -699,11 +708,7 @@ class Checks:
           }).filter(Boolean))"""
         for device, width, height, touch in devices:
             with Chromium(width, height) as browser:
-                if touch:
-                    self.touch_device(browser, width, height)
-                self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
-                browser.press('k')
-                browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.bar === 'shown'", timeout=5)
+                self.open_paused_with_the_bar(browser, width, height, touch)
                 self.press_control(browser, '#clip', touch)
                 browser.wait_for("!document.getElementById('clip-menu').hidden", timeout=10)
                 wrong = browser.evaluate(f"{hidden_under}('#clip-menu button')")
@@ -1306,11 +1311,7 @@ class Checks:
                    ('desktop', 1280, 800, False)]
         for device, width, height, touch in devices:
             with Chromium(width, height) as browser:
-                if touch:
-                    self.touch_device(browser, width, height)
-                self.open_playing(browser, '?seed=1&t=30', "document.querySelectorAll('.mark').length === 11")
-                browser.press('k')
-                browser.wait_for(f"{STATE}.run === 'paused' && {STATE}.bar === 'shown'", timeout=5)
+                self.open_paused_with_the_bar(browser, width, height, touch)
                 self.press_control(browser, '#more', touch)
                 browser.wait_for("!document.getElementById('more-menu').hidden", timeout=5)
                 # On a short page the menu scrolls: the item as the visitor scrolls to it.
